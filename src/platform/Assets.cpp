@@ -1,0 +1,349 @@
+// The JSON asset loader.
+//
+// An object file lists, per object: name, tag, layer, active, position,
+// rotation (Euler degrees), scale, components (a "type" and field values) and
+// children. A scene file holds {"objects": [...]}, a template file one object,
+// a data asset file {"type": ..., fields}. References name objects by path in
+// the same file ("Root/Child"), a template by file ("templates/x.json") or an
+// object inside one ("templates/x.json#Root/Child"). Every value is checked;
+// the first problem stops the load with a message naming file, object, field.
+#include "platform/Assets.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/Fields.h"
+#include "platform/GameObject.h"
+
+namespace ink {
+
+namespace {
+
+const std::set<std::string> kObjectKeys = {"name",   "tag",   "layer",      "active",  "position",
+                                           "rotation", "scale", "components", "children"};
+thread_local std::set<std::string> filesLoading;
+
+}  // namespace
+
+/// Loads one file: builds its objects, then resolves the references.
+class FileLoader : public LoadContext {
+public:
+    FileLoader(AssetLibrary& library, std::string file) : library_(library), file_(std::move(file)) {}
+
+    std::string Where() const override {
+        std::string where = file_;
+        if (!object_.empty()) where += ": object \"" + object_ + "\"";
+        if (!component_.empty()) where += ": component " + component_;
+        if (!field_.empty()) where += ": field \"" + field_ + "\"";
+        return where + ": ";
+    }
+
+    void Defer(std::function<void()> resolve) override {
+        deferred_.push_back({object_, component_, field_, std::move(resolve)});
+    }
+
+    GameObject& Object(const std::string& reference) override {
+        const auto hash = reference.find('#');
+        const bool isFile = reference.ends_with(".json") || hash != std::string::npos;
+        if (!isFile) {
+            if (GameObject* o = FindIn(*roots_, reference)) return *o;
+            Fail("no object at path \"" + reference + "\" in this file");
+        }
+        const std::string file = reference.substr(0, hash);
+        GameObject& root = library_.Template(file);
+        if (hash == std::string::npos) return root;
+        std::vector<GameObject*> roots{&root};
+        if (GameObject* o = FindIn(roots, reference.substr(hash + 1))) return *o;
+        Fail("no object at path \"" + reference.substr(hash + 1) + "\" in " + file);
+    }
+
+    std::shared_ptr<DataAsset> Data(const std::string& file) override { return library_.Data(file); }
+
+    int Layer(const Json& value) override {
+        if (value.is_number_integer()) {
+            const int layer = value.get<int>();
+            if (layer < 0 || layer > 31) Fail("layer " + std::to_string(layer) + " is not in 0-31");
+            return layer;
+        }
+        if (value.is_string()) {
+            const int layer = library_.Physics().LayerNamed(value.get<std::string>());
+            if (layer < 0) Fail("no layer named \"" + value.get<std::string>() + "\" in physics.json");
+            return layer;
+        }
+        Fail("expected a layer number or name");
+    }
+
+    /// Parses the file; fails when it cannot be read or is not JSON.
+    Json Read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) Fail("cannot read the file (" + path.string() + ")");
+        std::stringstream text;
+        text << in.rdbuf();
+        try {
+            return Json::parse(text.str());
+        } catch (const Json::parse_error& e) {
+            Fail(std::string("not valid JSON: ") + e.what());
+        }
+    }
+
+    void LoadScene(const Json& j, AssetLibrary::File& out) {
+        if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+            Fail("a scene file holds {\"objects\": [...]}");
+        for (const auto& [key, value] : j.items())
+            if (key != "objects") Fail("unknown key \"" + key + "\"");
+        for (const Json& spec : j["objects"]) out.roots.push_back(&LoadObject(spec, nullptr, out));
+    }
+
+    void LoadTemplate(const Json& j, AssetLibrary::File& out) {
+        out.roots.push_back(&LoadObject(j, nullptr, out));
+    }
+
+    void LoadData(const Json& j, AssetLibrary::File& out, const TypeRegistry& registry) {
+        if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+            Fail("a data asset file holds {\"type\": ..., fields}");
+        const std::string type = j["type"].get<std::string>();
+        const TypeInfo<DataAsset>* info = registry.FindData(type);
+        if (!info) Fail("unknown data asset type \"" + type + "\"");
+        component_ = type;
+        std::shared_ptr<DataAsset> data = info->make();
+        LoadFields(*data, info->fields, j);
+        component_.clear();
+        out.data = std::move(data);
+    }
+
+    /// Runs the deferred reference resolutions.
+    void Resolve() {
+        for (auto& d : deferred_) {
+            object_ = d.object;
+            component_ = d.component;
+            field_ = d.field;
+            d.resolve();
+        }
+        deferred_.clear();
+    }
+
+    const TypeRegistry* types = nullptr;
+    const std::vector<GameObject*>* roots_ = nullptr;  // the file's top-level objects
+
+private:
+    struct Deferred {
+        std::string object, component, field;
+        std::function<void()> resolve;
+    };
+
+    GameObject* FindIn(const std::vector<GameObject*>& roots, std::string_view path) const {
+        const auto slash = path.find('/');
+        const std::string_view head = path.substr(0, slash);
+        for (GameObject* root : roots)
+            if (root->name() == head)
+                return slash == std::string_view::npos ? root : root->FindChild(path.substr(slash + 1));
+        return nullptr;
+    }
+
+    template <class Root>
+    void LoadFields(Root& owner, const FieldTable<Root>& table, const Json& spec) {
+        for (const auto& [key, value] : spec.items()) {
+            if (key == "type") continue;
+            const auto* field = table.Find(key);
+            field_ = key;
+            if (!field) Fail("unknown field");
+            field->load(owner, value, *this);
+        }
+        field_.clear();
+    }
+
+    GameObject& LoadObject(const Json& spec, GameObject* parent, AssetLibrary::File& out) {
+        if (!spec.is_object()) Fail("expected an object description");
+        if (!spec.contains("name") || !spec["name"].is_string()) Fail("an object needs a \"name\"");
+        const std::string name = spec["name"].get<std::string>();
+        const std::string outer = object_;
+        object_ = outer.empty() ? name : outer + "/" + name;
+        for (const auto& [key, value] : spec.items())
+            if (!kObjectKeys.contains(key)) Fail("unknown key \"" + key + "\"");
+
+        out.objects.push_back(std::make_unique<GameObject>(nullptr, name));
+        GameObject& o = *out.objects.back();
+        if (parent) o.SetParent(parent, false);
+        LoadObjectValues(spec, o);
+        if (spec.contains("components")) {
+            if (!spec["components"].is_array()) Fail("\"components\" must be an array");
+            for (const Json& c : spec["components"]) LoadComponent(c, o);
+        }
+        if (spec.contains("children")) {
+            if (!spec["children"].is_array()) Fail("\"children\" must be an array");
+            for (const Json& child : spec["children"]) LoadObject(child, &o, out);
+        }
+        object_ = outer;
+        return o;
+    }
+
+    void LoadObjectValues(const Json& spec, GameObject& o) {
+        auto value = [&](const char* key, auto& into) {
+            if (!spec.contains(key)) return false;
+            field_ = key;
+            FieldTraits<std::decay_t<decltype(into)>>::Load(into, spec[key], *this);
+            field_.clear();
+            return true;
+        };
+        std::string tag;
+        if (value("tag", tag)) o.SetTag(tag);
+        if (spec.contains("layer")) {
+            field_ = "layer";
+            o.SetLayer(Layer(spec["layer"]));
+            field_.clear();
+        }
+        bool active = true;
+        if (value("active", active)) o.SetActive(active);
+        glm::vec3 v{0.0f};
+        if (value("position", v)) o.SetLocalPosition(v);
+        if (value("rotation", v)) o.SetLocalRotation(Euler(v));
+        if (value("scale", v)) o.SetLocalScale(v);
+    }
+
+    void LoadComponent(const Json& spec, GameObject& o) {
+        if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+            Fail("a component needs a \"type\"");
+        const std::string type = spec["type"].get<std::string>();
+        const TypeInfo<Component>* info = types->FindComponent(type);
+        if (!info) Fail("unknown component type \"" + type + "\"");
+        component_ = type;
+        std::unique_ptr<Component> c = info->make();
+        Component& ref = *c;
+        o.AddComponent(std::move(c));
+        LoadFields(ref, info->fields, spec);
+        component_.clear();
+    }
+
+    AssetLibrary& library_;
+    std::string file_;
+    std::string object_, component_, field_;
+    std::vector<Deferred> deferred_;
+
+    friend class AssetLibrary;
+};
+
+AssetLibrary::AssetLibrary(std::filesystem::path root, const TypeRegistry& types)
+    : root_(std::move(root)), types_(types) {}
+
+AssetLibrary::~AssetLibrary() = default;
+
+std::string AssetLibrary::Key(const std::string& file) const {
+    const std::filesystem::path p(file);
+    return (p.is_absolute() ? p : root_ / p).lexically_normal().string();
+}
+
+AssetLibrary::File& AssetLibrary::Load(const std::string& file, Kind kind) {
+    const std::string key = Key(file);
+    if (auto it = files_.find(key); it != files_.end()) return *it->second;
+    FileLoader loader(*this, file);
+    loader.types = &types_;
+    if (filesLoading.contains(key)) loader.Fail("the file refers to itself while it loads");
+    filesLoading.insert(key);
+    auto owned = std::make_unique<File>();
+    File& f = *owned;
+    files_[key] = std::move(owned);
+    try {
+        loader.roots_ = &f.roots;
+        const Json j = loader.Read(key);
+        if (kind == Kind::Scene) loader.LoadScene(j, f);
+        if (kind == Kind::Template) loader.LoadTemplate(j, f);
+        if (kind == Kind::Data) loader.LoadData(j, f, types_);
+        loader.Resolve();
+    } catch (...) {
+        filesLoading.erase(key);
+        files_.erase(key);
+        throw;
+    }
+    filesLoading.erase(key);
+    return f;
+}
+
+const std::vector<GameObject*>& AssetLibrary::Scene(const std::string& file) {
+    return Load(file, Kind::Scene).roots;
+}
+
+GameObject& AssetLibrary::Template(const std::string& file) {
+    return *Load(file, Kind::Template).roots.front();
+}
+
+std::shared_ptr<DataAsset> AssetLibrary::Data(const std::string& file) {
+    return Load(file, Kind::Data).data;
+}
+
+namespace {
+
+/// physics.json: {"fixedDeltaTime", "gravity", "velocityIterations",
+/// "positionIterations", "subSteps", "continuous", "layers": {"8": "Ground"},
+/// "ignore": [["Limbs", "Limbs"], ...]}. Every pair of layers collides unless
+/// "ignore" lists it.
+void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
+    if (!j.is_object()) loader.Fail("expected an object");
+    auto number = [&](const Json& v, auto& into) {
+        FieldTraits<std::decay_t<decltype(into)>>::Load(into, v, loader);
+    };
+    for (const auto& [key, value] : j.items()) {
+        if (key == "fixedDeltaTime") {
+            number(value, out.fixedDeltaTime);
+            if (out.fixedDeltaTime <= 0.0f) loader.Fail("fixedDeltaTime must be positive");
+        } else if (key == "gravity") {
+            number(value, out.gravity);
+        } else if (key == "velocityIterations") {
+            number(value, out.velocityIterations);
+        } else if (key == "positionIterations") {
+            number(value, out.positionIterations);
+        } else if (key == "subSteps") {
+            number(value, out.subSteps);
+            if (out.subSteps < 1) loader.Fail("subSteps must be at least 1");
+        } else if (key == "continuous") {
+            number(value, out.continuous);
+        } else if (key == "layers") {
+            if (!value.is_object()) loader.Fail("\"layers\" maps layer numbers to names");
+            for (const auto& [text, name] : value.items()) {
+                int layer = -1;
+                try {
+                    layer = std::stoi(text);
+                } catch (const std::exception&) {
+                }
+                if (layer < 0 || layer > 31 || std::to_string(layer) != text)
+                    loader.Fail("layer \"" + text + "\" is not a number in 0-31");
+                if (!name.is_string()) loader.Fail("layer names are strings");
+                out.layerNames[layer] = name.get<std::string>();
+            }
+        } else if (key != "ignore") {
+            loader.Fail("unknown key \"" + key + "\"");
+        }
+    }
+    if (!j.contains("ignore")) return;
+    const Json& pairs = j["ignore"];
+    auto layer = [&](const Json& v) {
+        if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32) return v.get<int>();
+        if (v.is_string() && out.LayerNamed(v.get<std::string>()) >= 0)
+            return out.LayerNamed(v.get<std::string>());
+        loader.Fail("\"ignore\" names an unknown layer: " + v.dump());
+    };
+    if (!pairs.is_array()) loader.Fail("\"ignore\" is a list of layer pairs");
+    for (const Json& pair : pairs) {
+        if (!pair.is_array() || pair.size() != 2) loader.Fail("\"ignore\" is a list of layer pairs");
+        const int a = layer(pair[0]);
+        const int b = layer(pair[1]);
+        out.collides[a] &= ~(1u << b);
+        out.collides[b] &= ~(1u << a);
+    }
+}
+
+}  // namespace
+
+const PhysicsSettings& AssetLibrary::Physics() {
+    if (physics_) return *physics_;
+    auto settings = std::make_unique<PhysicsSettings>();
+    const std::filesystem::path path = root_ / "physics.json";
+    if (std::filesystem::exists(path)) {
+        FileLoader loader(*this, path.string());
+        ReadPhysics(loader, loader.Read(path), *settings);
+    }
+    physics_ = std::move(settings);
+    return *physics_;
+}
+
+}  // namespace ink

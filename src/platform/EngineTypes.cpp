@@ -1,0 +1,17 @@
+#include "platform/EngineTypes.h"
+
+#include "platform/Fields.h"
+#include "platform/Physics2D.h"
+
+namespace ink {
+
+void RegisterEngineTypes(TypeRegistry& types) {
+    types.Add<Rigidbody2D>("Rigidbody2D")
+        .Add<CircleCollider2D>("CircleCollider2D")
+        .Add<BoxCollider2D>("BoxCollider2D")
+        .Add<CapsuleCollider2D>("CapsuleCollider2D")
+        .Add<PolygonCollider2D>("PolygonCollider2D")
+        .Add<FixedJoint2D>("FixedJoint2D");
+}
+
+}  // namespace ink

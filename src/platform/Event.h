@@ -1,0 +1,59 @@
+// Events with listeners bound to an owner component.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/GameObject.h"
+
+namespace ink {
+
+/// An event: Fire calls every listener at once, in subscription order.
+/// A listener whose owner's object has been destroyed is skipped. Listeners
+/// are never removed by game code; the event forgets dead ones on its own,
+/// which nobody can observe.
+template <class... Args>
+class Event {
+public:
+    using Listener = std::function<void(Args...)>;
+
+    /// Adds `listener`, owned by `owner`. Bind a virtual method through a
+    /// lambda that calls it, so that the override runs.
+    void Subscribe(Component& owner, Listener listener) {
+        listeners_.push_back({Ref<Component>(owner), std::move(listener)});
+    }
+    /// Calls every listener that was subscribed before this call, in order.
+    /// Listeners added while firing wait for the next Fire.
+    void Fire(Args... args) {
+        ++firing_;
+        const std::size_t count = listeners_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!listeners_[i].owner) continue;
+            // Copy: a listener may subscribe more, which reallocates the list.
+            Listener call = listeners_[i].call;
+            call(args...);
+        }
+        if (--firing_ == 0) ForgetDead();
+    }
+    /// Listeners whose owners are alive.
+    std::size_t ListenerCount() const {
+        std::size_t n = 0;
+        for (const auto& l : listeners_) n += l.owner ? 1 : 0;
+        return n;
+    }
+
+private:
+    struct Entry {
+        Ref<Component> owner;
+        Listener call;
+    };
+    void ForgetDead() {
+        if (listeners_.size() < 64) return;
+        std::erase_if(listeners_, [](const Entry& e) { return !e.owner; });
+    }
+
+    std::vector<Entry> listeners_;
+    int firing_ = 0;
+};
+
+}  // namespace ink

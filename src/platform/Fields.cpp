@@ -1,0 +1,52 @@
+#include "platform/Fields.h"
+
+#include <cstdio>
+
+namespace ink {
+
+void FieldTraits<Color>::Load(Color& out, const Json& j, LoadContext& ctx) {
+    if (j.is_string()) {
+        // "#rrggbb" or "#rrggbbaa"
+        const std::string hex = j.get<std::string>();
+        unsigned r = 0, g = 0, b = 0, a = 255;
+        const bool ok = (hex.size() == 7 && std::sscanf(hex.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) ||
+                        (hex.size() == 9 &&
+                         std::sscanf(hex.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) == 4);
+        if (!ok) ctx.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
+        out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        return;
+    }
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+        ctx.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
+    float c[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) ctx.Fail("colour components are numbers in [0, 1]");
+        c[i] = j[i].get<float>();
+    }
+    out = {c[0], c[1], c[2], c[3]};
+}
+
+void FieldTraits<LayerMask>::Load(LayerMask& out, const Json& j, LoadContext& ctx) {
+    if (!j.is_array()) ctx.Fail("expected a list of layers (numbers or names)");
+    out.bits = 0;
+    for (const Json& layer : j) out.bits |= 1u << ctx.Layer(layer);
+}
+
+const TypeInfo<Component>* TypeRegistry::FindComponent(std::string_view name) const {
+    for (const auto& t : components_)
+        if (t->name == name) return t.get();
+    return nullptr;
+}
+
+const TypeInfo<Component>* TypeRegistry::FindComponent(const Component& c) const {
+    auto it = componentsByType_.find(std::type_index(typeid(c)));
+    return it == componentsByType_.end() ? nullptr : it->second;
+}
+
+const TypeInfo<DataAsset>* TypeRegistry::FindData(std::string_view name) const {
+    for (const auto& t : data_)
+        if (t->name == name) return t.get();
+    return nullptr;
+}
+
+}  // namespace ink

@@ -1,0 +1,293 @@
+// Field tables: the tuning values of a component or data asset, listed once,
+// shared by the asset loader (JSON to values) and by cloning (values copied,
+// references inside the cloned tree remapped).
+//
+//     void Spike::DescribeFields(FieldTable<Component>& t) {
+//         Attachment::DescribeFields(t);
+//         t.Add("damage", &Spike::damage);
+//     }
+//
+// Include this header only where a table is written; game headers only
+// declare `static void DescribeFields(FieldTable<Component>&)`.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
+#include "platform/Types.h"
+
+namespace ink {
+
+using Json = nlohmann::json;
+
+/// A broken asset: the message names file, object path and field.
+class AssetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// A data asset: a plain object with a field table, loaded from its own file
+/// and shared by everything that references it.
+class DataAsset {
+public:
+    virtual ~DataAsset() = default;
+};
+
+/// What a field's loader may ask of the asset loader.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    /// Throws an AssetError naming the current file, object and field.
+    [[noreturn]] void Fail(const std::string& problem) const { throw AssetError(Where() + problem); }
+    /// "file: object: component: field: ", for messages.
+    virtual std::string Where() const = 0;
+    /// Runs `resolve` once every object of the file exists.
+    virtual void Defer(std::function<void()> resolve) = 0;
+    /// The object a reference names: a path inside this file ("Root/Child"),
+    /// a template file ("templates/x.json") or an object inside one
+    /// ("templates/x.json#Root/Child"). Fails when it does not resolve.
+    virtual GameObject& Object(const std::string& reference) = 0;
+    /// The data asset in a file, loaded once and shared.
+    virtual std::shared_ptr<DataAsset> Data(const std::string& file) = 0;
+    /// A layer by number or by the name given in physics.json.
+    virtual int Layer(const Json& value) = 0;
+};
+
+/// What cloning asks: the copy of an object inside the cloned tree, or the
+/// object itself when it lies outside.
+class CloneContext {
+public:
+    virtual ~CloneContext() = default;
+    virtual GameObject* Map(GameObject* original) const = 0;
+};
+
+/// How one kind of value loads and copies.
+template <class V, class = void>
+struct FieldTraits;
+
+template <class V>
+struct FieldTraits<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_same_v<V, std::string>>> {
+    static void Load(V& out, const Json& j, LoadContext& ctx) {
+        if constexpr (std::is_same_v<V, bool>) {
+            if (!j.is_boolean()) ctx.Fail("expected true or false");
+        } else if constexpr (std::is_same_v<V, std::string>) {
+            if (!j.is_string()) ctx.Fail("expected a string");
+        } else if constexpr (std::is_integral_v<V>) {
+            if (!j.is_number_integer()) ctx.Fail("expected an integer");
+        } else {
+            if (!j.is_number()) ctx.Fail("expected a number");
+        }
+        out = j.get<V>();
+    }
+    static void Copy(V& out, const V& in, const CloneContext&) { out = in; }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void Load(E& out, const Json& j, LoadContext& ctx) {
+        if (j.is_string()) {
+            for (const auto& [name, value] : EnumNames<E>::values)
+                if (name == j.get<std::string>()) {
+                    out = value;
+                    return;
+                }
+        }
+        std::string names;
+        for (const auto& [name, value] : EnumNames<E>::values)
+            names += (names.empty() ? "" : ", ") + std::string(name);
+        ctx.Fail("expected one of " + names);
+    }
+    static void Copy(E& out, const E& in, const CloneContext&) { out = in; }
+};
+
+template <int N>
+struct FieldTraits<glm::vec<N, float, glm::defaultp>> {
+    using V = glm::vec<N, float, glm::defaultp>;
+    static void Load(V& out, const Json& j, LoadContext& ctx) {
+        if (!j.is_array() || j.size() != N)
+            ctx.Fail("expected an array of " + std::to_string(N) + " numbers");
+        for (int i = 0; i < N; ++i) {
+            if (!j[i].is_number()) ctx.Fail("expected an array of numbers");
+            out[i] = j[i].get<float>();
+        }
+    }
+    static void Copy(V& out, const V& in, const CloneContext&) { out = in; }
+};
+
+template <>
+struct FieldTraits<Color> {
+    static void Load(Color& out, const Json& j, LoadContext& ctx);
+    static void Copy(Color& out, const Color& in, const CloneContext&) { out = in; }
+};
+
+template <>
+struct FieldTraits<LayerMask> {
+    static void Load(LayerMask& out, const Json& j, LoadContext& ctx);
+    static void Copy(LayerMask& out, const LayerMask& in, const CloneContext&) { out = in; }
+};
+
+template <class T>
+struct FieldTraits<Ref<T>> {
+    static void Load(Ref<T>& out, const Json& j, LoadContext& ctx) {
+        if (j.is_null()) {
+            out = nullptr;
+            return;
+        }
+        if (!j.is_string()) ctx.Fail("expected a reference (an object path or an asset file)");
+        ctx.Defer([&out, &ctx, reference = j.get<std::string>()] {
+            GameObject& object = ctx.Object(reference);
+            if constexpr (std::is_same_v<T, GameObject>) {
+                out = &object;
+            } else {
+                T* target = object.GetComponent<T>();
+                if (!target) ctx.Fail("\"" + reference + "\" has no component of the needed type");
+                out = target;
+            }
+        });
+    }
+    static void Copy(Ref<T>& out, const Ref<T>& in, const CloneContext& ctx) {
+        T* original = in.get();
+        if (!original) {
+            out = nullptr;
+            return;
+        }
+        if constexpr (std::is_same_v<T, GameObject>) {
+            out = ctx.Map(original);
+        } else {
+            GameObject* from = &original->gameObject();
+            GameObject* to = ctx.Map(from);
+            if (to == from) {
+                out = original;
+                return;
+            }
+            const auto& a = from->components();
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (a[i].get() == original) out = dynamic_cast<T*>(to->components()[i].get());
+        }
+    }
+};
+
+template <class D>
+struct FieldTraits<std::shared_ptr<D>, std::enable_if_t<std::is_base_of_v<DataAsset, D>>> {
+    static void Load(std::shared_ptr<D>& out, const Json& j, LoadContext& ctx) {
+        if (j.is_null()) {
+            out = nullptr;
+            return;
+        }
+        if (!j.is_string()) ctx.Fail("expected the path of a data asset file");
+        out = std::dynamic_pointer_cast<D>(ctx.Data(j.get<std::string>()));
+        if (!out) ctx.Fail("\"" + j.get<std::string>() + "\" holds another kind of data asset");
+    }
+    static void Copy(std::shared_ptr<D>& out, const std::shared_ptr<D>& in, const CloneContext&) {
+        out = in;
+    }
+};
+
+template <class V>
+struct FieldTraits<std::vector<V>> {
+    static void Load(std::vector<V>& out, const Json& j, LoadContext& ctx) {
+        if (!j.is_array()) ctx.Fail("expected an array");
+        // Sized before the elements load: deferred references point into it.
+        out.assign(j.size(), V{});
+        for (std::size_t i = 0; i < j.size(); ++i) FieldTraits<V>::Load(out[i], j[i], ctx);
+    }
+    static void Copy(std::vector<V>& out, const std::vector<V>& in, const CloneContext& ctx) {
+        out.assign(in.size(), V{});
+        for (std::size_t i = 0; i < in.size(); ++i) FieldTraits<V>::Copy(out[i], in[i], ctx);
+    }
+};
+
+/// The fields of every type derived from Root (Component or DataAsset).
+template <class Root>
+class FieldTable {
+public:
+    struct Field {
+        std::string name;
+        std::function<void(Root&, const Json&, LoadContext&)> load;
+        std::function<void(Root&, const Root&, const CloneContext&)> copy;
+    };
+
+    /// Lists a public field of C (C derives from Root).
+    template <class C, class V>
+    FieldTable& Add(std::string name, V C::*member) {
+        static_assert(std::is_base_of_v<Root, C>);
+        fields_.push_back({std::move(name),
+                           [member](Root& owner, const Json& j, LoadContext& ctx) {
+                               FieldTraits<V>::Load(static_cast<C&>(owner).*member, j, ctx);
+                           },
+                           [member](Root& to, const Root& from, const CloneContext& ctx) {
+                               FieldTraits<V>::Copy(static_cast<C&>(to).*member,
+                                                    static_cast<const C&>(from).*member, ctx);
+                           }});
+        return *this;
+    }
+    const Field* Find(std::string_view name) const {
+        for (const Field& f : fields_)
+            if (f.name == name) return &f;
+        return nullptr;
+    }
+    const std::vector<Field>& fields() const { return fields_; }
+
+private:
+    std::vector<Field> fields_;
+};
+
+/// A component or data asset type known by name.
+template <class Root>
+struct TypeInfo {
+    std::string name;
+    std::function<std::unique_ptr<Root>()> make;
+    FieldTable<Root> fields;
+};
+
+/// Every component and data asset type the loader and cloning know.
+class TypeRegistry {
+public:
+    /// Registers T under `name`; T provides `static void DescribeFields(FieldTable<Root>&)`.
+    template <class T>
+    TypeRegistry& Add(std::string name) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            Insert<T>(components_, componentsByType_, std::move(name));
+        else
+            Insert<T>(data_, dataByType_, std::move(name));
+        return *this;
+    }
+    const TypeInfo<Component>* FindComponent(std::string_view name) const;
+    const TypeInfo<Component>* FindComponent(const Component& c) const;
+    const TypeInfo<DataAsset>* FindData(std::string_view name) const;
+
+private:
+    template <class T, class Root>
+    static void Insert(std::vector<std::unique_ptr<TypeInfo<Root>>>& list,
+                       std::unordered_map<std::type_index, const TypeInfo<Root>*>& byType,
+                       std::string name) {
+        auto info = std::make_unique<TypeInfo<Root>>();
+        info->name = std::move(name);
+        info->make = [] { return std::make_unique<T>(); };
+        T::DescribeFields(info->fields);
+        byType[std::type_index(typeid(T))] = info.get();
+        list.push_back(std::move(info));
+    }
+
+    std::vector<std::unique_ptr<TypeInfo<Component>>> components_;
+    std::unordered_map<std::type_index, const TypeInfo<Component>*> componentsByType_;
+    std::vector<std::unique_ptr<TypeInfo<DataAsset>>> data_;
+    std::unordered_map<std::type_index, const TypeInfo<DataAsset>*> dataByType_;
+};
+
+}  // namespace ink

@@ -1,0 +1,186 @@
+// Scene objects: name, tag, layer, active flag, place in the tree, transform
+// and components.
+#pragma once
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+
+namespace ink {
+
+class Scene;
+
+/// Position, rotation and scale of an object, relative to its parent.
+struct Pose {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+};
+
+/// One object of a scene, or of a template when it belongs to no scene. The
+/// scene owns it; everyone else holds a Ref<GameObject>.
+class GameObject {
+public:
+    GameObject(Scene* scene, std::string name);
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    ObjectId id() const { return id_; }
+    /// The scene this object lives in; nullptr for a template.
+    Scene* scene() const { return scene_; }
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    /// Physics layer, 0 to 31.
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
+
+    bool activeSelf() const { return activeSelf_; }
+    /// Active itself and every ancestor active: only then does the object get
+    /// callbacks, take part in physics and get drawn.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    /// Shows or hides the object. Deactivating takes its bodies out of the
+    /// simulation at once and ends its routines.
+    void SetActive(bool active);
+
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    /// Moves the object under `parent` (nullptr: to the top). With
+    /// keepWorldPose the object stays where it is in the world.
+    void SetParent(GameObject* parent, bool keepWorldPose = true);
+    /// The path from the top of the tree, names joined by '/'.
+    std::string Path() const;
+    /// The descendant at a '/'-separated path of names below this object.
+    GameObject* FindChild(std::string_view path) const;
+
+    const Pose& localPose() const { return local_; }
+    glm::vec3 localPosition() const { return local_.position; }
+    glm::quat localRotation() const { return local_.rotation; }
+    glm::vec3 localScale() const { return local_.scale; }
+    void SetLocalPosition(glm::vec3 p);
+    void SetLocalRotation(glm::quat r);
+    void SetLocalScale(glm::vec3 s);
+
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    /// World scale along the object's own axes (ignores shear).
+    glm::vec3 lossyScale() const;
+    void SetPosition(glm::vec3 p);
+    void SetRotation(glm::quat r);
+    /// World position, rotation and scale in one walk up the tree.
+    Pose WorldPose() const;
+    /// Sets world position and rotation together.
+    void SetWorldPose(glm::vec3 p, glm::quat r);
+    /// The object's own axes in world space.
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    /// Turns the object about its own axes by Euler angles in degrees.
+    void Rotate(glm::vec3 eulerDegrees);
+
+    /// Adds a component. Its creation callback runs at once when the object is
+    /// active in a running scene.
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& c = *owned;
+        Attach(std::move(owned));
+        return c;
+    }
+    /// Adds an already-made component (the loader's way).
+    Component& AddComponent(std::unique_ptr<Component> component) {
+        Component& c = *component;
+        Attach(std::move(component));
+        return c;
+    }
+    /// The first component of type T on this object.
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    /// The first T on this object or its descendants, depth first. Inactive
+    /// descendants are searched only with includeInactive.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_ && scene_) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (GameObject* child : children_)
+            if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    /// The first T on this object or the nearest ancestor that has one.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (T* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    /// Bumped by every change of this object's world pose made by code (not by
+    /// the physics write-back); the physics sync compares it.
+    std::uint64_t poseVersion() const { return poseVersion_; }
+
+private:
+    friend class Scene;
+    friend class PhysicsWorld;
+
+    void Attach(std::unique_ptr<Component> component);
+    void UpdateActiveInHierarchy(bool parentActive);
+    void TouchPose();
+    /// Sets the world pose without marking it as moved by code.
+    void WritePhysicsPose(glm::vec3 p, glm::quat r);
+    Pose ParentWorld() const;
+
+    ObjectId id_;
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroying_ = false;
+    bool building_ = false;  // being cloned or loaded: the creating call runs its callbacks
+    std::size_t sceneIndex_ = 0;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    Pose local_;
+    std::uint64_t poseVersion_ = 0;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+Ref<T>::Ref(T* target) : ptr_(target) {
+    if (!target) return;
+    if constexpr (std::is_base_of_v<GameObject, T>)
+        id_ = target->id();
+    else
+        id_ = target->gameObject().id();
+}
+
+/// Euler angles in degrees (applied z, then x, then y) as a rotation.
+glm::quat Euler(glm::vec3 degrees);
+glm::quat Euler(float x, float y, float z);
+/// The Euler angles in degrees of a rotation, the inverse of Euler().
+glm::vec3 EulerAngles(glm::quat rotation);
+
+}  // namespace ink

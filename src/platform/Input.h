@@ -1,0 +1,64 @@
+// Pointer input as the game reads it: one primary pointer (mouse or finger).
+#pragma once
+
+#include <glm/vec2.hpp>
+
+namespace ink {
+
+/// The primary pointer for the current frame. A backend (the window's event
+/// pump or a headless script) feeds it before each frame; the game only reads.
+class Input {
+public:
+    /// The button went down in this frame.
+    bool GetPointerDown() const { return down_; }
+    /// The button is held in this frame (also in the frames of going down and up).
+    bool GetPointer() const { return held_; }
+    /// The button went up in this frame.
+    bool GetPointerUp() const { return up_; }
+    /// Pixels from the bottom-left corner of the screen.
+    glm::vec2 pointerPosition() const { return position_; }
+    /// Whether the pointer is over an interface element, as the interface
+    /// layer reported for this frame.
+    bool IsPointerOverUi() const { return overUi_; }
+    int screenWidth() const { return width_; }
+    int screenHeight() const { return height_; }
+
+    // Fed by backends between frames; the frame loop calls BeginFrame.
+    void Press(glm::vec2 at) {
+        position_ = at;
+        if (!rawHeld_) pendingDown_ = true;
+        rawHeld_ = true;
+    }
+    void Move(glm::vec2 to) { position_ = to; }
+    void Release() {
+        if (rawHeld_) pendingUp_ = true;
+        rawHeld_ = false;
+    }
+    void SetOverUi(bool over) { overUi_ = over; }
+    void SetScreenSize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
+    /// Takes the edges collected since the last frame as this frame's. A press
+    /// and a release between two frames give one frame that is down, held and up.
+    void BeginFrame() {
+        down_ = pendingDown_;
+        up_ = pendingUp_;
+        held_ = rawHeld_ || (pendingDown_ && pendingUp_);
+        pendingDown_ = pendingUp_ = false;
+    }
+
+private:
+    glm::vec2 position_{0.0f};
+    bool down_ = false;
+    bool up_ = false;
+    bool held_ = false;
+    bool pendingDown_ = false;
+    bool pendingUp_ = false;
+    bool rawHeld_ = false;
+    bool overUi_ = false;
+    int width_ = 1280;
+    int height_ = 720;
+};
+
+}  // namespace ink

@@ -1,0 +1,312 @@
+// 2D physics as the game sees it: bodies, colliders, welds, queries and
+// contacts. The Box2D backend lives in platform/box2d/.
+//
+// - A collider attaches to the nearest Rigidbody2D on its object or above it,
+//   offset by its pose relative to that body's object; a collider with no body
+//   above it gets a static body of its own.
+// - Layers (0-31) collide as the matrix in assets/physics.json says.
+// - Forces added with AddForce act in the next physics step and are then
+//   cleared.
+// - Contacts found during a step are buffered and dispatched after it (the
+//   world is locked while it steps). A pair of colliders reports one begin
+//   however many fixtures touch.
+// - Deactivating an object takes its bodies, colliders and joints out of the
+//   simulation at once; activating puts them back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Types.h"
+
+class b2Body;
+class b2Fixture;
+class b2Joint;
+class b2Shape;
+
+namespace ink {
+
+struct ShapePlacement;
+class PhysicsWorld;
+class Rigidbody2D;
+
+/// World-wide physics settings, from assets/physics.json.
+struct PhysicsSettings {
+    /// Length of one physics step in seconds.
+    float fixedDeltaTime = 0.02f;
+    glm::vec2 gravity{0.0f, -9.81f};
+    int velocityIterations = 8;
+    int positionIterations = 3;
+    /// Box2D steps per physics step; each is fixedDeltaTime / subSteps long.
+    int subSteps = 1;
+    /// Box2D's time-of-impact pass for fast bodies against static ones.
+    bool continuous = true;
+    /// Bit j of collides[i]: layers i and j collide.
+    std::array<std::uint32_t, 32> collides;
+    std::array<std::string, 32> layerNames;
+
+    PhysicsSettings();
+    bool Collide(int a, int b) const { return (collides[a] >> b) & 1u; }
+    /// The layer with this name, or -1.
+    int LayerNamed(const std::string& name) const;
+};
+
+/// A rigid body: dynamic, or kinematic (moved only by its velocity and by code).
+class Rigidbody2D : public Component {
+public:
+    bool isKinematic = false;
+    float gravityScale = 1.0f;
+    /// Mass in kilograms; 0 or less takes the mass from the colliders' densities.
+    float mass = 1.0f;
+    bool fixedRotation = false;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.05f;
+    /// Time-of-impact against other moving bodies too (Box2D's bullet).
+    bool bullet = false;
+
+    glm::vec2 velocity() const;
+    void SetVelocity(glm::vec2 v);
+    /// Degrees per second, counter-clockwise.
+    float angularVelocity() const;
+    void SetAngularVelocity(float degreesPerSecond);
+    float GetMass() const;
+    void SetMass(float kilograms);
+    void SetKinematic(bool kinematic);
+    void SetGravityScale(float scale);
+    /// A continuous force through the centre of mass, for the next step.
+    void AddForce(glm::vec2 force);
+    /// The body's position as the physics engine has it.
+    glm::vec2 position() const;
+    /// Whether the body takes part in the simulation now.
+    bool simulated() const;
+
+    static void DescribeFields(FieldTable<Component>& t);
+
+protected:
+    void OnDestroy() override;
+
+private:
+    friend class PhysicsWorld;
+    b2Body* body_ = nullptr;
+    PhysicsWorld* world_ = nullptr;
+    std::uint64_t syncedPose_ = ~0ull;
+    std::size_t index_ = 0;
+};
+
+/// The shape part of a collider: one or more convex pieces.
+class Collider2D : public Component {
+public:
+    bool isTrigger = false;
+    glm::vec2 offset{0.0f};
+    float density = 1.0f;
+    float friction = 0.4f;
+    float restitution = 0.0f;
+
+    /// The body this collider is part of; nullptr until it is simulated.
+    Rigidbody2D* attachedRigidbody() const;
+    /// The object of the attached body (the collider's own for a static one).
+    GameObject* bodyObject() const;
+
+    static void DescribeFields(FieldTable<Component>& t);
+
+protected:
+    void OnLayerChanged() override;
+    void OnDestroy() override;
+
+    /// Adds one fixture of this collider to `body` (for the shape builders).
+    void AddFixture(b2Body& body, const b2Shape& shape);
+
+private:
+    friend class PhysicsWorld;
+    /// Adds this collider's fixtures to `body`, in the body's frame.
+    virtual void BuildFixtures(b2Body& body, const ShapePlacement& placement) = 0;
+
+    std::vector<b2Fixture*> fixtures_;
+    b2Body* body_ = nullptr;
+    b2Body* ownStaticBody_ = nullptr;
+    PhysicsWorld* world_ = nullptr;
+    Ref<Rigidbody2D> rigidbody_;
+    std::uintptr_t slot_ = 0;
+};
+
+class CircleCollider2D : public Collider2D {
+public:
+    float radius = 0.5f;
+    static void DescribeFields(FieldTable<Component>& t);
+
+private:
+    void BuildFixtures(b2Body& body, const ShapePlacement& placement) override;
+};
+
+class BoxCollider2D : public Collider2D {
+public:
+    glm::vec2 size{1.0f, 1.0f};
+    static void DescribeFields(FieldTable<Component>& t);
+
+private:
+    void BuildFixtures(b2Body& body, const ShapePlacement& placement) override;
+};
+
+enum class CapsuleDirection { Vertical, Horizontal };
+template <>
+struct EnumNames<CapsuleDirection> {
+    static constexpr std::array<std::pair<std::string_view, CapsuleDirection>, 2> values{
+        {{"Vertical", CapsuleDirection::Vertical}, {"Horizontal", CapsuleDirection::Horizontal}}};
+};
+
+/// A box with round ends: `size` is its full width and height.
+class CapsuleCollider2D : public Collider2D {
+public:
+    glm::vec2 size{0.5f, 1.0f};
+    CapsuleDirection direction = CapsuleDirection::Vertical;
+    static void DescribeFields(FieldTable<Component>& t);
+
+private:
+    void BuildFixtures(b2Body& body, const ShapePlacement& placement) override;
+};
+
+/// A convex polygon of 3 to 8 points, counter-clockwise or clockwise.
+class PolygonCollider2D : public Collider2D {
+public:
+    std::vector<glm::vec2> points;
+    static void DescribeFields(FieldTable<Component>& t);
+
+private:
+    void BuildFixtures(b2Body& body, const ShapePlacement& placement) override;
+};
+
+/// Base of the joints: ties this object's body to `connectedBody` (or to the
+/// world when none). The joint exists in the simulation while it is enabled,
+/// both bodies exist and its object is active.
+class Joint2D : public Component {
+public:
+    Ref<Rigidbody2D> connectedBody;
+    bool enabled = true;
+
+    /// Connects to another body; the joint is made anew in the pose of now.
+    void SetConnectedBody(Rigidbody2D* body);
+    void SetEnabled(bool enabled);
+    /// The body on this object or above it.
+    Rigidbody2D* attachedRigidbody() const;
+    /// Whether the physics engine holds the joint now.
+    bool exists() const { return joint_ != nullptr; }
+
+    static void DescribeFields(FieldTable<Component>& t);
+
+protected:
+    void OnDestroy() override;
+    void OnLayerChanged() override {}
+
+protected:
+    /// The relative pose taken when the joint was first made: the anchor (this
+    /// body's origin) in both bodies' frames and the angle between them.
+    glm::vec2 anchorA_{0.0f}, anchorB_{0.0f};
+    float referenceAngle_ = 0.0f;
+
+private:
+    friend class PhysicsWorld;
+    /// Makes the Box2D joint between the two bodies in the pose taken.
+    virtual b2Joint* Build(b2Body& a, b2Body& b) = 0;
+    void TakePose(b2Body& a, b2Body& b);
+
+    b2Joint* joint_ = nullptr;
+    PhysicsWorld* world_ = nullptr;
+    bool poseTaken_ = false;
+    std::uintptr_t slot_ = 0;
+};
+
+/// A weld holding the two bodies in the relative pose they had when it was made.
+class FixedJoint2D : public Joint2D {
+public:
+    /// Softness; 0 is as stiff as the solver allows.
+    float frequency = 0.0f;
+    float dampingRatio = 0.0f;
+    static void DescribeFields(FieldTable<Component>& t);
+
+private:
+    b2Joint* Build(b2Body& a, b2Body& b) override;
+};
+
+/// What a collision callback is given.
+struct Collision2D {
+    Collider2D* collider;       ///< this side's collider
+    Collider2D* otherCollider;  ///< the other side's collider
+    GameObject* gameObject;     ///< the object of the other collider's body
+    glm::vec2 point;            ///< a contact point in world space
+};
+
+struct RaycastHit2D {
+    Collider2D* collider;
+    glm::vec2 point;
+    glm::vec2 normal;
+    float distance;
+};
+
+/// The physics world of one scene load.
+class PhysicsWorld {
+public:
+    PhysicsWorld(const PhysicsSettings& settings, Scene& scene);
+    ~PhysicsWorld();
+
+    const PhysicsSettings& settings() const { return settings_; }
+
+    /// Every collider whose shape overlaps the circle, in the order the
+    /// broad phase returns them; layers outside `mask` are left out (by
+    /// default every layer but the query-ignored layer 2).
+    std::vector<Collider2D*> OverlapCircleAll(glm::vec2 center, float radius,
+                                              LayerMask mask = DefaultQueryMask()) const;
+    /// The nearest collider on a layer in `mask` that the ray meets within
+    /// `distance`.
+    std::optional<RaycastHit2D> Raycast(glm::vec2 origin, glm::vec2 direction, float distance,
+                                        LayerMask mask) const;
+    static LayerMask DefaultQueryMask() { return {~(1u << kIgnoreQueryLayer)}; }
+
+    int bodyCount() const;
+    int jointCount() const;
+
+    // Called by the Scene.
+    void AddTree(GameObject& root);
+    void AddComponent(Component& c);
+    /// The object became active or inactive in the hierarchy.
+    void SetSimulated(GameObject& object, bool simulated);
+    void Reparented(GameObject& object);
+    void Step(float dt);
+    void DispatchContacts();
+
+    /// From now on component teardown leaves Box2D alone: the world goes whole.
+    void BeginTeardown();
+
+private:
+    friend class Rigidbody2D;
+    friend class Collider2D;
+    friend class Joint2D;
+    struct Impl;
+    void AddBody(Rigidbody2D& rb);
+    void RemoveBody(Rigidbody2D& rb);
+    void ApplyMass(Rigidbody2D& rb);
+    void AddCollider(Collider2D& c);
+    void BuildFixtures(Collider2D& c);
+    void DestroyFixtures(Collider2D& c);
+    void RemoveCollider(Collider2D& c);
+    void Refilter(Collider2D& c);
+    void AddJoint(Joint2D& j);
+    void BuildJoint(Joint2D& j);
+    void DestroyJoint(Joint2D& j);
+    void RemoveJoint(Joint2D& j);
+    void Forget(Joint2D& j);
+
+    const PhysicsSettings& settings_;
+    Scene& scene_;
+    std::unique_ptr<Impl> impl_;
+    bool tearingDown_ = false;
+};
+
+}  // namespace ink

@@ -1,0 +1,223 @@
+// The scene runner and the engine's contract with the game logic.
+//
+// Sections: 1. lifetimes  2. the frame  3. callbacks  4. the Scene class
+//
+// 1. Lifetimes
+//  - The Scene owns every object of the running scene load; a component lives
+//    exactly as long as its object. Game code holds Ref<T>, never raw
+//    pointers across calls: a Ref to a destroyed object tests false.
+//  - Destroy(object) takes effect at the end of the frame (step 6 below); a
+//    delayed destroy at the end of the first frame whose game time has reached
+//    the delay. Until then the object is fully alive; destroying it twice does
+//    nothing more. Destroying an object destroys its children.
+//  - LoadScene(0) destroys every object at the end of the frame and loads
+//    `scene.json` anew. What outlives it: the clock, the random source, the
+//    input, the asset library (templates), the platform services (settings,
+//    haptics, analytics) and every static of the game.
+//  - Routines are owned by the component that started them and end with it,
+//    or when its object is deactivated.
+//
+// 2. The frame, in this order (Frame(dt)):
+//   1. input for this frame (went down, is held, went up; pointer position);
+//   2. each fixed physics step that is due (none, one or several): pending
+//      before-first-frame callbacks; physics-step callbacks of all components;
+//      the physics engine's step with transform sync before and after; the
+//      contacts found during the step (collision began, trigger entered or
+//      left); routines waiting for the physics step;
+//   3. before-first-frame callbacks of components that have not had theirs,
+//      also of objects cloned during the previous frame;
+//   4. frame callbacks; routines whose wait has run out; late-frame callbacks
+//      (tweens, interface bars);
+//   5. drawing (window only, outside the Scene);
+//   6. end of frame: destructions that are due take effect, then a pending
+//      scene reload.
+//
+// 3. Callbacks
+//  - Creation (OnCreate) runs inside the call that made the object (clone,
+//    scene load, AddComponent), for every active object depth first, after
+//    every body and collider of the new tree exists. An object made inactive
+//    gets its creation callback when it is first activated.
+//  - Before-first-frame (OnStart) runs once, before the component's first
+//    physics-step or frame callback, and only while its object is active.
+//  - Components are called in creation order. Inactive objects get no
+//    callbacks. Callbacks of objects created during a pass start with the next
+//    pass.
+//  - Contacts are buffered during the physics engine's step and dispatched
+//    after it; a pair one of whose objects is inactive or destroyed by then is
+//    not dispatched.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Random.h"
+
+namespace ink {
+
+class AssetLibrary;
+class PhysicsWorld;
+class TypeRegistry;
+struct PhysicsSettings;
+
+/// What a scene runner is made from.
+struct SceneSetup {
+    /// Folder holding scene.json, physics.json and the templates.
+    std::filesystem::path assetRoot;
+    /// Component types known to the loader and to cloning.
+    const TypeRegistry* types = nullptr;
+    std::uint64_t seed = 1;
+};
+
+/// Runs one scene: its objects, its frame loop and its physics world.
+class Scene {
+public:
+    explicit Scene(SceneSetup setup);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    /// The scene of this thread that was made last and still exists.
+    static Scene* Active();
+
+    /// Loads the scene with build index 0 at once. Returns false and sets
+    /// `error` (file, object path, field) when the data is broken; the scene
+    /// is then empty.
+    bool LoadInitial(std::string* error);
+    /// Loads a scene file given by path at once, for tests and the command line.
+    bool LoadFile(const std::filesystem::path& file, std::string* error);
+    /// Asks for the scene with `buildIndex` (only 0 exists) to be loaded anew
+    /// at the end of this frame.
+    void LoadScene(int buildIndex);
+    /// Scene loads so far, the first included.
+    int loadCount() const { return loadCount_; }
+
+    /// Runs one frame of `dt` seconds of game time (see the frame order above).
+    void Frame(float dt);
+
+    /// A new, empty, active object at the top of the tree.
+    GameObject& CreateObject(std::string name);
+    /// A new object named `name` carrying a new T, whose creation runs at once.
+    template <class T>
+    T& CreateObjectWith(std::string name) {
+        return CreateObject(std::move(name)).AddComponent<T>();
+    }
+    /// Clones `original` (a template or a live object) with its whole tree,
+    /// field values copied and references inside the tree remapped to the
+    /// copies, at a world position and rotation. Creation callbacks of the
+    /// copies have run when this returns.
+    GameObject& Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation,
+                            GameObject* parent = nullptr);
+    /// Clones at the original's own pose.
+    GameObject& Instantiate(const GameObject& original);
+    /// Clones the object of `original` and returns the copy's matching component.
+    template <class T>
+    T& Instantiate(const T& original, glm::vec3 position, glm::quat rotation) {
+        GameObject& copy = Instantiate(original.gameObject(), position, rotation);
+        return *MatchingComponent(original, copy);
+    }
+
+    /// Destroys `object` and its children at the end of this frame, or at the
+    /// end of the first frame at least `delay` seconds of game time from now.
+    void Destroy(GameObject& object, float delay = 0.0f);
+
+    /// The first T, in creation order, on an active object of the scene.
+    template <class T>
+    T* FindObjectOfType() const {
+        for (Component* c : components_)
+            if (c && c->gameObject().activeInHierarchy())
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    /// The object at a '/'-separated path of names from the top of the tree.
+    GameObject* Find(std::string_view path) const;
+    /// Top-level objects in creation order.
+    std::vector<GameObject*> Roots() const;
+    std::size_t objectCount() const { return objects_.size(); }
+
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    Random& random() { return random_; }
+    Input& input() { return input_; }
+    const Input& input() const { return input_; }
+    PhysicsWorld& physics() { return *physics_; }
+    AssetLibrary& assets() { return *assets_; }
+    const TypeRegistry& types() const { return *types_; }
+
+    /// The frame rate the game asks for (the window honours it; headless runs
+    /// at a fixed frame time anyway).
+    int targetFrameRate = 60;
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class AssetLibrary;
+
+    struct Pending {
+        Ref<GameObject> object;
+        float time;
+    };
+    struct RunningRoutine {
+        Routine::Handle handle;
+        Component* owner;  // a routine ends before its owner goes
+        float wakeTime;
+        bool ended;
+    };
+
+    GameObject& NewObject(std::string name);
+    void Created(GameObject& root);
+    void CreateTree(GameObject& object);
+    GameObject& CopyTree(const GameObject& original, GameObject* parent, class TreeMap& map);
+    void ComponentAdded(Component& c);
+    void Reparented(GameObject& object);
+    void Activated(GameObject& object);
+    void Deactivated(GameObject& object);
+    void DestroyNow(GameObject& object);
+    void DestroyAll();
+    void FlushDestroyed();
+    void ReleaseDestroyed();
+    void RunStarts();
+    void PhysicsStep();
+    void RunRoutines(RoutineWait::Kind kind);
+    void Schedule(Routine::Handle handle, Component& owner);
+    void EndRoutine(std::size_t index);
+    void StopRoutines(const Component& owner);
+    bool LoadFrom(const std::filesystem::path& file, std::string* error);
+    template <class T>
+    static T* MatchingComponent(const T& original, GameObject& copy);
+    static std::size_t ComponentIndex(const Component& c);
+
+    std::filesystem::path assetRoot_;
+    const TypeRegistry* types_;
+    Clock clock_;
+    Random random_;
+    Input input_;
+    std::unique_ptr<AssetLibrary> assets_;
+    std::unique_ptr<PhysicsSettings> physicsSettings_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;  // creation order; nulls compacted at end of frame
+    std::vector<Ref<Component>> toStart_;
+    std::vector<Pending> pendingDestroy_;
+    std::vector<RunningRoutine> routines_;
+    Routine::Handle resuming_;  // the routine running right now, if any
+    std::filesystem::path sceneFile_;
+    bool reloadPending_ = false;
+    int loadCount_ = 0;
+    Scene* previousActive_;
+};
+
+template <class T>
+T* Scene::MatchingComponent(const T& original, GameObject& copy) {
+    return dynamic_cast<T*>(copy.components()[ComponentIndex(original)].get());
+}
+
+}  // namespace ink

@@ -1,0 +1,247 @@
+// Rigidbody2D, the colliders and the joints on Box2D.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+
+#include "platform/Fields.h"
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
+#include "platform/box2d/Box2DShared.h"
+
+namespace ink {
+
+// --- Rigidbody2D -----------------------------------------------------------
+
+void Rigidbody2D::DescribeFields(FieldTable<Component>& t) {
+    t.Add("isKinematic", &Rigidbody2D::isKinematic)
+        .Add("gravityScale", &Rigidbody2D::gravityScale)
+        .Add("mass", &Rigidbody2D::mass)
+        .Add("fixedRotation", &Rigidbody2D::fixedRotation)
+        .Add("linearDamping", &Rigidbody2D::linearDamping)
+        .Add("angularDamping", &Rigidbody2D::angularDamping)
+        .Add("bullet", &Rigidbody2D::bullet);
+}
+
+glm::vec2 Rigidbody2D::velocity() const {
+    return body_ ? ToGlm(body_->GetLinearVelocity()) : glm::vec2(0.0f);
+}
+
+void Rigidbody2D::SetVelocity(glm::vec2 v) {
+    if (body_) body_->SetLinearVelocity(ToB2(v));
+}
+
+float Rigidbody2D::angularVelocity() const {
+    return body_ ? glm::degrees(body_->GetAngularVelocity()) : 0.0f;
+}
+
+void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
+    if (body_) body_->SetAngularVelocity(glm::radians(degreesPerSecond));
+}
+
+float Rigidbody2D::GetMass() const {
+    if (mass > 0.0f) return mass;
+    return body_ ? body_->GetMass() : 0.0f;
+}
+
+void Rigidbody2D::SetMass(float kilograms) {
+    mass = kilograms;
+    if (world_) world_->ApplyMass(*this);
+}
+
+void Rigidbody2D::SetKinematic(bool kinematic) {
+    isKinematic = kinematic;
+    if (!body_) return;
+    body_->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
+    world_->ApplyMass(*this);
+    body_->SetAwake(true);
+}
+
+void Rigidbody2D::SetGravityScale(float scale) {
+    gravityScale = scale;
+    if (body_) body_->SetGravityScale(scale);
+}
+
+void Rigidbody2D::AddForce(glm::vec2 force) {
+    if (body_) body_->ApplyForceToCenter(ToB2(force), true);
+}
+
+glm::vec2 Rigidbody2D::position() const {
+    return body_ ? ToGlm(body_->GetPosition()) : glm::vec2(gameObject().position());
+}
+
+bool Rigidbody2D::simulated() const { return body_ && body_->IsEnabled(); }
+
+void Rigidbody2D::OnDestroy() {
+    if (world_) world_->RemoveBody(*this);
+}
+
+// --- Colliders -------------------------------------------------------------
+
+void Collider2D::DescribeFields(FieldTable<Component>& t) {
+    t.Add("isTrigger", &Collider2D::isTrigger)
+        .Add("offset", &Collider2D::offset)
+        .Add("density", &Collider2D::density)
+        .Add("friction", &Collider2D::friction)
+        .Add("restitution", &Collider2D::restitution);
+}
+
+Rigidbody2D* Collider2D::attachedRigidbody() const { return rigidbody_.get(); }
+
+GameObject* Collider2D::bodyObject() const {
+    Rigidbody2D* rb = rigidbody_.get();
+    return rb ? &rb->gameObject() : &gameObject();
+}
+
+void Collider2D::AddFixture(b2Body& body, const b2Shape& shape) {
+    b2FixtureDef def;
+    def.shape = &shape;
+    def.density = density;
+    def.friction = friction;
+    def.restitution = restitution;
+    def.isSensor = isTrigger;
+    fixtures_.push_back(body.CreateFixture(&def));
+}
+
+void Collider2D::OnLayerChanged() {
+    if (world_) world_->Refilter(*this);
+}
+
+void Collider2D::OnDestroy() {
+    if (world_) world_->RemoveCollider(*this);
+}
+
+void CircleCollider2D::DescribeFields(FieldTable<Component>& t) {
+    Collider2D::DescribeFields(t);
+    t.Add("radius", &CircleCollider2D::radius);
+}
+
+void CircleCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {
+    b2CircleShape circle;
+    circle.m_p = at.Place(offset);
+    circle.m_radius = radius * std::max(at.scale.x, at.scale.y);
+    AddFixture(body, circle);
+}
+
+void BoxCollider2D::DescribeFields(FieldTable<Component>& t) {
+    Collider2D::DescribeFields(t);
+    t.Add("size", &BoxCollider2D::size);
+}
+
+void BoxCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {
+    b2PolygonShape box;
+    const glm::vec2 half = size * at.scale * 0.5f;
+    box.SetAsBox(std::max(half.x, b2_linearSlop), std::max(half.y, b2_linearSlop),
+                 at.Place(offset), at.angle);
+    AddFixture(body, box);
+}
+
+void CapsuleCollider2D::DescribeFields(FieldTable<Component>& t) {
+    Collider2D::DescribeFields(t);
+    t.Add("size", &CapsuleCollider2D::size).Add("direction", &CapsuleCollider2D::direction);
+}
+
+void CapsuleCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {
+    // A box between two circles along the capsule's long axis.
+    const bool vertical = direction == CapsuleDirection::Vertical;
+    const float radius = (vertical ? size.x : size.y) * 0.5f;
+    const float half = std::max((vertical ? size.y : size.x) * 0.5f - radius, 0.0f);
+    const glm::vec2 axis = vertical ? glm::vec2(0, 1) : glm::vec2(1, 0);
+    const float radiusScale = vertical ? at.scale.x : at.scale.y;
+    for (float sign : {-1.0f, 1.0f}) {
+        b2CircleShape end;
+        end.m_p = at.Place(offset + axis * (sign * half));
+        end.m_radius = radius * radiusScale;
+        AddFixture(body, end);
+    }
+    const glm::vec2 extent = (vertical ? glm::vec2(radius, half) : glm::vec2(half, radius)) * at.scale;
+    if (extent.x > b2_linearSlop && extent.y > b2_linearSlop) {
+        b2PolygonShape middle;
+        middle.SetAsBox(extent.x, extent.y, at.Place(offset), at.angle);
+        AddFixture(body, middle);
+    }
+}
+
+void PolygonCollider2D::DescribeFields(FieldTable<Component>& t) {
+    Collider2D::DescribeFields(t);
+    t.Add("points", &PolygonCollider2D::points);
+}
+
+void PolygonCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {
+    // The loader checks 3 to 8 points; Box2D takes the convex hull.
+    if (points.size() < 3 || points.size() > b2_maxPolygonVertices) return;
+    b2Vec2 placed[b2_maxPolygonVertices];
+    for (std::size_t i = 0; i < points.size(); ++i) placed[i] = at.Place(offset + points[i]);
+    b2PolygonShape polygon;
+    polygon.Set(placed, static_cast<int>(points.size()));
+    AddFixture(body, polygon);
+}
+
+// --- Joints ----------------------------------------------------------------
+
+void Joint2D::DescribeFields(FieldTable<Component>& t) {
+    t.Add("connectedBody", &Joint2D::connectedBody).Add("enabled", &Joint2D::enabled);
+}
+
+Rigidbody2D* Joint2D::attachedRigidbody() const {
+    return gameObject().GetComponentInParent<Rigidbody2D>();
+}
+
+void Joint2D::SetConnectedBody(Rigidbody2D* body) {
+    connectedBody = body;
+    poseTaken_ = false;
+    if (!world_) return;
+    world_->DestroyJoint(*this);
+    world_->BuildJoint(*this);
+}
+
+void Joint2D::SetEnabled(bool on) {
+    enabled = on;
+    if (!world_) return;
+    if (on)
+        world_->BuildJoint(*this);
+    else
+        world_->DestroyJoint(*this);
+}
+
+void Joint2D::TakePose(b2Body& a, b2Body& b) {
+    const b2Vec2 anchor = a.GetPosition();
+    anchorA_ = ToGlm(a.GetLocalPoint(anchor));
+    anchorB_ = ToGlm(b.GetLocalPoint(anchor));
+    referenceAngle_ = b.GetAngle() - a.GetAngle();
+}
+
+void Joint2D::OnDestroy() {
+    if (world_) world_->RemoveJoint(*this);
+}
+
+void FixedJoint2D::DescribeFields(FieldTable<Component>& t) {
+    Joint2D::DescribeFields(t);
+    t.Add("frequency", &FixedJoint2D::frequency).Add("dampingRatio", &FixedJoint2D::dampingRatio);
+}
+
+b2Joint* FixedJoint2D::Build(b2Body& a, b2Body& b) {
+    b2WeldJointDef def;
+    def.bodyA = &a;
+    def.bodyB = &b;
+    def.localAnchorA = ToB2(anchorA_);
+    def.localAnchorB = ToB2(anchorB_);
+    def.referenceAngle = referenceAngle_;
+    if (frequency > 0.0f) b2AngularStiffness(def.stiffness, def.damping, frequency, dampingRatio, &a, &b);
+    return a.GetWorld()->CreateJoint(&def);
+}
+
+// --- Settings --------------------------------------------------------------
+
+PhysicsSettings::PhysicsSettings() {
+    collides.fill(0xffffffffu);
+    layerNames[0] = "Default";
+    layerNames[kIgnoreQueryLayer] = "Ignore Raycast";
+}
+
+int PhysicsSettings::LayerNamed(const std::string& name) const {
+    for (int i = 0; i < 32; ++i)
+        if (!name.empty() && layerNames[i] == name) return i;
+    return -1;
+}
+
+}  // namespace ink
