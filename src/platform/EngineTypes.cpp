@@ -11,7 +11,8 @@ void RegisterEngineTypes(TypeRegistry& types) {
         .Add<BoxCollider2D>("BoxCollider2D")
         .Add<CapsuleCollider2D>("CapsuleCollider2D")
         .Add<PolygonCollider2D>("PolygonCollider2D")
-        .Add<FixedJoint2D>("FixedJoint2D");
+        .Add<FixedJoint2D>("FixedJoint2D")
+        .Add<HingeJoint2D>("HingeJoint2D");
 }
 
 }  // namespace ink

@@ -190,6 +190,8 @@ class Joint2D : public Component {
 public:
     Ref<Rigidbody2D> connectedBody;
     bool enabled = true;
+    /// Where the joint holds, in this object's own frame.
+    glm::vec2 anchor{0.0f};
 
     /// Connects to another body; the joint is made anew in the pose of now.
     void SetConnectedBody(Rigidbody2D* body);
@@ -206,8 +208,8 @@ protected:
     void OnLayerChanged() override {}
 
 protected:
-    /// The relative pose taken when the joint was first made: the anchor (this
-    /// body's origin) in both bodies' frames and the angle between them.
+    /// The relative pose taken when the joint was first made: the anchor in
+    /// both bodies' frames and the angle between them.
     glm::vec2 anchorA_{0.0f}, anchorB_{0.0f};
     float referenceAngle_ = 0.0f;
 
@@ -215,7 +217,7 @@ private:
     friend class PhysicsWorld;
     /// Makes the Box2D joint between the two bodies in the pose taken.
     virtual b2Joint* Build(b2Body& a, b2Body& b) = 0;
-    void TakePose(b2Body& a, b2Body& b);
+    void TakePose(b2Body& a, b2Body& b, glm::vec2 anchorWorld);
 
     b2Joint* joint_ = nullptr;
     PhysicsWorld* world_ = nullptr;
@@ -229,6 +231,22 @@ public:
     /// Softness; 0 is as stiff as the solver allows.
     float frequency = 0.0f;
     float dampingRatio = 0.0f;
+    static void DescribeFields(FieldTable<Component>& t);
+
+private:
+    b2Joint* Build(b2Body& a, b2Body& b) override;
+};
+
+/// A pin: the two bodies turn about this object's origin, within limits when
+/// `useLimits` (degrees, relative to the angle between them when made).
+class HingeJoint2D : public Joint2D {
+public:
+    bool useLimits = false;
+    float lowerAngle = 0.0f;
+    float upperAngle = 0.0f;
+    bool useMotor = false;
+    float motorSpeed = 0.0f;  ///< degrees per second
+    float maxMotorTorque = 0.0f;
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -292,6 +310,7 @@ private:
     void AddBody(Rigidbody2D& rb);
     void RemoveBody(Rigidbody2D& rb);
     void ApplyMass(Rigidbody2D& rb);
+    void SyncFromObject(Rigidbody2D& rb);
     void AddCollider(Collider2D& c);
     void BuildFixtures(Collider2D& c);
     void DestroyFixtures(Collider2D& c);

@@ -179,7 +179,9 @@ void PolygonCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {
 // --- Joints ----------------------------------------------------------------
 
 void Joint2D::DescribeFields(FieldTable<Component>& t) {
-    t.Add("connectedBody", &Joint2D::connectedBody).Add("enabled", &Joint2D::enabled);
+    t.Add("connectedBody", &Joint2D::connectedBody)
+        .Add("enabled", &Joint2D::enabled)
+        .Add("anchor", &Joint2D::anchor);
 }
 
 Rigidbody2D* Joint2D::attachedRigidbody() const {
@@ -203,10 +205,9 @@ void Joint2D::SetEnabled(bool on) {
         world_->DestroyJoint(*this);
 }
 
-void Joint2D::TakePose(b2Body& a, b2Body& b) {
-    const b2Vec2 anchor = a.GetPosition();
-    anchorA_ = ToGlm(a.GetLocalPoint(anchor));
-    anchorB_ = ToGlm(b.GetLocalPoint(anchor));
+void Joint2D::TakePose(b2Body& a, b2Body& b, glm::vec2 anchorWorld) {
+    anchorA_ = ToGlm(a.GetLocalPoint(ToB2(anchorWorld)));
+    anchorB_ = ToGlm(b.GetLocalPoint(ToB2(anchorWorld)));
     referenceAngle_ = b.GetAngle() - a.GetAngle();
 }
 
@@ -227,6 +228,32 @@ b2Joint* FixedJoint2D::Build(b2Body& a, b2Body& b) {
     def.localAnchorB = ToB2(anchorB_);
     def.referenceAngle = referenceAngle_;
     if (frequency > 0.0f) b2AngularStiffness(def.stiffness, def.damping, frequency, dampingRatio, &a, &b);
+    return a.GetWorld()->CreateJoint(&def);
+}
+
+void HingeJoint2D::DescribeFields(FieldTable<Component>& t) {
+    Joint2D::DescribeFields(t);
+    t.Add("useLimits", &HingeJoint2D::useLimits)
+        .Add("lowerAngle", &HingeJoint2D::lowerAngle)
+        .Add("upperAngle", &HingeJoint2D::upperAngle)
+        .Add("useMotor", &HingeJoint2D::useMotor)
+        .Add("motorSpeed", &HingeJoint2D::motorSpeed)
+        .Add("maxMotorTorque", &HingeJoint2D::maxMotorTorque);
+}
+
+b2Joint* HingeJoint2D::Build(b2Body& a, b2Body& b) {
+    b2RevoluteJointDef def;
+    def.bodyA = &a;
+    def.bodyB = &b;
+    def.localAnchorA = ToB2(anchorA_);
+    def.localAnchorB = ToB2(anchorB_);
+    def.referenceAngle = referenceAngle_;
+    def.enableLimit = useLimits;
+    def.lowerAngle = glm::radians(lowerAngle);
+    def.upperAngle = glm::radians(upperAngle);
+    def.enableMotor = useMotor;
+    def.motorSpeed = glm::radians(motorSpeed);
+    def.maxMotorTorque = maxMotorTorque;
     return a.GetWorld()->CreateJoint(&def);
 }
 

@@ -298,11 +298,24 @@ void PhysicsWorld::BuildJoint(Joint2D& j) {
     }
     if (other == own->body_) return;
     if (!j.poseTaken_) {
-        j.TakePose(*own->body_, *other);
+        // The pose of now is the objects' pose, also when code moved them since the last step.
+        SyncFromObject(*own);
+        if (Rigidbody2D* rb = j.connectedBody.get()) SyncFromObject(*rb);
+        const GameObject& o = j.gameObject();
+        const glm::vec3 at = o.position() + o.rotation() * (glm::vec3(j.anchor, 0.0f) * o.lossyScale());
+        j.TakePose(*own->body_, *other, glm::vec2(at));
         j.poseTaken_ = true;
     }
     j.joint_ = j.Build(*own->body_, *other);
     j.joint_->GetUserData().pointer = j.slot_;
+}
+
+void PhysicsWorld::SyncFromObject(Rigidbody2D& rb) {
+    GameObject& o = rb.gameObject();
+    if (!rb.body_ || rb.syncedPose_ == o.poseVersion()) return;
+    rb.body_->SetTransform(ToB2(glm::vec2(o.position())), AngleOf(o.rotation()));
+    rb.body_->SetAwake(true);
+    rb.syncedPose_ = o.poseVersion();
 }
 
 void PhysicsWorld::DestroyJoint(Joint2D& j) {
@@ -358,13 +371,8 @@ void PhysicsWorld::Step(float dt) {
     Impl& w = *impl_;
     w.SortBodies();
     // Objects moved by code since the last step carry their bodies along.
-    for (Rigidbody2D* rb : w.bodies) {
-        GameObject& o = rb->gameObject();
-        if (rb->syncedPose_ == o.poseVersion() || !o.activeInHierarchy()) continue;
-        rb->body_->SetTransform(ToB2(glm::vec2(o.position())), AngleOf(o.rotation()));
-        rb->body_->SetAwake(true);
-        rb->syncedPose_ = o.poseVersion();
-    }
+    for (Rigidbody2D* rb : w.bodies)
+        if (rb->gameObject().activeInHierarchy()) SyncFromObject(*rb);
     const int sub = std::max(1, settings_.subSteps);
     for (int i = 0; i < sub; ++i)
         w.world.Step(dt / static_cast<float>(sub), settings_.velocityIterations,
