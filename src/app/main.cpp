@@ -1,1 +1,42 @@
-int main() { return 0; }
+// The game executable. Until the window exists it runs the scene headless
+// and prints its result line.
+#include <cstdio>
+#include <filesystem>
+
+#include "app/CommandLine.h"
+#include "app/HeadlessRun.h"
+#include "platform/EngineTypes.h"
+#include "platform/Fields.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto cl = ink::ParseCommandLine(argc, argv, &error);
+    if (!cl) {
+        std::fprintf(stderr, "inkblade: %s\n%s", error.c_str(), ink::Usage());
+        return 2;
+    }
+    if (cl->help) {
+        std::fputs(ink::Usage(), stdout);
+        return 0;
+    }
+    if (cl->assets.empty()) cl->assets = INKBLADE_ASSETS;
+    if (!cl->dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(cl->dataDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "inkblade: cannot use data folder %s: %s\n",
+                         cl->dataDir.c_str(), ec.message().c_str());
+            return 1;
+        }
+    }
+
+    ink::TypeRegistry types;
+    ink::RegisterEngineTypes(types);
+    const ink::HeadlessResult result = ink::RunHeadless(*cl, types);
+    if (!result.ok) {
+        std::fprintf(stderr, "inkblade: %s\n", result.line.c_str());
+        return 1;
+    }
+    std::puts(result.line.c_str());
+    return 0;
+}

@@ -1,0 +1,28 @@
+# The two commands of the quick start, and a few more for developers.
+JOBS ?= $(shell nproc)
+
+.PHONY: play test deps bench format clean
+
+deps:
+	@scripts/install-deps
+
+play: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target inkblade
+	./build/release/inkblade $(ARGS)
+
+test: deps
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS)
+	ctest --preset dev
+
+bench: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target inkblade_bench
+	./build/release/inkblade_bench
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build

@@ -1,0 +1,73 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace ink {
+
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+const char* Usage() {
+    return "usage: inkblade [--headless] [--scene FILE] [--seed N] [--frames N]\n"
+           "                [--script FILE] [--data-dir DIR] [--assets DIR]\n"
+           "  --headless       run without a window at 60 frames per second of game time\n"
+           "  --scene FILE     load this scene file instead of assets/scene.json\n"
+           "  --seed N         seed of the random source (default 1)\n"
+           "  --frames N       frames to run headless (default 600, 10 s)\n"
+           "  --script FILE    scripted pointer input (JSON list of timed events)\n"
+           "  --data-dir DIR   folder for settings and progress\n"
+           "  --assets DIR     the asset folder\n";
+}
+
+std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error) {
+    CommandLine cl;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            return argv[++i];
+        };
+        if (arg == "--headless") {
+            cl.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            cl.help = true;
+        } else if (arg == "--scene" || arg == "--script" || arg == "--data-dir" ||
+                   arg == "--assets") {
+            const char* v = value();
+            if (!v) {
+                *error = std::string(arg) + " needs a path";
+                return std::nullopt;
+            }
+            (arg == "--scene"      ? cl.scene
+             : arg == "--script"   ? cl.script
+             : arg == "--data-dir" ? cl.dataDir
+                                   : cl.assets) = v;
+        } else if (arg == "--seed") {
+            const char* v = value();
+            if (!v || !ParseNumber(v, cl.seed)) {
+                *error = "--seed needs a whole number";
+                return std::nullopt;
+            }
+        } else if (arg == "--frames") {
+            const char* v = value();
+            if (!v || !ParseNumber(v, cl.frames) || cl.frames < 0) {
+                *error = "--frames needs a number of frames, 0 or more";
+                return std::nullopt;
+            }
+        } else {
+            *error = "unknown option " + std::string(arg);
+            return std::nullopt;
+        }
+    }
+    return cl;
+}
+
+}  // namespace ink

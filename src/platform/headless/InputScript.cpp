@@ -1,0 +1,106 @@
+#include "platform/headless/InputScript.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/Input.h"
+
+namespace ink {
+
+namespace {
+
+using Json = nlohmann::json;
+
+bool ReadPoint(const Json& j, glm::vec2& out) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+}
+
+}  // namespace
+
+std::optional<InputScript> InputScript::Load(const std::filesystem::path& file, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        *error = file.string() + ": cannot read the script";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto script = Parse(text.str(), error);
+    if (!script) *error = file.string() + ": " + *error;
+    return script;
+}
+
+std::optional<InputScript> InputScript::Parse(const std::string& text, std::string* error) {
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        *error = "not valid JSON";
+        return std::nullopt;
+    }
+    if (!j.is_array()) {
+        *error = "a script is a list of events";
+        return std::nullopt;
+    }
+    InputScript script;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const Json& e = j[i];
+        auto fail = [&](const std::string& problem) {
+            *error = "event " + std::to_string(i + 1) + ": " + problem;
+            return std::nullopt;
+        };
+        if (!e.is_object()) return fail("expected an object");
+        Event ev{};
+        if (e.contains("frame") == e.contains("time"))
+            return fail("give exactly one of \"frame\" and \"time\"");
+        if (e.contains("frame")) {
+            if (!e["frame"].is_number_integer() || e["frame"].get<long>() < 1)
+                return fail("\"frame\" is a frame number from 1");
+            ev.frame = e["frame"].get<long>();
+        } else {
+            if (!e["time"].is_number() || e["time"].get<double>() < 0)
+                return fail("\"time\" is game seconds, 0 or more");
+            ev.time = e["time"].get<double>();
+        }
+        int actions = 0;
+        for (const auto& [key, value] : e.items()) {
+            if (key == "frame" || key == "time") continue;
+            ++actions;
+            if (key == "press" || key == "move") {
+                ev.kind = key == "press" ? Event::Kind::Press : Event::Kind::Move;
+                if (!ReadPoint(value, ev.position)) return fail("\"" + key + "\" takes [x, y] in pixels");
+            } else if (key == "release") {
+                ev.kind = Event::Kind::Release;
+            } else if (key == "click") {
+                ev.kind = Event::Kind::Click;
+                if (!value.is_string()) return fail("\"click\" takes a button's object path");
+                ev.target = value.get<std::string>();
+            } else {
+                return fail("unknown key \"" + key + "\"");
+            }
+        }
+        if (actions != 1) return fail("give exactly one of press, move, release, click");
+        script.events_.push_back(std::move(ev));
+    }
+    return script;
+}
+
+void InputScript::Feed(long frame, double time, Input& input,
+                       const std::function<void(const std::string&)>& click) {
+    // Events run in file order; one that is not yet due holds back the rest.
+    while (next_ < events_.size()) {
+        const Event& e = events_[next_];
+        const bool due = e.frame >= 0 ? e.frame <= frame : e.time <= time + 1e-9;
+        if (!due) return;
+        switch (e.kind) {
+            case Event::Kind::Press: input.Press(e.position); break;
+            case Event::Kind::Move: input.Move(e.position); break;
+            case Event::Kind::Release: input.Release(); break;
+            case Event::Kind::Click: click(e.target); break;
+        }
+        ++next_;
+    }
+}
+
+}  // namespace ink

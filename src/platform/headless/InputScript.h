@@ -1,0 +1,53 @@
+// Scripted pointer input for headless runs: timed presses, moves, releases
+// and interface button clicks, read from a JSON file.
+//
+//     [{"frame": 10, "press": [640, 360]},
+//      {"frame": 20, "move": [700, 360]},
+//      {"time": 1.5, "release": true},
+//      {"frame": 90, "click": "Canvas/StartButton"}]
+//
+// Positions are screen pixels from the bottom-left corner. An event with
+// "frame": n is fed before frame n (frames count from 1); one with "time": t
+// before the first frame that starts at or after t seconds of game time.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace ink {
+
+class Input;
+
+class InputScript {
+public:
+    struct Event {
+        enum class Kind { Press, Move, Release, Click } kind;
+        long frame = -1;    ///< -1 when timed by `time`
+        double time = 0.0;  ///< game seconds, when `frame` is -1
+        glm::vec2 position{0.0f};
+        std::string target;  ///< the button's object path, for clicks
+    };
+
+    /// Reads a script; on failure returns nothing and sets `error`.
+    static std::optional<InputScript> Load(const std::filesystem::path& file, std::string* error);
+    /// Parses a script from JSON text.
+    static std::optional<InputScript> Parse(const std::string& text, std::string* error);
+
+    /// Feeds every event due before frame `frame` (1-based) that starts at
+    /// `time` into `input`; clicks go to `click` with the button's path.
+    void Feed(long frame, double time, Input& input,
+              const std::function<void(const std::string&)>& click);
+    bool finished() const { return next_ >= events_.size(); }
+    const std::vector<Event>& events() const { return events_; }
+
+private:
+    std::vector<Event> events_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace ink
