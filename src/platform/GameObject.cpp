@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/Physics2D.h"
 #include "platform/Scene.h"
 
 namespace ink {
@@ -176,6 +177,10 @@ void GameObject::Rotate(glm::vec3 eulerDegrees) {
 
 void GameObject::TouchPose() {
     ++poseVersion_;
+    if (physicsTracked_ && !movedQueued_ && scene_) {
+        movedQueued_ = true;
+        scene_->physics().MarkMoved(*this);
+    }
     for (GameObject* child : children_) child->TouchPose();
 }
 

@@ -159,7 +159,9 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
-    bool building_ = false;  // being cloned or loaded: the creating call runs its callbacks
+    bool building_ = false;
+    bool physicsTracked_ = false;  // carries a body: moves by code are reported to physics
+    bool movedQueued_ = false;  // being cloned or loaded: the creating call runs its callbacks
     std::size_t sceneIndex_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

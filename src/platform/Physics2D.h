@@ -95,6 +95,8 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    /// The Box2D body, made first if this component was added just now.
+    b2Body* Body() const;
     b2Body* body_ = nullptr;
     PhysicsWorld* world_ = nullptr;
     std::uint64_t syncedPose_ = ~0ull;
@@ -290,8 +292,11 @@ public:
     int bodyCount() const;
     int jointCount() const;
 
-    // Called by the Scene.
+    // Called by the Scene and by objects.
     void AddTree(GameObject& root);
+    /// Code moved an object that carries a body; the body follows before the
+    /// next step or query.
+    void MarkMoved(GameObject& object);
     void AddComponent(Component& c);
     /// The object became active or inactive in the hierarchy.
     void SetSimulated(GameObject& object, bool simulated);
@@ -311,6 +316,9 @@ private:
     void RemoveBody(Rigidbody2D& rb);
     void ApplyMass(Rigidbody2D& rb);
     void SyncFromObject(Rigidbody2D& rb);
+    /// Makes what components added since need, and moves bodies whose objects
+    /// code moved: before steps, queries and joint building.
+    void Sync() const;
     void AddCollider(Collider2D& c);
     void BuildFixtures(Collider2D& c);
     void DestroyFixtures(Collider2D& c);

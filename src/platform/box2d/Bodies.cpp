@@ -22,54 +22,67 @@ void Rigidbody2D::DescribeFields(FieldTable<Component>& t) {
         .Add("bullet", &Rigidbody2D::bullet);
 }
 
+b2Body* Rigidbody2D::Body() const {
+    if (!body_ && world_) world_->Sync();
+    return body_;
+}
+
 glm::vec2 Rigidbody2D::velocity() const {
-    return body_ ? ToGlm(body_->GetLinearVelocity()) : glm::vec2(0.0f);
+    b2Body* b = Body();
+    return b ? ToGlm(b->GetLinearVelocity()) : glm::vec2(0.0f);
 }
 
 void Rigidbody2D::SetVelocity(glm::vec2 v) {
-    if (body_) body_->SetLinearVelocity(ToB2(v));
+    if (b2Body* b = Body()) b->SetLinearVelocity(ToB2(v));
 }
 
 float Rigidbody2D::angularVelocity() const {
-    return body_ ? glm::degrees(body_->GetAngularVelocity()) : 0.0f;
+    b2Body* b = Body();
+    return b ? glm::degrees(b->GetAngularVelocity()) : 0.0f;
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
-    if (body_) body_->SetAngularVelocity(glm::radians(degreesPerSecond));
+    if (b2Body* b = Body()) b->SetAngularVelocity(glm::radians(degreesPerSecond));
 }
 
 float Rigidbody2D::GetMass() const {
     if (mass > 0.0f) return mass;
-    return body_ ? body_->GetMass() : 0.0f;
+    b2Body* b = Body();
+    return b ? b->GetMass() : 0.0f;
 }
 
 void Rigidbody2D::SetMass(float kilograms) {
     mass = kilograms;
-    if (world_) world_->ApplyMass(*this);
+    if (Body()) world_->ApplyMass(*this);
 }
 
 void Rigidbody2D::SetKinematic(bool kinematic) {
     isKinematic = kinematic;
-    if (!body_) return;
-    body_->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
+    b2Body* b = Body();
+    if (!b) return;
+    b->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
     world_->ApplyMass(*this);
-    body_->SetAwake(true);
+    b->SetAwake(true);
 }
 
 void Rigidbody2D::SetGravityScale(float scale) {
     gravityScale = scale;
-    if (body_) body_->SetGravityScale(scale);
+    if (b2Body* b = Body()) b->SetGravityScale(scale);
 }
 
 void Rigidbody2D::AddForce(glm::vec2 force) {
-    if (body_) body_->ApplyForceToCenter(ToB2(force), true);
+    if (b2Body* b = Body()) b->ApplyForceToCenter(ToB2(force), true);
 }
 
 glm::vec2 Rigidbody2D::position() const {
-    return body_ ? ToGlm(body_->GetPosition()) : glm::vec2(gameObject().position());
+    b2Body* b = Body();
+    return b ? ToGlm(b->GetPosition()) : glm::vec2(gameObject().position());
 }
 
-bool Rigidbody2D::simulated() const { return body_ && body_->IsEnabled(); }
+bool Rigidbody2D::simulated() const {
+    b2Body* b = Body();
+    return b && b->IsEnabled();
+}
 
 void Rigidbody2D::OnDestroy() {
     if (world_) world_->RemoveBody(*this);

@@ -136,6 +136,8 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     std::vector<Rigidbody2D*> bodies;  // parents before children once sorted
     bool orderDirty = false;
     std::map<std::pair<Collider2D*, Collider2D*>, int> pairs;
+    std::vector<Ref<Component>> pending;  // added at run time, not yet in Box2D
+    std::vector<Ref<GameObject>> moved;
     std::vector<ContactEvent> events;
 };
 
@@ -153,6 +155,7 @@ int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size
 int PhysicsWorld::jointCount() const { return impl_->world.GetJointCount(); }
 
 void PhysicsWorld::AddTree(GameObject& root) {
+    Sync();
     std::vector<GameObject*> order;
     auto collect = [&](auto&& self, GameObject& o) -> void {
         order.push_back(&o);
@@ -169,9 +172,44 @@ void PhysicsWorld::AddTree(GameObject& root) {
 }
 
 void PhysicsWorld::AddComponent(Component& c) {
-    if (auto* rb = dynamic_cast<Rigidbody2D*>(&c)) AddBody(*rb);
-    if (auto* col = dynamic_cast<Collider2D*>(&c)) AddCollider(*col);
-    if (auto* j = dynamic_cast<Joint2D*>(&c)) AddJoint(*j);
+    // Made on the next Sync, so that fields set right after AddComponent count.
+    if (auto* rb = dynamic_cast<Rigidbody2D*>(&c)) rb->world_ = this;
+    else if (auto* col = dynamic_cast<Collider2D*>(&c)) col->world_ = this;
+    else if (auto* j = dynamic_cast<Joint2D*>(&c)) j->world_ = this;
+    else return;
+    impl_->pending.push_back(Ref<Component>(c));
+}
+
+void PhysicsWorld::MarkMoved(GameObject& object) { impl_->moved.push_back(Ref<GameObject>(object)); }
+
+void PhysicsWorld::Sync() const {
+    Impl& w = *impl_;
+    PhysicsWorld& self = const_cast<PhysicsWorld&>(*this);  // Sync only catches up with what code did
+    if (!w.pending.empty()) {
+        std::vector<Ref<Component>> pending;
+        pending.swap(w.pending);
+        for (auto& c : pending)
+            if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && !rb->body_) self.AddBody(*rb);
+        for (auto& c : pending)
+            if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && col->slot_ == 0)
+                self.AddCollider(*col);
+        for (auto& c : pending)
+            if (auto* j = dynamic_cast<Joint2D*>(c.get()); j && j->slot_ == 0) self.AddJoint(*j);
+    }
+    if (w.moved.empty()) return;
+    std::vector<Ref<GameObject>> moved;
+    moved.swap(w.moved);
+    for (auto& ref : moved) {
+        GameObject* o = ref.get();
+        if (!o) continue;
+        o->movedQueued_ = false;
+        for (auto& comp : o->components()) {
+            if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get())) self.SyncFromObject(*rb);
+            if (auto* col = dynamic_cast<Collider2D*>(comp.get()); col && col->ownStaticBody_)
+                col->ownStaticBody_->SetTransform(ToB2(glm::vec2(o->position())),
+                                                  AngleOf(o->rotation()));
+        }
+    }
 }
 
 void PhysicsWorld::AddBody(Rigidbody2D& rb) {
@@ -188,6 +226,7 @@ void PhysicsWorld::AddBody(Rigidbody2D& rb) {
     def.enabled = o.activeInHierarchy();
     rb.body_ = impl_->world.CreateBody(&def);
     rb.world_ = this;
+    o.physicsTracked_ = true;
     rb.syncedPose_ = o.poseVersion();
     rb.index_ = impl_->bodies.size();
     impl_->bodies.push_back(&rb);
@@ -248,6 +287,7 @@ void PhysicsWorld::BuildFixtures(Collider2D& c) {
             def.position = ToB2(glm::vec2(o.position()));
             def.angle = AngleOf(o.rotation());
             c.ownStaticBody_ = impl_->world.CreateBody(&def);
+            o.physicsTracked_ = true;
         }
         body = c.ownStaticBody_;
         c.rigidbody_ = nullptr;
@@ -287,6 +327,8 @@ void PhysicsWorld::AddJoint(Joint2D& j) {
 }
 
 void PhysicsWorld::BuildJoint(Joint2D& j) {
+    Sync();
+    if (j.slot_ == 0) return;  // still pending: made with the others
     if (j.joint_ || !j.enabled || !j.gameObject().activeInHierarchy()) return;
     Rigidbody2D* own = j.attachedRigidbody();
     if (!own || !own->body_) return;
@@ -332,6 +374,7 @@ void PhysicsWorld::RemoveJoint(Joint2D& j) {
 void PhysicsWorld::Forget(Joint2D& j) { j.joint_ = nullptr; }
 
 void PhysicsWorld::SetSimulated(GameObject& object, bool simulated) {
+    Sync();
     for (auto& comp : object.components()) {
         Component* c = comp.get();
         if (auto* rb = dynamic_cast<Rigidbody2D*>(c); rb && rb->body_) {
@@ -369,10 +412,8 @@ void PhysicsWorld::Reparented(GameObject&) { impl_->orderDirty = true; }
 
 void PhysicsWorld::Step(float dt) {
     Impl& w = *impl_;
+    Sync();
     w.SortBodies();
-    // Objects moved by code since the last step carry their bodies along.
-    for (Rigidbody2D* rb : w.bodies)
-        if (rb->gameObject().activeInHierarchy()) SyncFromObject(*rb);
     const int sub = std::max(1, settings_.subSteps);
     for (int i = 0; i < sub; ++i)
         w.world.Step(dt / static_cast<float>(sub), settings_.velocityIterations,
@@ -442,6 +483,7 @@ void PhysicsWorld::DispatchContacts() {
 
 std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius,
                                                         LayerMask mask) const {
+    Sync();
     struct Query : b2QueryCallback {
         const Impl& w;
         b2CircleShape circle;
@@ -473,6 +515,7 @@ std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(glm::vec2 center, float 
 std::optional<RaycastHit2D> PhysicsWorld::Raycast(glm::vec2 origin, glm::vec2 direction,
                                                   float distance, LayerMask mask) const {
     if (glm::length(direction) <= 0.0f || distance <= 0.0f) return std::nullopt;
+    Sync();
     direction = glm::normalize(direction);
     struct Ray : b2RayCastCallback {
         const Impl& w;
