@@ -336,10 +336,12 @@ void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
 
 const PhysicsSettings& AssetLibrary::Physics() {
     if (physics_) return *physics_;
+    // A broken file leaves the defaults in place after the one error.
+    physics_ = std::make_unique<PhysicsSettings>();
     auto settings = std::make_unique<PhysicsSettings>();
     const std::filesystem::path path = root_ / "physics.json";
     if (std::filesystem::exists(path)) {
-        FileLoader loader(*this, path.string());
+        FileLoader loader(*this, "physics.json");
         ReadPhysics(loader, loader.Read(path), *settings);
     }
     physics_ = std::move(settings);

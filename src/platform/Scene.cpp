@@ -53,7 +53,13 @@ Scene::Scene(SceneSetup setup)
       previousActive_(activeScene) {
     assert(types_ && "SceneSetup::types: give the scene a TypeRegistry");
     assets_ = std::make_unique<AssetLibrary>(assetRoot_, *types_);
+    try {
+        assets_->Physics();
+    } catch (const AssetError& e) {
+        setupError_ = e.what();  // reported by the first load; the defaults stand meanwhile
+    }
     physics_ = std::make_unique<PhysicsWorld>(assets_->Physics(), *this);
+    clock_.SetFixedDeltaTime(assets_->Physics().fixedDeltaTime);
     activeScene = this;
 }
 
@@ -69,6 +75,10 @@ bool Scene::LoadInitial(std::string* error) { return LoadFile(assetRoot_ / "scen
 
 bool Scene::LoadFile(const std::filesystem::path& file, std::string* error) {
     sceneFile_ = file;
+    if (!setupError_.empty()) {
+        if (error) *error = setupError_;
+        return false;
+    }
     return LoadFrom(file, error);
 }
 
@@ -84,8 +94,10 @@ bool Scene::LoadFrom(const std::filesystem::path& file, std::string* error) {
     // The whole scene is cloned as one tree, so references between its
     // top-level objects map to the copies.
     TreeMap map;
+    std::vector<std::pair<const GameObject*, GameObject*>> pairs;
     std::vector<GameObject*> copies;
-    for (const GameObject* root : *roots) copies.push_back(&CopyTree(*root, nullptr, map));
+    for (const GameObject* root : *roots) copies.push_back(&CopyObjects(*root, nullptr, map, pairs));
+    CopyFields(pairs, map);
     for (GameObject* copy : copies) CreateTree(*copy);
     return true;
 }
@@ -105,42 +117,37 @@ GameObject& Scene::NewObject(std::string name) {
 
 GameObject& Scene::CreateObject(std::string name) { return NewObject(std::move(name)); }
 
-GameObject& Scene::CopyTree(const GameObject& original, GameObject* parent, TreeMap& map) {
-    // Objects first, so that references anywhere in the tree can be mapped.
-    struct Copier {
-        Scene& scene;
-        TreeMap& map;
-        std::vector<std::pair<const GameObject*, GameObject*>> pairs;
-        GameObject& Copy(const GameObject& from, GameObject* under) {
-            GameObject& to = scene.NewObject(from.name_);
-            to.building_ = true;
-            to.tag_ = from.tag_;
-            to.layer_ = from.layer_;
-            to.activeSelf_ = from.activeSelf_;
-            to.local_ = from.local_;
-            to.parent_ = under;
-            to.activeInHierarchy_ = from.activeSelf_ && (!under || under->activeInHierarchy_);
-            if (under) under->children_.push_back(&to);
-            map.Add(&from, &to);
-            pairs.push_back({&from, &to});
-            for (const auto& c : from.components_) {
-                const TypeInfo<Component>* type = scene.types_->FindComponent(*c);
-                assert(type && "Instantiate: a component type is not in the TypeRegistry");
-                to.Attach(type->make());
-            }
-            for (const GameObject* child : from.children_) Copy(*child, &to);
-            return to;
-        }
-    } copier{*this, map, {}};
-    GameObject& root = copier.Copy(original, parent);
-    for (auto [from, to] : copier.pairs) {
+GameObject& Scene::CopyObjects(const GameObject& from, GameObject* under, TreeMap& map,
+                               std::vector<std::pair<const GameObject*, GameObject*>>& pairs) {
+    GameObject& to = NewObject(from.name_);
+    to.building_ = true;
+    to.tag_ = from.tag_;
+    to.layer_ = from.layer_;
+    to.activeSelf_ = from.activeSelf_;
+    to.local_ = from.local_;
+    to.parent_ = under;
+    to.activeInHierarchy_ = from.activeSelf_ && (!under || under->activeInHierarchy_);
+    if (under) under->children_.push_back(&to);
+    map.Add(&from, &to);
+    pairs.push_back({&from, &to});
+    for (const auto& c : from.components_) {
+        const TypeInfo<Component>* type = types_->FindComponent(*c);
+        assert(type && "Instantiate: a component type is not in the TypeRegistry");
+        to.Attach(type->make());
+    }
+    for (const GameObject* child : from.children_) CopyObjects(*child, &to, map, pairs);
+    return to;
+}
+
+void Scene::CopyFields(const std::vector<std::pair<const GameObject*, GameObject*>>& pairs,
+                       const TreeMap& map) {
+    for (auto [from, to] : pairs) {
         for (std::size_t i = 0; i < from->components_.size(); ++i) {
             const TypeInfo<Component>* type = types_->FindComponent(*from->components_[i]);
             for (const auto& field : type->fields.fields())
                 field.copy(*to->components_[i], *from->components_[i], map);
         }
     }
-    return root;
 }
 
 void Scene::CreateTree(GameObject& root) {
@@ -167,7 +174,9 @@ void Scene::CreateTree(GameObject& root) {
 GameObject& Scene::Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation,
                                GameObject* parent) {
     TreeMap map;
-    GameObject& copy = CopyTree(original, nullptr, map);
+    std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+    GameObject& copy = CopyObjects(original, nullptr, map, pairs);
+    CopyFields(pairs, map);
     if (parent) {
         copy.parent_ = parent;
         parent->children_.push_back(&copy);

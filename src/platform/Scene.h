@@ -175,7 +175,10 @@ private:
     GameObject& NewObject(std::string name);
     void Created(GameObject& root);
     void CreateTree(GameObject& object);
-    GameObject& CopyTree(const GameObject& original, GameObject* parent, class TreeMap& map);
+    GameObject& CopyObjects(const GameObject& from, GameObject* under, class TreeMap& map,
+                            std::vector<std::pair<const GameObject*, GameObject*>>& pairs);
+    void CopyFields(const std::vector<std::pair<const GameObject*, GameObject*>>& pairs,
+                    const TreeMap& map);
     void ComponentAdded(Component& c);
     void Reparented(GameObject& object);
     void Activated(GameObject& object);
@@ -210,6 +213,7 @@ private:
     std::vector<RunningRoutine> routines_;
     Routine::Handle resuming_;  // the routine running right now, if any
     std::filesystem::path sceneFile_;
+    std::string setupError_;
     bool reloadPending_ = false;
     int loadCount_ = 0;
     Scene* previousActive_;
