@@ -1,0 +1,46 @@
+// The settings store: ints and strings by key that outlive the process.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace ink {
+
+/// Keys and values in `settings.json` in a folder (the user data folder or
+/// --data-dir). Every write goes through at once and atomically: a temporary
+/// file in the same folder is written, flushed and renamed over the old one,
+/// and the folder is flushed, so a crash or power cut leaves the old or the
+/// new state, never a mix. An unreadable or corrupt file is moved aside under
+/// a new name with a warning on standard error, and play starts from defaults;
+/// nothing is lost. With an empty folder the store lives in memory only.
+class SettingsStore {
+public:
+    explicit SettingsStore(std::filesystem::path folder = {});
+
+    /// The int under `key`, or `absent` when there is none or it holds a string.
+    int GetInt(std::string_view key, int absent) const;
+    /// The string under `key`, or `absent` when there is none or it holds an int.
+    std::string GetString(std::string_view key, std::string absent) const;
+    bool HasKey(std::string_view key) const;
+    void SetInt(std::string_view key, int value);
+    void SetString(std::string_view key, std::string value);
+    void DeleteKey(std::string_view key);
+
+    /// The file, empty for a store in memory.
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    using Value = std::variant<int, std::string>;
+    void Load();
+    void Save();
+
+    std::filesystem::path folder_;
+    std::filesystem::path file_;
+    std::map<std::string, Value, std::less<>> values_;
+    bool warnedWrite_ = false;
+};
+
+}  // namespace ink
