@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Analytics.h"
+#include "platform/Haptics.h"
 #include "platform/Physics2D.h"
 #include "platform/Scene.h"
+#include "platform/Settings.h"
+#include "platform/Ui.h"
 #include "platform/headless/InputScript.h"
 
 namespace ink {
@@ -35,6 +39,20 @@ void DigestTree(const GameObject& o, Digest& d) {
     for (const GameObject* child : o.children()) DigestTree(*child, d);
 }
 
+/// Calls an operation on the scene's first component of its type.
+bool CallOperation(Scene& scene, const std::string& name, bool arg, std::string* error) {
+    const OperationRef op = OperationRef::Find(scene.types(), name, error);
+    if (!op) return false;
+    Component* callee =
+        scene.FindObjectOfType<Component>([&](const Component& c) { return op.type->is(c); });
+    if (!callee) {
+        *error = "no active " + op.type->name + " in the scene for \"" + name + "\"";
+        return false;
+    }
+    (*op.call)(*callee, arg);
+    return true;
+}
+
 }  // namespace
 
 std::string SceneDigest(Scene& scene) {
@@ -52,30 +70,51 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
         script = InputScript::Load(cl.script, &result.line);
         if (!script) return result;
     }
-    Scene scene(SceneSetup{cl.assets, &types, cl.seed});
+    // Headless runs keep progress only where --data-dir says, never in the player's folder.
+    SettingsStore settings(cl.dataDir);
+    Analytics analytics(cl.dataDir.empty() ? std::filesystem::path() : cl.dataDir / "analytics.jsonl");
+    RecordingHaptics haptics;
+    Services services{&settings, &analytics, &haptics, nullptr};
+
+    Scene scene(SceneSetup{cl.assets, &types, cl.seed, services});
     std::string error;
     const bool loaded = cl.scene.empty() ? scene.LoadInitial(&error) : scene.LoadFile(cl.scene, &error);
     if (!loaded) {
         result.line = error;
         return result;
     }
-    std::string clickError;
-    auto click = [&](const std::string& path) {
-        if (!scene.Find(path) && clickError.empty())
-            clickError = "script: no interface button at \"" + path + "\"";
-    };
+    std::string scriptError;
+    const InputScript::Actions actions{
+        [&](const std::string& path) {
+            std::string e;
+            if (!ClickButton(scene, path, &e) && scriptError.empty()) scriptError = "script: " + e;
+        },
+        [&](const std::string& path, const std::string& text) {
+            GameObject* o = scene.Find(path);
+            auto* field = o ? o->GetComponent<UiTextField>() : nullptr;
+            if (field)
+                field->SetText(text);
+            else if (scriptError.empty())
+                scriptError = "script: no text field at \"" + path + "\"";
+        },
+        [&](const std::string& name, bool arg) {
+            std::string e;
+            if (!CallOperation(scene, name, arg, &e) && scriptError.empty()) scriptError = "script: " + e;
+        }};
     for (long frame = 1; frame <= cl.frames; ++frame) {
-        if (script) script->Feed(frame, scene.clock().time(), scene.input(), click);
-        if (!clickError.empty()) {
-            result.line = clickError;
+        if (script) script->Feed(frame, scene.clock().time(), scene.input(), actions);
+        if (!scriptError.empty()) {
+            result.line = scriptError;
             return result;
         }
+        scene.input().SetOverUi(PointerOverUi(scene, scene.input().pointerPosition()));
         scene.Frame(kFrameTime);
     }
-    char line[256];
-    std::snprintf(line, sizeof line, "result frames=%ld time=%.3f objects=%zu bodies=%d digest=%s",
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "result frames=%ld time=%.3f objects=%zu bodies=%d level=%d win=%d digest=%s",
                   cl.frames, scene.clock().time(), scene.objectCount(), scene.physics().bodyCount(),
-                  SceneDigest(scene).c_str());
+                  settings.GetInt("Level", 0), settings.GetInt("Win", 0), SceneDigest(scene).c_str());
     result.ok = true;
     result.line = line;
     return result;

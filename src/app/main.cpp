@@ -5,8 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRun.h"
-#include "platform/EngineTypes.h"
-#include "platform/Fields.h"
+#include "app/GameTypes.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -30,9 +29,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    ink::TypeRegistry types;
-    ink::RegisterEngineTypes(types);
-    const ink::HeadlessResult result = ink::RunHeadless(*cl, types);
+    const ink::HeadlessResult result = ink::RunHeadless(*cl, ink::GameTypes());
     if (!result.ok) {
         std::fprintf(stderr, "inkblade: %s\n", result.line.c_str());
         return 1;

@@ -59,6 +59,7 @@ public:
     }
 
     std::shared_ptr<DataAsset> Data(const std::string& file) override { return library_.Data(file); }
+    const TypeRegistry& Types() const override { return *types; }
 
     int Layer(const Json& value) override {
         if (value.is_number_integer()) {
@@ -112,7 +113,7 @@ public:
         out.data = std::move(data);
     }
 
-    /// Runs the deferred reference resolutions.
+    /// Runs the deferred reference resolutions, then the types' checks.
     void Resolve() {
         for (auto& d : deferred_) {
             object_ = d.object;
@@ -121,6 +122,14 @@ public:
             d.resolve();
         }
         deferred_.clear();
+        field_.clear();
+        for (const Loaded& l : loaded_) {
+            object_ = l.object;
+            component_ = l.info->name;
+            for (const auto& check : l.info->fields.checks()) check(*l.component, *this);
+        }
+        object_.clear();
+        component_.clear();
     }
 
     const TypeRegistry* types = nullptr;
@@ -130,6 +139,11 @@ private:
     struct Deferred {
         std::string object, component, field;
         std::function<void()> resolve;
+    };
+    struct Loaded {
+        std::string object;
+        const TypeInfo<Component>* info;
+        const Component* component;
     };
 
     GameObject* FindIn(const std::vector<GameObject*>& roots, std::string_view path) const {
@@ -212,6 +226,7 @@ private:
         Component& ref = *c;
         o.AddComponent(std::move(c));
         LoadFields(ref, info->fields, spec);
+        loaded_.push_back({object_, info, &ref});
         component_.clear();
     }
 
@@ -219,6 +234,7 @@ private:
     std::string file_;
     std::string object_, component_, field_;
     std::vector<Deferred> deferred_;
+    std::vector<Loaded> loaded_;
 
     friend class AssetLibrary;
 };

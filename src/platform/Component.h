@@ -4,6 +4,7 @@
 
 #include "platform/Ref.h"
 #include "platform/Routine.h"
+#include "platform/Types.h"
 
 namespace ink {
 

@@ -1,7 +1,11 @@
 #include "platform/EngineTypes.h"
 
+#include "platform/Audio.h"
+#include "platform/Camera.h"
 #include "platform/Fields.h"
 #include "platform/Physics2D.h"
+#include "platform/Renderer.h"
+#include "platform/Ui.h"
 
 namespace ink {
 
@@ -12,7 +16,15 @@ void RegisterEngineTypes(TypeRegistry& types) {
         .Add<CapsuleCollider2D>("CapsuleCollider2D")
         .Add<PolygonCollider2D>("PolygonCollider2D")
         .Add<FixedJoint2D>("FixedJoint2D")
-        .Add<HingeJoint2D>("HingeJoint2D");
+        .Add<HingeJoint2D>("HingeJoint2D")
+        .Add<Camera>("Camera")
+        .Add<MeshRenderer>("MeshRenderer")
+        .Add<AudioSource>("AudioSource")
+        .Add<UiPanel>("UiPanel")
+        .Add<UiText>("UiText")
+        .Add<UiFillImage>("UiFillImage")
+        .Add<UiButton>("UiButton")
+        .Add<UiTextField>("UiTextField");
 }
 
 }  // namespace ink

@@ -32,6 +32,33 @@ void FieldTraits<LayerMask>::Load(LayerMask& out, const Json& j, LoadContext& ct
     for (const Json& layer : j) out.bits |= 1u << ctx.Layer(layer);
 }
 
+OperationRef OperationRef::Find(const TypeRegistry& types, const std::string& name,
+                               std::string* error) {
+    const auto dot = name.find('.');
+    if (dot == std::string::npos) {
+        *error = "expected an operation \"Type.Method\", got \"" + name + "\"";
+        return {};
+    }
+    const TypeInfo<Component>* type = types.FindComponent(name.substr(0, dot));
+    if (!type) {
+        *error = "no component type \"" + name.substr(0, dot) + "\" for \"" + name + "\"";
+        return {};
+    }
+    const auto* op = type->fields.FindOperation(name.substr(dot + 1));
+    if (!op) {
+        *error = name.substr(0, dot) + " has no operation \"" + name.substr(dot + 1) + "\"";
+        return {};
+    }
+    return {name, type, &op->call};
+}
+
+void FieldTraits<OperationRef>::Load(OperationRef& out, const Json& j, LoadContext& ctx) {
+    if (!j.is_string()) ctx.Fail("expected an operation \"Type.Method\"");
+    std::string error;
+    out = OperationRef::Find(ctx.Types(), j.get<std::string>(), &error);
+    if (!out) ctx.Fail(error);
+}
+
 const TypeInfo<Component>* TypeRegistry::FindComponent(std::string_view name) const {
     for (const auto& t : components_)
         if (t->name == name) return t.get();

@@ -35,6 +35,8 @@ namespace ink {
 
 using Json = nlohmann::json;
 
+class TypeRegistry;
+
 /// A broken asset: the message names file, object path and field.
 class AssetError : public std::runtime_error {
 public:
@@ -66,6 +68,8 @@ public:
     virtual std::shared_ptr<DataAsset> Data(const std::string& file) = 0;
     /// A layer by number or by the name given in physics.json.
     virtual int Layer(const Json& value) = 0;
+    /// The types the loader knows.
+    virtual const TypeRegistry& Types() const = 0;
 };
 
 /// What cloning asks: the copy of an object inside the cloned tree, or the
@@ -74,6 +78,19 @@ class CloneContext {
 public:
     virtual ~CloneContext() = default;
     virtual GameObject* Map(GameObject* original) const = 0;
+};
+
+template <class Root>
+struct TypeInfo;
+
+/// A public operation named "Type.Method", checked against the registry at load.
+struct OperationRef {
+    std::string name;  ///< "UIManager.StartGame"
+    const TypeInfo<Component>* type = nullptr;
+    const std::function<void(Component&, bool)>* call = nullptr;
+    explicit operator bool() const { return call != nullptr; }
+    /// Finds "Type.Method" in `types`; empty with `error` set when there is none.
+    static OperationRef Find(const TypeRegistry& types, const std::string& name, std::string* error);
 };
 
 /// How one kind of value loads and copies.
@@ -139,6 +156,12 @@ template <>
 struct FieldTraits<LayerMask> {
     static void Load(LayerMask& out, const Json& j, LoadContext& ctx);
     static void Copy(LayerMask& out, const LayerMask& in, const CloneContext&) { out = in; }
+};
+
+template <>
+struct FieldTraits<OperationRef> {
+    static void Load(OperationRef& out, const Json& j, LoadContext& ctx);
+    static void Copy(OperationRef& out, const OperationRef& in, const CloneContext&) { out = in; }
 };
 
 template <class T>
@@ -236,6 +259,48 @@ public:
                            }});
         return *this;
     }
+    /// Lists a public operation without arguments that scene data may call
+    /// (interface buttons): `t.Operation("StartGame", &UIManager::StartGame)`.
+    template <class C>
+    FieldTable& Operation(std::string name, void (C::*method)()) {
+        static_assert(std::is_base_of_v<Root, C>);
+        operations_.push_back({std::move(name),
+                               [method](Root& owner, bool) { (static_cast<C&>(owner).*method)(); },
+                               false});
+        return *this;
+    }
+    /// An operation taking one bool, for scripts and event listeners.
+    template <class C>
+    FieldTable& Operation(std::string name, void (C::*method)(bool)) {
+        static_assert(std::is_base_of_v<Root, C>);
+        operations_.push_back(
+            {std::move(name),
+             [method](Root& owner, bool value) { (static_cast<C&>(owner).*method)(value); }, true});
+        return *this;
+    }
+    /// A rule the loaded values must keep, checked once the file's references
+    /// are resolved: call ctx.Fail with what is wrong.
+    template <class C>
+    FieldTable& Check(std::function<void(const C&, LoadContext&)> check) {
+        checks_.push_back([check](const Root& owner, LoadContext& ctx) {
+            check(static_cast<const C&>(owner), ctx);
+        });
+        return *this;
+    }
+    struct Op {
+        std::string name;
+        std::function<void(Root&, bool)> call;
+        bool takesBool;
+    };
+    const std::vector<std::function<void(const Root&, LoadContext&)>>& checks() const {
+        return checks_;
+    }
+    const Op* FindOperation(std::string_view name) const {
+        for (const Op& op : operations_)
+            if (op.name == name) return &op;
+        return nullptr;
+    }
+
     const Field* Find(std::string_view name) const {
         for (const Field& f : fields_)
             if (f.name == name) return &f;
@@ -245,6 +310,8 @@ public:
 
 private:
     std::vector<Field> fields_;
+    std::vector<Op> operations_;
+    std::vector<std::function<void(const Root&, LoadContext&)>> checks_;
 };
 
 /// A component or data asset type known by name.
@@ -252,6 +319,8 @@ template <class Root>
 struct TypeInfo {
     std::string name;
     std::function<std::unique_ptr<Root>()> make;
+    /// Whether an object is of this type or derived from it.
+    std::function<bool(const Root&)> is;
     FieldTable<Root> fields;
 };
 
@@ -279,6 +348,7 @@ private:
         auto info = std::make_unique<TypeInfo<Root>>();
         info->name = std::move(name);
         info->make = [] { return std::make_unique<T>(); };
+        info->is = [](const Root& r) { return dynamic_cast<const T*>(&r) != nullptr; };
         T::DescribeFields(info->fields);
         byType[std::type_index(typeid(T))] = info.get();
         list.push_back(std::move(info));

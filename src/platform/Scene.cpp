@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "platform/Analytics.h"
 #include "platform/Assets.h"
+#include "platform/Audio.h"
+#include "platform/Haptics.h"
+#include "platform/Settings.h"
 #include "platform/Fields.h"
 #include "platform/Physics2D.h"
 
@@ -15,6 +19,11 @@ namespace ink {
 namespace {
 thread_local Scene* activeScene = nullptr;
 constexpr float kMaxFrameTime = 1.0f / 3.0f;  // a long stall does not run a burst of steps
+
+class Silence : public AudioDevice {
+public:
+    void Play(const std::string&, float) override {}
+};
 }  // namespace
 
 /// Original object to copy, for remapping references while cloning.
@@ -50,8 +59,13 @@ Scene::Scene(SceneSetup setup)
     : assetRoot_(std::move(setup.assetRoot)),
       types_(setup.types),
       random_(setup.seed),
+      services_(setup.services),
       previousActive_(activeScene) {
     assert(types_ && "SceneSetup::types: give the scene a TypeRegistry");
+    if (!services_.settings) services_.settings = (ownSettings_ = std::make_unique<SettingsStore>()).get();
+    if (!services_.analytics) services_.analytics = (ownAnalytics_ = std::make_unique<Analytics>()).get();
+    if (!services_.haptics) services_.haptics = (ownHaptics_ = std::make_unique<RecordingHaptics>()).get();
+    if (!services_.audio) services_.audio = (ownAudio_ = std::make_unique<Silence>()).get();
     assets_ = std::make_unique<AssetLibrary>(assetRoot_, *types_);
     try {
         assets_->Physics();

@@ -60,6 +60,7 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
+#include "platform/Services.h"
 
 namespace ink {
 
@@ -75,6 +76,8 @@ struct SceneSetup {
     /// Component types known to the loader and to cloning.
     const TypeRegistry* types = nullptr;
     std::uint64_t seed = 1;
+    /// Settings, analytics, haptics and audio; stand-ins fill what is left empty.
+    Services services;
 };
 
 /// Runs one scene: its objects, its frame loop and its physics world.
@@ -137,6 +140,23 @@ public:
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
+    /// The first T on an active object for which `accept` holds.
+    template <class T, class Accept>
+    T* FindObjectOfType(Accept&& accept) const {
+        for (Component* c : components_)
+            if (c && c->gameObject().activeInHierarchy())
+                if (auto* t = dynamic_cast<T*>(c); t && accept(*t)) return t;
+        return nullptr;
+    }
+    /// Every T on active objects, in creation order.
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (c && c->gameObject().activeInHierarchy())
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
     /// The object at a '/'-separated path of names from the top of the tree.
     GameObject* Find(std::string_view path) const;
     /// Top-level objects in creation order.
@@ -151,6 +171,10 @@ public:
     PhysicsWorld& physics() { return *physics_; }
     AssetLibrary& assets() { return *assets_; }
     const TypeRegistry& types() const { return *types_; }
+    SettingsStore& settings() { return *services_.settings; }
+    Analytics& analytics() { return *services_.analytics; }
+    HapticDevice& haptics() { return *services_.haptics; }
+    AudioDevice& audio() { return *services_.audio; }
 
     /// The frame rate the game asks for (the window honours it; headless runs
     /// at a fixed frame time anyway).
@@ -203,6 +227,11 @@ private:
     Clock clock_;
     Random random_;
     Input input_;
+    Services services_;
+    std::unique_ptr<SettingsStore> ownSettings_;
+    std::unique_ptr<Analytics> ownAnalytics_;
+    std::unique_ptr<HapticDevice> ownHaptics_;
+    std::unique_ptr<AudioDevice> ownAudio_;
     std::unique_ptr<AssetLibrary> assets_;
     std::unique_ptr<PhysicsSettings> physicsSettings_;
     std::unique_ptr<PhysicsWorld> physics_;

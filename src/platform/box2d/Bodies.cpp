@@ -177,6 +177,11 @@ void CapsuleCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {
 void PolygonCollider2D::DescribeFields(FieldTable<Component>& t) {
     Collider2D::DescribeFields(t);
     t.Add("points", &PolygonCollider2D::points);
+    t.Check<PolygonCollider2D>([](const PolygonCollider2D& p, LoadContext& ctx) {
+        if (p.points.size() < 3 || p.points.size() > b2_maxPolygonVertices)
+            ctx.Fail("a polygon has 3 to " + std::to_string(b2_maxPolygonVertices) + " points, not " +
+                     std::to_string(p.points.size()));
+    });
 }
 
 void PolygonCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {

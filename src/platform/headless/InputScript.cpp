@@ -65,7 +65,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         }
         int actions = 0;
         for (const auto& [key, value] : e.items()) {
-            if (key == "frame" || key == "time") continue;
+            if (key == "frame" || key == "time" || key == "into" || key == "arg") continue;
             ++actions;
             if (key == "press" || key == "move") {
                 ev.kind = key == "press" ? Event::Kind::Press : Event::Kind::Move;
@@ -76,18 +76,33 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
                 ev.kind = Event::Kind::Click;
                 if (!value.is_string()) return fail("\"click\" takes a button's object path");
                 ev.target = value.get<std::string>();
+            } else if (key == "type") {
+                ev.kind = Event::Kind::Type;
+                if (!value.is_string() || !e.contains("into") || !e["into"].is_string())
+                    return fail("\"type\" takes a text and \"into\" a text field's object path");
+                ev.text = value.get<std::string>();
+                ev.target = e["into"].get<std::string>();
+            } else if (key == "call") {
+                ev.kind = Event::Kind::Call;
+                if (!value.is_string()) return fail("\"call\" takes an operation \"Type.Method\"");
+                ev.target = value.get<std::string>();
+                if (e.contains("arg")) {
+                    if (!e["arg"].is_boolean()) return fail("\"arg\" is true or false");
+                    ev.arg = e["arg"].get<bool>();
+                }
             } else {
                 return fail("unknown key \"" + key + "\"");
             }
         }
-        if (actions != 1) return fail("give exactly one of press, move, release, click");
+        if (actions != 1) return fail("give exactly one of press, move, release, click, type, call");
+        if (e.contains("into") && ev.kind != Event::Kind::Type) return fail("\"into\" belongs to \"type\"");
+        if (e.contains("arg") && ev.kind != Event::Kind::Call) return fail("\"arg\" belongs to \"call\"");
         script.events_.push_back(std::move(ev));
     }
     return script;
 }
 
-void InputScript::Feed(long frame, double time, Input& input,
-                       const std::function<void(const std::string&)>& click) {
+void InputScript::Feed(long frame, double time, Input& input, const Actions& actions) {
     // Events run in file order; one that is not yet due holds back the rest.
     while (next_ < events_.size()) {
         const Event& e = events_[next_];
@@ -97,7 +112,9 @@ void InputScript::Feed(long frame, double time, Input& input,
             case Event::Kind::Press: input.Press(e.position); break;
             case Event::Kind::Move: input.Move(e.position); break;
             case Event::Kind::Release: input.Release(); break;
-            case Event::Kind::Click: click(e.target); break;
+            case Event::Kind::Click: actions.click(e.target); break;
+            case Event::Kind::Type: actions.type(e.target, e.text); break;
+            case Event::Kind::Call: actions.call(e.target, e.arg); break;
         }
         ++next_;
     }

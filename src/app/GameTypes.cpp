@@ -1,0 +1,41 @@
+#include "app/GameTypes.h"
+
+#include "fighters/EnemyController.h"
+#include "match/GameManager.h"
+#include "match/LevelConfig.h"
+#include "platform/EngineTypes.h"
+#include "platform/Fields.h"
+#include "presentation/EnemyNameDisplay.h"
+#include "presentation/FillBar.h"
+#include "presentation/GameStartDisabler.h"
+#include "presentation/LevelDisplay.h"
+#include "presentation/PlayerNamePicker.h"
+#include "presentation/UIManager.h"
+#include "presentation/UiWorldObjectAligner.h"
+
+namespace ink {
+
+void RegisterGameTypes(TypeRegistry& types) {
+    RegisterEngineTypes(types);
+    types.Add<LevelConfig>("LevelConfig")
+        .Add<GameManager>("GameManager")
+        .Add<EnemyController>("EnemyController")
+        .Add<UIManager>("UIManager")
+        .Add<FillBar>("FillBar")
+        .Add<UiWorldObjectAligner>("UiWorldObjectAligner")
+        .Add<LevelDisplay>("LevelDisplay")
+        .Add<EnemyNameDisplay>("EnemyNameDisplay")
+        .Add<PlayerNamePicker>("PlayerNamePicker")
+        .Add<GameStartDisabler>("GameStartDisabler");
+}
+
+const TypeRegistry& GameTypes() {
+    static const TypeRegistry types = [] {
+        TypeRegistry t;
+        RegisterGameTypes(t);
+        return t;
+    }();
+    return types;
+}
+
+}  // namespace ink

@@ -1,0 +1,24 @@
+// The single path by which the game plays haptic feedback, with pacing.
+#pragma once
+
+#include "platform/Haptics.h"
+
+namespace ink {
+
+/// A static service: its pacing state lives for the process and outlives
+/// scene reloads. A paced request (ignoreTimer false) that comes less than
+/// `interval` seconds of game time after the last played effect is dropped.
+class VibrationManager {
+public:
+    static void Vibrate(HapticType type, bool ignoreTimer);
+
+    /// Back to the state of a fresh process, for tests.
+    static void Reset();
+    static float lastPlayed() { return lastTime; }
+
+private:
+    static float interval;
+    static float lastTime;
+};
+
+}  // namespace ink

@@ -1,0 +1,50 @@
+#include "platform/Camera.h"
+
+#include <cmath>
+#include <glm/trigonometric.hpp>
+
+#include "platform/Fields.h"
+#include "platform/Scene.h"
+
+namespace ink {
+
+void Camera::DescribeFields(FieldTable<Component>& t) {
+    t.Add("fieldOfView", &Camera::fieldOfView)
+        .Add("nearClip", &Camera::nearClip)
+        .Add("farClip", &Camera::farClip)
+        .Add("background", &Camera::background);
+}
+
+Camera* Camera::Main(const Scene& scene) {
+    return scene.FindObjectOfType<Camera>([](const Camera& c) {
+        return c.gameObject().CompareTag("MainCamera");
+    });
+}
+
+float Camera::aspect() const {
+    const Input& in = scene().input();
+    return in.screenHeight() > 0 ? static_cast<float>(in.screenWidth()) / in.screenHeight() : 1.0f;
+}
+
+glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
+    const GameObject& o = gameObject();
+    const glm::vec3 view = glm::inverse(o.rotation()) * (world - o.position());
+    const Input& in = scene().input();
+    const float t = std::tan(glm::radians(fieldOfView) * 0.5f);
+    if (view.z == 0.0f) return {0.0f, 0.0f, 0.0f};
+    const float ndcX = view.x / (view.z * t * aspect());
+    const float ndcY = view.y / (view.z * t);
+    return {(ndcX * 0.5f + 0.5f) * in.screenWidth(), (ndcY * 0.5f + 0.5f) * in.screenHeight(), view.z};
+}
+
+glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 screen) const {
+    const GameObject& o = gameObject();
+    const Input& in = scene().input();
+    const float t = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float ndcX = in.screenWidth() > 0 ? screen.x / in.screenWidth() * 2.0f - 1.0f : 0.0f;
+    const float ndcY = in.screenHeight() > 0 ? screen.y / in.screenHeight() * 2.0f - 1.0f : 0.0f;
+    const glm::vec3 view{ndcX * screen.z * t * aspect(), ndcY * screen.z * t, screen.z};
+    return o.position() + o.rotation() * view;
+}
+
+}  // namespace ink

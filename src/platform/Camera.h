@@ -1,0 +1,35 @@
+// The perspective camera: conversion between screen points and world points.
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include "platform/Component.h"
+#include "platform/Types.h"
+
+namespace ink {
+
+class Scene;
+
+/// Looks along its object's forward axis (+z unrotated) with a vertical field
+/// of view; the screen is the scene input's screen size, in pixels from the
+/// bottom-left corner.
+class Camera : public Component {
+public:
+    float fieldOfView = 60.0f;  ///< vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+    Color background{0.1f, 0.1f, 0.12f, 1.0f};
+
+    /// The first active camera tagged "MainCamera", or nullptr.
+    static Camera* Main(const Scene& scene);
+
+    /// x, y in pixels; z the distance in front of the camera along its axis.
+    glm::vec3 WorldToScreenPoint(glm::vec3 world) const;
+    /// The inverse: a screen point at a distance z in front of the camera.
+    glm::vec3 ScreenToWorldPoint(glm::vec3 screen) const;
+    float aspect() const;
+
+    static void DescribeFields(FieldTable<Component>& t);
+};
+
+}  // namespace ink

@@ -1,0 +1,126 @@
+#include "platform/Ui.h"
+
+#include <algorithm>
+
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+#include "platform/SceneEvent.h"
+
+namespace ink {
+
+struct UiFillImageFields {
+    static void Add(FieldTable<Component>& t) { t.Add("fillAmount", &UiFillImage::fillAmount); }
+};
+
+void UiElement::DescribeFields(FieldTable<Component>& t) {
+    t.Add("size", &UiElement::size)
+        .Add("color", &UiElement::color)
+        .Add("blocksPointer", &UiElement::blocksPointer)
+        .Add("order", &UiElement::order);
+}
+
+glm::vec2 UiElement::screenCenter() const { return glm::vec2(gameObject().position()); }
+
+glm::vec2 UiElement::screenSize() const {
+    return size * glm::abs(glm::vec2(gameObject().lossyScale()));
+}
+
+bool UiElement::Contains(glm::vec2 p) const {
+    const glm::vec2 half = screenSize() * 0.5f;
+    const glm::vec2 c = screenCenter();
+    return p.x >= c.x - half.x && p.x <= c.x + half.x && p.y >= c.y - half.y && p.y <= c.y + half.y;
+}
+
+void UiPanel::DescribeFields(FieldTable<Component>& t) {
+    UiElement::DescribeFields(t);
+    t.Add("cornerRadius", &UiPanel::cornerRadius);
+}
+
+void UiText::DescribeFields(FieldTable<Component>& t) {
+    UiElement::DescribeFields(t);
+    t.Add("text", &UiText::text).Add("fontSize", &UiText::fontSize).Add("align", &UiText::align);
+}
+
+void UiFillImage::SetFill(float amount) { fillAmount = std::clamp(amount, 0.0f, 1.0f); }
+
+void UiFillImage::DescribeFields(FieldTable<Component>& t) {
+    UiElement::DescribeFields(t);
+    t.Add("backColor", &UiFillImage::backColor);
+    UiFillImageFields::Add(t);
+}
+
+bool UiButton::Click() {
+    if (!interactable || !gameObject().activeInHierarchy() || !operation) return false;
+    Component* callee = nullptr;
+    if (GameObject* o = target.get()) {
+        for (const auto& c : o->components())
+            if (operation.type->is(*c)) callee = c.get();
+    } else {
+        callee = scene().FindObjectOfType<Component>(
+            [&](const Component& c) { return operation.type->is(c); });
+    }
+    if (!callee) return false;
+    (*operation.call)(*callee, false);
+    return true;
+}
+
+void UiButton::DescribeFields(FieldTable<Component>& t) {
+    UiElement::DescribeFields(t);
+    t.Add("operation", &UiButton::operation)
+        .Add("target", &UiButton::target)
+        .Add("interactable", &UiButton::interactable)
+        .Add("cornerRadius", &UiButton::cornerRadius);
+}
+
+void UiTextField::SetText(std::string value) {
+    if (maxLength > 0 && value.size() > static_cast<std::size_t>(maxLength)) value.resize(maxLength);
+    if (value == text) return;
+    text = std::move(value);
+    onValueChanged.Fire(text);
+}
+
+void UiTextField::DescribeFields(FieldTable<Component>& t) {
+    UiElement::DescribeFields(t);
+    t.Add("text", &UiTextField::text)
+        .Add("placeholder", &UiTextField::placeholder)
+        .Add("maxLength", &UiTextField::maxLength)
+        .Add("fontSize", &UiTextField::fontSize);
+}
+
+bool PointerOverUi(const Scene& scene, glm::vec2 p) {
+    for (const UiElement* e : scene.FindObjectsOfType<UiElement>())
+        if (e->blocksPointer && e->Contains(p)) return true;
+    return false;
+}
+
+bool ClickButton(Scene& scene, std::string_view path, std::string* error) {
+    GameObject* o = scene.Find(path);
+    UiButton* button = o ? o->GetComponent<UiButton>() : nullptr;
+    if (!button) {
+        *error = "no interface button at \"" + std::string(path) + "\"";
+        return false;
+    }
+    if (!button->Click()) {
+        *error = "the button at \"" + std::string(path) + "\" is hidden or does nothing";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ink
+
+namespace ink {
+
+void PersistentCalls::Invoke(bool value) const {
+    for (const Call& c : calls) {
+        GameObject* o = c.target.get();
+        if (!o || !c.operation) continue;
+        for (const auto& comp : o->components())
+            if (c.operation.type->is(*comp)) {
+                (*c.operation.call)(*comp, value);
+                break;
+            }
+    }
+}
+
+}  // namespace ink

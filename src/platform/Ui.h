@@ -1,0 +1,120 @@
+// Interface widgets. They are scene objects like any other, so showing and
+// hiding is the active flag. An element's object position is its centre in
+// screen pixels (from the bottom-left corner); its size is scaled by the
+// object's scale. The window draws them with ImGui; headless they still hold
+// their state, take scripted clicks and answer "is the pointer over one".
+#pragma once
+
+#include <array>
+#include <glm/vec2.hpp>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Fields.h"
+#include "platform/Types.h"
+
+namespace ink {
+
+class Scene;
+
+/// Base of the widgets: a rectangle on the screen.
+class UiElement : public Component {
+public:
+    glm::vec2 size{100.0f, 40.0f};  ///< pixels at scale 1
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    /// Whether the pointer over it counts as over the interface.
+    bool blocksPointer = true;
+    /// Drawn later (on top) with a higher order.
+    int order = 0;
+
+    /// Centre and full size on the screen, in pixels.
+    glm::vec2 screenCenter() const;
+    glm::vec2 screenSize() const;
+    bool Contains(glm::vec2 screenPoint) const;
+
+    static void DescribeFields(FieldTable<Component>& t);
+};
+
+/// A background panel.
+class UiPanel : public UiElement {
+public:
+    float cornerRadius = 12.0f;
+    static void DescribeFields(FieldTable<Component>& t);
+};
+
+enum class TextAlign { Left, Center, Right };
+template <>
+struct EnumNames<TextAlign> {
+    static constexpr std::array<std::pair<std::string_view, TextAlign>, 3> values{
+        {{"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}}};
+};
+
+/// A text label.
+class UiText : public UiElement {
+public:
+    std::string text;
+    float fontSize = 32.0f;  ///< pixels at scale 1
+    TextAlign align = TextAlign::Center;
+    UiText() { blocksPointer = false; }
+    static void DescribeFields(FieldTable<Component>& t);
+};
+
+/// An image filled from the left by a fraction that stays in [0, 1].
+class UiFillImage : public UiElement {
+public:
+    Color backColor{0.0f, 0.0f, 0.0f, 0.5f};
+    float fill() const { return fillAmount; }
+    /// Stores `amount` clamped to [0, 1].
+    void SetFill(float amount);
+    UiFillImage() { blocksPointer = false; }
+    static void DescribeFields(FieldTable<Component>& t);
+
+private:
+    friend struct UiFillImageFields;
+    float fillAmount = 1.0f;
+
+protected:
+    void OnCreate() override { SetFill(fillAmount); }
+};
+
+/// A button that calls a named public operation ("UIManager.StartGame") on
+/// the component of that type on `target`, or on the scene's first one.
+class UiButton : public UiElement {
+public:
+    OperationRef operation;
+    Ref<GameObject> target;
+    bool interactable = true;
+    float cornerRadius = 16.0f;
+
+    /// Presses the button: calls its operation. False when it is hidden, not
+    /// interactable or finds nothing to call.
+    bool Click();
+    static void DescribeFields(FieldTable<Component>& t);
+};
+
+/// A one-line text input. Every change of its text fires onValueChanged.
+class UiTextField : public UiElement {
+public:
+    std::string text;
+    std::string placeholder;
+    int maxLength = 17;
+    float fontSize = 28.0f;
+    Event<std::string> onValueChanged;
+
+    /// Changes the text (cut to maxLength) and fires onValueChanged when it
+    /// differs, as an edit by the player does.
+    void SetText(std::string value);
+    static void DescribeFields(FieldTable<Component>& t);
+};
+
+/// Whether a screen point lies over an active interface element that blocks
+/// the pointer.
+bool PointerOverUi(const Scene& scene, glm::vec2 screenPoint);
+
+/// Clicks the button at an object path; false with `error` set when there is none.
+bool ClickButton(Scene& scene, std::string_view path, std::string* error);
+
+}  // namespace ink

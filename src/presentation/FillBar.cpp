@@ -1,0 +1,27 @@
+#include "presentation/FillBar.h"
+
+#include "platform/Fields.h"
+#include "platform/GameObject.h"
+
+#include <algorithm>
+
+namespace ink {
+
+void FillBar::DescribeFields(FieldTable<Component>& t) {
+    t.Add("smoothness", &FillBar::smoothness).Add("bar", &FillBar::bar);
+}
+
+void FillBar::SetAmount(float amount) {
+    bar->SetFill(amount);
+    targetAmount = amount;
+}
+
+void FillBar::UpdateFill(float val) { targetAmount = val; }
+
+void FillBar::OnLateFrame() {
+    // The image's clamped value is where the next step starts.
+    const float current = bar->fill();
+    bar->SetFill(current + (targetAmount - current) * std::clamp(smoothness, 0.0f, 1.0f));
+}
+
+}  // namespace ink

@@ -1,0 +1,17 @@
+#include "presentation/LevelDisplay.h"
+
+#include "platform/Fields.h"
+#include "platform/GameObject.h"
+
+#include "match/GameManager.h"
+
+namespace ink {
+
+void LevelDisplay::DescribeFields(FieldTable<Component>&) {}
+
+void LevelDisplay::OnStart() {
+    if (auto* label = gameObject().GetComponent<UiText>())
+        label->text = "LEVEL " + std::to_string(GameManager::Instance().level + 1);
+}
+
+}  // namespace ink
