@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 
@@ -17,15 +19,18 @@ TEST(HeadlessRun, EqualSeedAndScriptGiveAnEqualRun) {
     const auto script = dir.Write("script.json", R"([
         {"frame": 5, "press": [100, 100]}, {"time": 0.5, "move": [300, 120]},
         {"frame": 60, "release": true}])");
-    const std::string args = "--headless --frames 120 --seed 9 --script " + script.string();
+    // A scene full of moving bodies, so the digest of their poses means something.
+    const std::string scene = std::string(" --scene ") + INKBLADE_ASSETS + "/demo/physics.json";
+    const std::string args = "--headless --frames 120 --seed 9 --script " + script.string() + scene;
     const RunResult first = RunGame(args);
     const RunResult second = RunGame(args);
     ASSERT_EQ(first.exitCode, 0) << first.output;
-    EXPECT_THAT(first.output, MatchesRegex("result frames=120 time=2.000 objects=[0-9]+ bodies=[0-9]+ "
-                                           "digest=[0-9a-f]{16}\n"));
+    EXPECT_THAT(first.output, MatchesRegex("result frames=120 time=2.000 objects=[0-9]+ bodies=19 "
+                                           "level=0 win=0 digest=[0-9a-f]{16}\n"));
     EXPECT_EQ(first.output, second.output);
-    const RunResult longer = RunGame("--headless --frames 121 --seed 9 --script " + script.string());
-    EXPECT_NE(longer.output, first.output);
+    const RunResult longer = RunGame("--headless --frames 125 --seed 9 --script " + script.string() + scene);
+    EXPECT_NE(longer.output.substr(longer.output.find("digest")),
+              first.output.substr(first.output.find("digest")));
 }
 
 TEST(HeadlessRun, MistakesGiveAMessageAndANonZeroExit) {
@@ -53,6 +58,34 @@ TEST(HeadlessRun, MistakesGiveAMessageAndANonZeroExit) {
         EXPECT_THAT(r.output, StartsWith("inkblade: "));
         EXPECT_THAT(r.output, HasSubstr(c.message));
     }
+}
+
+TEST(HeadlessRun, ProgressCarriesFromOneRunToTheNext) {
+    TempDir dir;
+    const auto script = dir.Write("win.json", R"([
+        {"frame": 5, "call": "UIManager.ShowStartButton"},
+        {"frame": 10, "click": "Canvas/StartButton"},
+        {"frame": 30, "call": "GameManager.GameOver", "arg": true}])");
+    const std::string args = "--headless --frames 40 --script " + script.string() + " --data-dir " +
+                             (dir.path() / "data").string();
+    const RunResult first = RunGame(args);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_THAT(first.output, HasSubstr(" level=1 win=1 "));
+    const RunResult second = RunGame(args);
+    EXPECT_THAT(second.output, HasSubstr(" level=2 win=1 ")) << "continued from the stored level";
+}
+
+TEST(HeadlessRun, ACorruptSettingsFileIsKeptAsideAndPlayStartsFresh) {
+    TempDir dir;
+    dir.Write("data/settings.json", "{\"Level\": 4,");
+    const RunResult r = RunGame("--headless --frames 5 --data-dir " + (dir.path() / "data").string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("settings.json"));
+    EXPECT_THAT(r.output, HasSubstr(" level=0 "));
+    int asideFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "data"))
+        asideFiles += entry.path().filename().string().starts_with("settings.json.corrupt") ? 1 : 0;
+    EXPECT_EQ(asideFiles, 1) << "the broken file is kept, not overwritten";
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// The menus, result panel, bars, labels and the player's name field.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "fighters/EnemyController.h"
+#include "match/GameManager.h"
+#include "platform/Ui.h"
+#include "presentation/UIManager.h"
+#include "presentation/UiWorldObjectAligner.h"
+#include "support/MatchScene.h"
+
+namespace ink::test {
+namespace {
+
+class InterfaceTest : public MatchScene {
+protected:
+    UIManager& ui() { return UIManager::Instance(); }
+    UiText& Label(const char* path) { return *scene->Find(path)->GetComponent<UiText>(); }
+};
+
+TEST_F(InterfaceTest, StartAndResultFlow) {
+    Load();
+    Run(1);
+    EXPECT_TRUE(ui().menuPanel->activeSelf());
+    EXPECT_FALSE(ui().startButton->activeSelf());
+    std::string error;
+    EXPECT_FALSE(ClickButton(*scene, "Canvas/StartButton", &error)) << "hidden until drawing ends";
+    ui().ShowStartButton();
+    ASSERT_TRUE(ClickButton(*scene, "Canvas/StartButton", &error)) << error;
+    EXPECT_FALSE(ui().menuPanel->activeSelf());
+    EXPECT_TRUE(ui().playPanel->activeSelf());
+    EXPECT_FALSE(scene->Find("Canvas/Menu/Hint")->activeInHierarchy());
+
+    struct Result {
+        bool win;
+        const char* message;
+        const char* caption;
+    };
+    // Two game overs in one match leave the texts of the later one.
+    for (const Result& r : {Result{true, "YOU WIN!!!", "CONTINUE"}, Result{false, "YOU LOSE!!!", "TRY AGAIN"}}) {
+        GameManager::Instance().GameOver(r.win);
+        EXPECT_TRUE(ui().gameOverPanel->activeSelf());
+        EXPECT_EQ(ui().gameOverMessage->text, r.message);
+        EXPECT_EQ(ui().gameOverButtonText->text, r.caption);
+    }
+    ASSERT_TRUE(ClickButton(*scene, "Canvas/GameOver/Button", &error)) << error;
+    scene->Frame(kFrame);
+    EXPECT_EQ(scene->loadCount(), 2) << "the result button reloads";
+}
+
+TEST_F(InterfaceTest, LabelsShowTheLevelFromOneAndTheOpponent) {
+    data.Write("settings.json", R"({"EnemyName": "Captain Ink"})");
+    Load();
+    Run(1);
+    EXPECT_EQ(Label("Canvas/Menu/LevelLabel").text, "LEVEL 1");
+    EXPECT_EQ(Label("Canvas/Menu/EnemyName").text, "Captain Ink");
+    GameManager::Instance().GameOver(true);
+    Run(1);
+    EXPECT_EQ(Label("Canvas/Menu/LevelLabel").text, "LEVEL 1") << "written once per load";
+}
+
+TEST_F(InterfaceTest, FillBarEasesOncePerFrameAndTheImageClamps) {
+    Load();
+    Run(1);
+    FillBar& bar = *ui().inkCounter;
+    struct Case {
+        float smoothness, start, target, afterOneFrame;
+    };
+    const Case cases[] = {
+        {0.2f, 1.0f, 0.5f, 0.9f},   // the gap shrinks to 0.8 of itself
+        {1.0f, 1.0f, 0.25f, 0.25f}, // reaches the target in one frame
+        {3.0f, 0.0f, 0.6f, 0.6f},   // factors above 1 count as 1
+        {0.0f, 0.7f, 0.1f, 0.7f},   // 0 freezes it
+        {-1.0f, 0.7f, 0.1f, 0.7f},
+        {1.0f, 0.5f, -0.4f, 0.0f},  // an overkill target shows an empty bar
+        {0.5f, 0.0f, -0.4f, 0.0f},  // and every frame starts again from 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.smoothness);
+        bar.smoothness = c.smoothness;
+        bar.SetAmount(c.start);
+        EXPECT_FLOAT_EQ(bar.bar->fill(), c.start) << "SetAmount jumps";
+        bar.UpdateFill(c.target);
+        EXPECT_FLOAT_EQ(bar.target(), c.target) << "the target is kept unclamped";
+        Run(1);
+        EXPECT_NEAR(bar.bar->fill(), c.afterOneFrame, 1e-6f);
+    }
+    bar.SetAmount(1.7f);
+    EXPECT_FLOAT_EQ(bar.bar->fill(), 1.0f);
+}
+
+TEST_F(InterfaceTest, NameFieldStoresEveryEditAndDefaultsOnlyWhenNeverStored) {
+    Load();
+    auto& field = *scene->Find("Canvas/Menu/NameField")->GetComponent<UiTextField>();
+    EXPECT_EQ(field.text, "Player");
+    EXPECT_FALSE(store->HasKey("PlayerName")) << "loading the default stores nothing";
+    EXPECT_EQ(Label("Canvas/Play/PlayerName").text, "Player");
+    for (const char* edit : {"B", "Bo", "Bob"}) {
+        field.SetText(edit);
+        EXPECT_EQ(store->GetString("PlayerName", "?"), edit);
+        EXPECT_EQ(Label("Canvas/Play/PlayerName").text, edit);
+    }
+    field.SetText("");
+    EXPECT_EQ(store->GetString("PlayerName", "?"), "");
+    Load();
+    EXPECT_EQ(scene->Find("Canvas/Menu/NameField")->GetComponent<UiTextField>()->text, "")
+        << "an empty stored name stays empty";
+}
+
+TEST_F(InterfaceTest, AlignerFollowsItsTargetOnScreenAndStopsWhenItIsGone) {
+    Load();
+    Run(1);
+    GameObject& bar = ui().playerHealth->gameObject();
+    auto& aligner = *bar.GetComponent<UiWorldObjectAligner>();
+    ui().playPanel->SetActive(true);
+    GameObject& target = scene->CreateObject("target");
+    target.SetPosition({0, 3, 0});  // straight ahead of the camera at (0, 3, -20)
+    aligner.UpdateTarget(&target);
+    Run(1);
+    EXPECT_NEAR(bar.position().x, 640.0f, 1e-3f);
+    EXPECT_NEAR(bar.position().y, 360.0f, 1e-3f);
+    EXPECT_NEAR(bar.position().z, 20.0f, 1e-4f) << "the distance in front of the camera";
+    scene->Destroy(target);
+    Run(2);
+    EXPECT_NEAR(bar.position().x, 640.0f, 1e-3f) << "stays where it last was";
+}
+
+}  // namespace
+}  // namespace ink::test
