@@ -1,2 +1,23 @@
+// The benchmark suite's entry point: runs the benchmarks, then sets the raw
+// Box2D and engine step times side by side.
 #include <benchmark/benchmark.h>
-BENCHMARK_MAIN();
+
+#include <memory>
+
+#include "PhysicsStepBench.h"
+#include "RatioReporter.h"
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const bool worldsAgree = ink::bench::CheckWorldsAgree();
+    ink::bench::RegisterPhysicsStepBenchmarks();
+    ink::bench::RatioReporter reporter{
+        std::unique_ptr<benchmark::BenchmarkReporter>{benchmark::CreateDefaultDisplayReporter()}};
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    ink::bench::ReleasePreparedWorlds();
+    reporter.PrintTable();
+    benchmark::Shutdown();
+    return worldsAgree ? 0 : 1;
+}

@@ -1,0 +1,41 @@
+// A reporter that prints what the display reporter prints and keeps the time
+// of every step benchmark run, so that raw and engine runs of the same world
+// can be set side by side afterwards.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace ink::bench {
+
+class RatioReporter : public benchmark::BenchmarkReporter {
+  public:
+    explicit RatioReporter(std::unique_ptr<benchmark::BenchmarkReporter> display);
+
+    bool ReportContext(const Context& context) override;
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+    /// Per chain length and continuous setting: raw and engine microseconds
+    /// per step, their ratio and difference (medians over the rounds, the
+    /// n-th raw run paired with the n-th engine run); then how the
+    /// difference grows against the body count, and the verdict on the goal.
+    void PrintTable() const;
+
+  private:
+    struct Runs {
+        std::vector<double> raw;     ///< microseconds per step, one per round
+        std::vector<double> engine;  ///< microseconds per step, one per round
+        double bodies = 0.0;
+    };
+
+    std::unique_ptr<benchmark::BenchmarkReporter> display_;
+    /// By (continuous, chain length).
+    std::map<std::pair<bool, int>, Runs> runs_;
+};
+
+}  // namespace ink::bench
