@@ -17,14 +17,14 @@ namespace ink::bench {
 
 namespace {
 
-/// Steps timed per run: about a tenth of a second each on the machine in
+/// Steps timed per run: about a fifth of a second each on the machine in
 /// README.md (the longest chain costs some eighty times the shortest per
 /// step). Fixed counts rather than a minimum time, so that every round of a
 /// world covers the same stretch of its simulation for raw and engine.
 int TimedSteps(int chainLength) {
-    if (chainLength <= 70) return 1000;
-    if (chainLength <= 700) return 150;
-    return 15;
+    if (chainLength <= 70) return 2000;
+    if (chainLength <= 700) return 300;
+    return 30;
 }
 
 /// Raw and engine runs of one world alternate this many times, and the table
