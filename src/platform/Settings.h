@@ -20,10 +20,11 @@ class SettingsStore {
 public:
     explicit SettingsStore(std::filesystem::path folder = {});
 
-    /// The int under `key`, or `absent` when there is none or it holds a string.
+    /// The int under `key`, or `absent` when there is none or it holds another kind.
     int GetInt(std::string_view key, int absent) const;
-    /// The string under `key`, or `absent` when there is none or it holds an int.
+    /// The string under `key`, or `absent` when there is none or it holds another kind.
     std::string GetString(std::string_view key, std::string absent) const;
+    /// Whether `key` holds a value of any kind, even one that reads as absent.
     bool HasKey(std::string_view key) const;
     void SetInt(std::string_view key, int value);
     void SetString(std::string_view key, std::string value);
@@ -33,7 +34,12 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
 private:
-    using Value = std::variant<int, std::string>;
+    /// A hand-edited value of a kind the store does not read (a fraction, a
+    /// bool, an int past 32 bits...), kept as JSON text so rewrites keep it.
+    struct KeptJson {
+        std::string text;
+    };
+    using Value = std::variant<int, std::string, KeptJson>;
     void Load();
     void Save();
 

@@ -1,0 +1,421 @@
+// The settings store on disk: settings.json is read once when the store is
+// made and rewritten whole, atomically, on every change.
+//
+//   Reading values     GetInt, GetString, HasKey
+//   Changing values    SetInt, SetString, DeleteKey, each followed by Save
+//   Loading            Load: stale temporaries, reading, odd values, moving a bad file aside
+//   Saving             Save: temporary file, fsync, rename, folder fsync
+#include "platform/Settings.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace ink {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr const char* kFileName = "settings.json";
+constexpr std::string_view kTempPrefix = "settings.json.tmp-";
+// Kept values are rewritten by a recursive printer; a file nested deeper than
+// this is junk, and treating it as corrupt beats running out of stack.
+constexpr int kMaxKeptDepth = 256;
+
+void Warn(const std::string& message) {
+    std::fprintf(stderr, "inkblade: %s\n", message.c_str());
+}
+
+std::string ErrnoText(int error) {
+    return std::generic_category().message(error);
+}
+
+// A key as it appears in the file, quotes and escapes included, so that a key
+// holding spaces or control characters reads unambiguously in a warning.
+std::string QuotedKey(const std::string& key) {
+    return Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Parser messages quote the offending input, which may be binary junk.
+std::string Printable(std::string text) {
+    for (char& c : text) {
+        if (c < 0x20 || c > 0x7e)
+            c = '?';
+    }
+    return text;
+}
+
+std::string WithoutExceptionTag(const std::string& what) {
+    const auto end = what.find("] ");
+    return what.starts_with("[json.exception") && end != std::string::npos ? what.substr(end + 2)
+                                                                           : what;
+}
+
+// The whole file, or the errno that stopped reading it.
+struct FileBytes {
+    int error = 0;
+    std::string bytes;
+};
+
+FileBytes ReadWholeFile(const std::filesystem::path& file) {
+    FileBytes result;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = errno;
+        return result;
+    }
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            result.bytes.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            result.error = errno;
+            break;
+        }
+    }
+    close(fd);
+    return result;
+}
+
+// 0 when every byte went out, else the errno.
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return 0;
+}
+
+std::optional<int> AsInt(const Json& value) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(INT_MAX))
+            return static_cast<int>(u);
+    } else if (value.is_number_integer()) {
+        const auto i = value.get<std::int64_t>();
+        if (i >= INT_MIN && i <= INT_MAX)
+            return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+const char* KindOf(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            return "an integer outside the 32-bit range";
+        case Json::value_t::number_float:
+            return "a number with a fraction or exponent";
+        case Json::value_t::boolean:
+            return "true or false";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "a value of an unknown kind";
+    }
+}
+
+// Walks with an explicit stack, since the point is to avoid deep recursion.
+int NestingDepth(const Json& value) {
+    int deepest = 0;
+    std::vector<std::pair<const Json*, int>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        if (deepest > kMaxKeptDepth)
+            break;
+        if (node->is_structured()) {
+            for (const Json& child : *node)
+                pending.emplace_back(&child, depth + 1);
+        }
+    }
+    return deepest;
+}
+
+std::string TimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Renames without replacing anything already there, so an earlier corrupt
+// copy is never lost to a later one. 0 or the errno.
+int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without RENAME_NOREPLACE: check first, and accept the race.
+    std::error_code ec;
+    if (std::filesystem::exists(to, ec) || ec)
+        return EEXIST;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+struct MovedAside {
+    int error = 0;
+    std::filesystem::path to;
+};
+
+MovedAside MoveAside(const std::filesystem::path& file) {
+    const std::string base = file.string() + ".corrupt-" + TimeStamp();
+    MovedAside result;
+    for (int n = 1; n <= 1000; ++n) {
+        result.to = n == 1 ? base : base + "-" + std::to_string(n);
+        result.error = RenameNoReplace(file, result.to);
+        if (result.error != EEXIST)
+            return result;
+    }
+    return result;
+}
+
+// Why the file cannot be used, or empty when `doc` holds its settings.
+std::string ProblemWith(const FileBytes& read, Json& doc) {
+    if (read.error)
+        return "cannot be read (" + ErrnoText(read.error) + ")";
+    try {
+        doc = Json::parse(read.bytes);
+    } catch (const Json::parse_error& e) {
+        return "is not valid JSON (" + Printable(WithoutExceptionTag(e.what())) + ")";
+    }
+    if (!doc.is_object())
+        return "does not hold a JSON object {\"key\": value, ...}";
+    for (const auto& [key, value] : doc.items()) {
+        if (value.is_structured() && NestingDepth(value) > kMaxKeptDepth) {
+            return "nests key " + QuotedKey(key) + " more than " + std::to_string(kMaxKeptDepth) +
+                   " levels deep";
+        }
+    }
+    return {};
+}
+
+// Moves a bad file out of the way with a warning; false when it had to stay.
+bool SetAside(const std::filesystem::path& file, const std::string& problem) {
+    const MovedAside moved = MoveAside(file);
+    if (moved.error) {
+        Warn("settings file " + file.string() + " " + problem + ", and it cannot be moved aside (" +
+             ErrnoText(moved.error) +
+             "); starting from defaults, and changes are kept in memory only");
+        return false;
+    }
+    Warn("settings file " + file.string() + " " + problem + "; kept it as " + moved.to.string() +
+         " and started from defaults");
+    return true;
+}
+
+bool ProcessIsAlive(pid_t pid) {
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// A temporary left by a writer that died before its rename holds a state that
+// never became current; it is dropped. A live writer's temporary is left be.
+void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> stale;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(kTempPrefix))
+            continue;
+        const char* first = name.data() + kTempPrefix.size();
+        const char* last = name.data() + name.size();
+        pid_t pid = 0;
+        const auto parsed = std::from_chars(first, last, pid);
+        if (parsed.ec != std::errc() || parsed.ptr != last || pid <= 0)
+            continue;
+        if (pid == getpid() || !ProcessIsAlive(pid))
+            stale.push_back(it->path());
+    }
+    for (const auto& file : stale)
+        std::filesystem::remove(file, ec);
+}
+
+// Makes the rename itself durable: without this a power cut can bring back
+// the old directory entry.
+int SyncFolder(const std::filesystem::path& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = fsync(fd) == 0 ? 0 : errno;
+    close(fd);
+    // Some file systems cannot sync a folder at all; the rename stands anyway.
+    if (error == EINVAL)
+        error = 0;
+    return error;
+}
+
+// Empty on success, else what went wrong, for the warning.
+std::string WriteAtomically(const std::filesystem::path& folder, const std::filesystem::path& file,
+                            const std::string& bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        return "cannot create the folder (" + ec.message() + ")";
+
+    const std::filesystem::path temp =
+        folder / (std::string(kTempPrefix) + std::to_string(getpid()));
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return "cannot create " + temp.string() + " (" + ErrnoText(errno) + ")";
+    int error = WriteAll(fd, bytes);
+    if (!error && fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && !error)
+        error = errno;
+    if (!error && std::rename(temp.c_str(), file.c_str()) != 0)
+        error = errno;
+    if (error) {
+        unlink(temp.c_str());
+        return "cannot write " + temp.string() + " and rename it (" + ErrnoText(error) + ")";
+    }
+    error = SyncFolder(folder);
+    if (error)
+        return "cannot flush the folder (" + ErrnoText(error) + ")";
+    return {};
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::filesystem::path folder) : folder_(std::move(folder)) {
+    if (folder_.empty())
+        return;
+    file_ = folder_ / kFileName;
+    Load();
+}
+
+int SettingsStore::GetInt(std::string_view key, int absent) const {
+    const auto it = values_.find(key);
+    if (it == values_.end())
+        return absent;
+    const int* value = std::get_if<int>(&it->second);
+    return value ? *value : absent;
+}
+
+std::string SettingsStore::GetString(std::string_view key, std::string absent) const {
+    const auto it = values_.find(key);
+    if (it == values_.end())
+        return absent;
+    const std::string* value = std::get_if<std::string>(&it->second);
+    return value ? *value : absent;
+}
+
+bool SettingsStore::HasKey(std::string_view key) const {
+    return values_.contains(key);
+}
+
+void SettingsStore::SetInt(std::string_view key, int value) {
+    const auto it = values_.find(key);
+    if (it != values_.end()) {
+        const int* old = std::get_if<int>(&it->second);
+        if (old && *old == value)
+            return;
+    }
+    values_.insert_or_assign(std::string(key), value);
+    Save();
+}
+
+void SettingsStore::SetString(std::string_view key, std::string value) {
+    const auto it = values_.find(key);
+    if (it != values_.end()) {
+        const std::string* old = std::get_if<std::string>(&it->second);
+        if (old && *old == value)
+            return;
+    }
+    values_.insert_or_assign(std::string(key), std::move(value));
+    Save();
+}
+
+void SettingsStore::DeleteKey(std::string_view key) {
+    const auto it = values_.find(key);
+    if (it == values_.end())
+        return;
+    values_.erase(it);
+    Save();
+}
+
+void SettingsStore::Load() {
+    RemoveStaleTemporaries(folder_);
+    const FileBytes read = ReadWholeFile(file_);
+    if (read.error == ENOENT || read.error == ENOTDIR)
+        return;  // a first start
+
+    Json doc;
+    const std::string problem = ProblemWith(read, doc);
+    if (!problem.empty()) {
+        // Saving over a file that stayed in place would destroy what may still
+        // be rescued from it by hand.
+        if (!SetAside(file_, problem))
+            file_.clear();
+        return;
+    }
+    for (const auto& [key, value] : doc.items()) {
+        if (value.is_string()) {
+            values_.emplace(key, value.get<std::string>());
+        } else if (const auto number = AsInt(value)) {
+            values_.emplace(key, *number);
+        } else {
+            Warn("settings file " + file_.string() + ": key " + QuotedKey(key) + " holds " +
+                 KindOf(value) +
+                 ", which the game cannot read; it counts as absent and stays in the file "
+                 "unchanged");
+            values_.emplace(key, KeptJson{value.dump()});
+        }
+    }
+}
+
+void SettingsStore::Save() {
+    if (file_.empty())
+        return;
+    Json doc = Json::object();
+    for (const auto& [key, value] : values_) {
+        if (const int* number = std::get_if<int>(&value)) {
+            doc[key] = *number;
+        } else if (const std::string* text = std::get_if<std::string>(&value)) {
+            doc[key] = *text;
+        } else {
+            doc[key] = Json::parse(std::get<KeptJson>(value).text);
+        }
+    }
+    // A string that is not UTF-8 cannot go into JSON as it is; it is written
+    // with replacement characters rather than not at all.
+    const std::string bytes = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    const std::string error = WriteAtomically(folder_, file_, bytes);
+    if (error.empty() || warnedWrite_)
+        return;
+    warnedWrite_ = true;
+    Warn("cannot save settings to " + file_.string() + ": " + error +
+         "; changes are kept in memory until the game closes (further failures are not "
+         "reported)");
+}
+
+}  // namespace ink
