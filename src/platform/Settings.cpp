@@ -207,6 +207,10 @@ std::string ProblemWith(const FileBytes& read, Json& doc) {
         doc = Json::parse(read.bytes);
     } catch (const Json::parse_error& e) {
         return "is not valid JSON (" + Printable(WithoutExceptionTag(e.what())) + ")";
+    } catch (const Json::exception& e) {
+        // Valid JSON past what the parser holds, such as 1e999.
+        return "holds JSON the game cannot parse (" + Printable(WithoutExceptionTag(e.what())) +
+               ")";
     }
     if (!doc.is_object())
         return "does not hold a JSON object {\"key\": value, ...}";

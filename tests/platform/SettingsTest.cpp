@@ -132,6 +132,8 @@ std::vector<CorruptFile> CorruptFiles() {
         {"text that is not UTF-8", "{\"PlayerName\": \"\xff\xfe\"}", "is not valid JSON"},
         {"JSON array", "[1, 2, 3]", "does not hold a JSON object"},
         {"bare string", R"("Level")", "does not hold a JSON object"},
+        {"number past any float", R"({"Level": 3, "Speed": 1e999})",
+         "holds JSON the game cannot parse"},
         {"value nested without end", deep, "nests key \"Level\" more than"},
     };
 }
