@@ -1,6 +1,9 @@
 #include "app/GameTypes.h"
 
+#include "fighters/CrossGuard.h"
 #include "fighters/EnemyController.h"
+#include "fighters/PlayerController.h"
+#include "fighters/RagdolController.h"
 #include "match/GameManager.h"
 #include "match/LevelConfig.h"
 #include "platform/EngineTypes.h"
@@ -19,7 +22,10 @@ void RegisterGameTypes(TypeRegistry& types) {
     RegisterEngineTypes(types);
     types.Add<LevelConfig>("LevelConfig")
         .Add<GameManager>("GameManager")
+        .Add<CrossGuard>("CrossGuard")
+        .Add<PlayerController>("PlayerController")
         .Add<EnemyController>("EnemyController")
+        .Add<RagdolController>("RagdolController")
         .Add<UIManager>("UIManager")
         .Add<FillBar>("FillBar")
         .Add<UiWorldObjectAligner>("UiWorldObjectAligner")

@@ -4,6 +4,7 @@
 #include "platform/Camera.h"
 #include "platform/Fields.h"
 #include "platform/Physics2D.h"
+#include "platform/Ragdoll.h"
 #include "platform/Renderer.h"
 #include "platform/Ui.h"
 
@@ -24,7 +25,12 @@ void RegisterEngineTypes(TypeRegistry& types) {
         .Add<UiText>("UiText")
         .Add<UiFillImage>("UiFillImage")
         .Add<UiButton>("UiButton")
-        .Add<UiTextField>("UiTextField");
+        .Add<UiTextField>("UiTextField")
+        .Add<Rigidbody3D>("Rigidbody3D")
+        .Add<Muscle>("Muscle")
+        .Add<Puppet>("Puppet")
+        .Add<Animator>("Animator")
+        .Add<ParticleSystem>("ParticleSystem");
 }
 
 }  // namespace ink

@@ -132,15 +132,18 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Copy(E& out, const E& in, const CloneContext&) { out = in; }
 };
 
-template <int N>
-struct FieldTraits<glm::vec<N, float, glm::defaultp>> {
-    using V = glm::vec<N, float, glm::defaultp>;
+template <int N, class T>
+struct FieldTraits<glm::vec<N, T, glm::defaultp>> {
+    using V = glm::vec<N, T, glm::defaultp>;
     static void Load(V& out, const Json& j, LoadContext& ctx) {
+        constexpr bool whole = std::is_integral_v<T>;
+        const std::string kind = whole ? " integers" : " numbers";
         if (!j.is_array() || j.size() != N)
-            ctx.Fail("expected an array of " + std::to_string(N) + " numbers");
+            ctx.Fail("expected an array of " + std::to_string(N) + kind);
         for (int i = 0; i < N; ++i) {
-            if (!j[i].is_number()) ctx.Fail("expected an array of numbers");
-            out[i] = j[i].get<float>();
+            if (whole ? !j[i].is_number_integer() : !j[i].is_number())
+                ctx.Fail("expected an array of" + kind);
+            out[i] = j[i].get<T>();
         }
     }
     static void Copy(V& out, const V& in, const CloneContext&) { out = in; }

@@ -83,6 +83,10 @@ public:
     void SetGravityScale(float scale);
     /// A continuous force through the centre of mass, for the next step.
     void AddForce(glm::vec2 force);
+    /// A continuous torque (newton metres, counter-clockwise), for the next step.
+    void AddTorque(float torque);
+    /// Rotational inertia about the centre of mass.
+    float inertia() const;
     /// The body's position as the physics engine has it.
     glm::vec2 position() const;
     /// Whether the body takes part in the simulation now.

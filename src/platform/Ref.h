@@ -25,6 +25,8 @@ struct ObjectId {
 
     friend bool operator==(ObjectId, ObjectId) = default;
     explicit operator bool() const { return generation != 0; }
+    /// Slot and generation in one number, unique for the life of the thread.
+    std::uint64_t packed() const { return (std::uint64_t{slot} << 32) | generation; }
 };
 
 /// The table of live objects of this thread, the one place an id turns into an

@@ -116,7 +116,7 @@ bool Scene::LoadFrom(const std::filesystem::path& file, std::string* error) {
     return true;
 }
 
-void Scene::LoadScene(int buildIndex) {
+void Scene::LoadScene([[maybe_unused]] int buildIndex) {
     assert(buildIndex == 0 && "LoadScene: the game has one scene, build index 0");
     reloadPending_ = true;
 }

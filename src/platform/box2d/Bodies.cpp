@@ -74,6 +74,15 @@ void Rigidbody2D::AddForce(glm::vec2 force) {
     if (b2Body* b = Body()) b->ApplyForceToCenter(ToB2(force), true);
 }
 
+void Rigidbody2D::AddTorque(float torque) {
+    if (b2Body* b = Body()) b->ApplyTorque(torque, true);
+}
+
+float Rigidbody2D::inertia() const {
+    b2Body* b = Body();
+    return b ? b->GetInertia() : 0.0f;
+}
+
 glm::vec2 Rigidbody2D::position() const {
     b2Body* b = Body();
     return b ? ToGlm(b->GetPosition()) : glm::vec2(gameObject().position());

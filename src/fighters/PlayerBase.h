@@ -1,0 +1,88 @@
+// The body both duellists share: movement under a direction value, limbs and
+// their damage, knock-back, health, the ground check and the finishing pose.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "fighters/CrossGuard.h"
+#include "fighters/LimbGroup.h"
+#include "platform/Component.h"
+#include "platform/Physics2D.h"
+#include "platform/Ragdoll.h"
+#include "platform/Types.h"
+
+namespace ink {
+
+class FillBar;
+
+class PlayerBase : public Component {
+public:
+    float acceleration = 400.0f;
+    float decelerationMultiplier = 0.96f;
+    float maxVelocity = 10.0f;
+    int health = 100;
+    float damageIntervalPerLimb = 0.2f;
+    float kickBackInterval = 0.4f;
+    float limbForce = 500.0f;
+    float damageForce = 340.0f;
+    LayerMask ground;
+    float groundCheckInterval = 0.2f;
+    Ref<GameObject> pfxHit;
+    Ref<GameObject> swordPosition;
+
+    /// Takes `damage` on a registered limb from an object at `position`;
+    /// `fallBack` lets the hit knock the fighter back.
+    virtual void TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bool fallBack);
+    /// Registers the ragdoll's limbs, its health-bar anchor and its puppet.
+    void AddLimbs(const std::vector<Ref<Collider2D>>& limbColliders, GameObject* healthBarHolder,
+                  bool isPlayerBar, Puppet* ragdollPuppet);
+
+    // Read by the camera, the rig and tests.
+    int currentHealthValue() const { return currentHealth; }
+    float direction() const { return dir; }
+    bool running() const { return gameRunning; }
+    bool touchingOpponent() const { return enemyCollision; }
+    bool isPlayerSide() const { return isPlayer; }
+    Rigidbody2D* body() const { return rBody.get(); }
+    CrossGuard* swordGuard() const { return crossGuard.get(); }
+    const LimbGroup* FindLimb(const Collider2D* limb) const;
+    float lastKickBackTime() const { return lastKickBack; }
+
+    static void DescribeFields(FieldTable<Component>& t);
+
+protected:
+    void OnCreate() override;
+    void OnPhysicsStep() override;
+    void OnTriggerEnter(Collider2D& other) override;
+    void OnTriggerExit(Collider2D& other) override;
+
+    virtual void OnGameStart();
+    virtual void OnGameFinish(bool win);
+    /// A hook for scene data or animation; nothing in the game calls it.
+    virtual void OnFall() {}
+
+    Routine GroundCheck();
+    /// Clones `swordTemplate` at the sword point and ties its cross-guard to the body.
+    void CloneSword(const GameObject* swordTemplate);
+
+    /// Keyed by the collider's object id and the collider, so a collider made later
+    /// at a freed address never matches an old entry.
+    std::map<std::pair<std::uint64_t, const Collider2D*>, LimbGroup> limbs;
+    Ref<Rigidbody2D> rBody;
+    bool isPlayer = false;
+    float lastKickBack = 0.0f;
+    Ref<FillBar> healthBar;
+    int currentHealth = 0;
+    float dir = 0.0f;
+    Ref<Animator> anim;
+    bool enemyCollision = false;
+    bool gameRunning = false;
+    Ref<Puppet> puppet;
+    Ref<CrossGuard> crossGuard;
+
+private:
+    void Lose();
+};
+
+}  // namespace ink

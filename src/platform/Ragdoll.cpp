@@ -1,0 +1,254 @@
+#include "platform/Ragdoll.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+#include <random>
+
+#include "platform/Fields.h"
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
+#include "platform/Scene.h"
+
+namespace ink {
+
+namespace {
+
+/// The turn about z, in degrees, of an object in the x-y plane.
+float AngleDegrees(const GameObject& o) {
+    const glm::vec3 x = o.rotation() * glm::vec3(1, 0, 0);
+    return glm::degrees(std::atan2(x.y, x.x));
+}
+
+float WrapDegrees(float a) {
+    a = std::fmod(a + 180.0f, 360.0f);
+    if (a < 0) a += 360.0f;
+    return a - 180.0f;
+}
+
+glm::vec2 Rotate(glm::vec2 v, float degrees) {
+    const float r = glm::radians(degrees);
+    const float c = std::cos(r), s = std::sin(r);
+    return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
+
+}  // namespace
+
+// --- Rigidbody3D -------------------------------------------------------------
+
+void Rigidbody3D::DescribeFields(FieldTable<Component>&) {}
+
+float Rigidbody3D::mass() const {
+    const auto* rb = gameObject().GetComponent<Rigidbody2D>();
+    return rb ? rb->GetMass() : 0.0f;
+}
+
+void Rigidbody3D::AddForce(glm::vec3 force) {
+    if (auto* rb = gameObject().GetComponent<Rigidbody2D>()) rb->AddForce(glm::vec2(force));
+}
+
+// --- Muscle ------------------------------------------------------------------
+
+void Muscle::DescribeFields(FieldTable<Component>& t) {
+    t.Add("pinWeight", &Muscle::pinWeight)
+        .Add("swing", &Muscle::swing)
+        .Add("phase", &Muscle::phase)
+        .Add("bendOnly", &Muscle::bendOnly)
+        .Add("winAngle", &Muscle::winAngle);
+}
+
+// --- Puppet ------------------------------------------------------------------
+
+void Puppet::DescribeFields(FieldTable<Component>& t) {
+    t.Add("muscles", &Puppet::muscles)
+        .Add("state", &Puppet::state)
+        .Add("animator", &Puppet::animator)
+        .Add("positionSpring", &Puppet::positionSpring)
+        .Add("positionDamper", &Puppet::positionDamper)
+        .Add("rotationSpring", &Puppet::rotationSpring)
+        .Add("rotationDamper", &Puppet::rotationDamper);
+    t.Check<Puppet>([](const Puppet& p, LoadContext& ctx) {
+        if (!p.animator) ctx.Fail("field \"animator\": a puppet needs the animator its pose comes from");
+        for (const auto& m : p.muscles)
+            if (!m || !m->gameObject().GetComponent<Rigidbody2D>())
+                ctx.Fail("field \"muscles\": every muscle needs a bone with a Rigidbody2D");
+    });
+}
+
+void Puppet::OnCreate() { Capture(); }
+
+void Puppet::Capture() {
+    if (!animator) return;
+    facing_ = animator->facing();
+    const glm::vec3 rig = animator->gameObject().position();
+    // Poses are kept facing +x; a rig facing -x mirrors them.
+    auto canonical = [&](const GameObject& o) {
+        const glm::vec3 p = o.position();
+        return glm::vec3(facing_ * (p.x - rig.x), p.y - rig.y, facing_ * AngleDegrees(o));
+    };
+    for (const Ref<Muscle>& ref : muscles) {
+        Muscle* m = ref.get();
+        if (!m) continue;
+        m->parent_ = nullptr;
+        for (GameObject* up = m->gameObject().parent(); up && !m->parent_; up = up->parent())
+            if (Muscle* pm = up->GetComponent<Muscle>();
+                pm && std::any_of(muscles.begin(), muscles.end(), [&](const Ref<Muscle>& r) { return r.get() == pm; }))
+                m->parent_ = pm;
+        const glm::vec3 self = canonical(m->gameObject());
+        if (Muscle* pm = m->parent_.get()) {
+            const glm::vec3 parent = canonical(pm->gameObject());
+            m->restOffset_ = Rotate(glm::vec2(self) - glm::vec2(parent), -parent.z);
+            m->restAngle_ = WrapDegrees(self.z - parent.z);
+        } else {
+            m->restOffset_ = glm::vec2(self);
+            m->restAngle_ = self.z;
+        }
+        m->captured_ = true;
+    }
+}
+
+void Puppet::BuildTargets() {
+    facing_ = animator->facing();
+    const glm::vec2 rig = glm::vec2(animator->gameObject().position());
+    // Canonical targets, parents first: a muscle is done once its parent is.
+    std::vector<Muscle*> done;
+    std::vector<glm::vec3> canon(muscles.size());
+    std::vector<bool> ready(muscles.size(), false);
+    auto indexOf = [&](const Muscle* m) {
+        for (std::size_t i = 0; i < muscles.size(); ++i)
+            if (muscles[i].get() == m) return static_cast<int>(i);
+        return -1;
+    };
+    for (std::size_t pass = 0; pass < muscles.size(); ++pass) {
+        bool progressed = false;
+        for (std::size_t i = 0; i < muscles.size(); ++i) {
+            Muscle* m = muscles[i].get();
+            if (ready[i] || !m || !m->captured_) continue;
+            const float pose = animator->PoseAngle(*m);
+            if (Muscle* pm = m->parent_.get()) {
+                const int pi = indexOf(pm);
+                if (pi < 0 || !ready[pi]) continue;
+                const glm::vec3 parent = canon[pi];
+                canon[i] = glm::vec3(glm::vec2(parent) + Rotate(m->restOffset_, parent.z),
+                                     parent.z + m->restAngle_ + pose);
+            } else {
+                canon[i] = glm::vec3(m->restOffset_, m->restAngle_ + pose);
+            }
+            ready[i] = progressed = true;
+            m->target_ = rig + glm::vec2(facing_ * canon[i].x, canon[i].y);
+            m->targetAngle_ = facing_ * canon[i].z;
+        }
+        if (!progressed) break;
+    }
+}
+
+glm::vec3 Puppet::TargetOf(const Muscle& m) const { return {m.target_, m.targetAngle_}; }
+
+void Puppet::OnPhysicsStep() {
+    if (state == PuppetState::Dead || !animator) return;
+    BuildTargets();
+    const float dt = scene().clock().fixedDeltaTime();
+    for (const Ref<Muscle>& ref : muscles) {
+        Muscle* m = ref.get();
+        if (!m || !m->captured_) continue;
+        auto* rb = m->gameObject().GetComponent<Rigidbody2D>();
+        if (!rb || !rb->simulated()) continue;
+        const bool first = !m->hasLastTarget_;
+        m->hasLastTarget_ = true;
+        const glm::vec2 targetVelocity = first ? glm::vec2(0.0f) : (m->target_ - m->lastTarget_) / dt;
+        const float targetSpin =
+            first ? 0.0f : WrapDegrees(m->targetAngle_ - m->lastTargetAngle_) / dt;
+        m->lastTarget_ = m->target_;
+        m->lastTargetAngle_ = m->targetAngle_;
+
+        const float w = std::clamp(m->pinWeight, 0.0f, 1.0f);
+        const glm::vec2 error = m->target_ - rb->position();
+        rb->AddForce(w * rb->GetMass() *
+                     (positionSpring * error + positionDamper * (targetVelocity - rb->velocity())));
+        const float angleError = glm::radians(WrapDegrees(m->targetAngle_ - AngleDegrees(m->gameObject())));
+        const float spinError = glm::radians(targetSpin - rb->angularVelocity());
+        rb->AddTorque(w * rb->inertia() * (rotationSpring * angleError + rotationDamper * spinError));
+    }
+}
+
+// --- Animator ------------------------------------------------------------------
+
+void Animator::DescribeFields(FieldTable<Component>& t) {
+    t.Add("stepsPerSecond", &Animator::stepsPerSecond).Add("winBlendTime", &Animator::winBlendTime);
+}
+
+void Animator::SetFloat(std::string_view name, float value) {
+    auto it = floats_.find(name);
+    if (it == floats_.end())
+        floats_.emplace(std::string(name), value);
+    else
+        it->second = value;
+}
+
+float Animator::GetFloat(std::string_view name) const {
+    auto it = floats_.find(name);
+    return it == floats_.end() ? 0.0f : it->second;
+}
+
+void Animator::SetTrigger(std::string_view name) { triggers_.emplace(name); }
+
+bool Animator::triggered(std::string_view name) const { return triggers_.find(name) != triggers_.end(); }
+
+float Animator::facing() const {
+    const glm::vec3 forward = gameObject().rotation() * glm::vec3(0, 0, 1);
+    if (std::abs(forward.x) > 0.5f) facing_ = forward.x > 0 ? 1.0f : -1.0f;
+    return facing_;
+}
+
+void Animator::OnPhysicsStep() {
+    const float dt = scene().clock().fixedDeltaTime();
+    const float speed = GetFloat("Speed");
+    cycle_ += speed * stepsPerSecond * dt;
+    cycle_ -= std::floor(cycle_);
+    // The stride grows with the pace and settles back when standing.
+    const float want = std::min(1.0f, std::abs(speed) * 1.5f);
+    walk_ += (want - walk_) * std::min(1.0f, dt * 8.0f);
+    if (triggered("Win")) win_ = std::min(1.0f, win_ + dt / std::max(winBlendTime, 1e-3f));
+}
+
+float Animator::PoseAngle(const Muscle& m) const {
+    float s = std::sin(glm::two_pi<float>() * (cycle_ + m.phase));
+    if (m.bendOnly) s = std::max(0.0f, s);
+    return m.swing * s * walk_ * (1.0f - win_) + m.winAngle * win_;
+}
+
+// --- ParticleSystem --------------------------------------------------------------
+
+void ParticleSystem::DescribeFields(FieldTable<Component>& t) {
+    t.Add("count", &ParticleSystem::count)
+        .Add("lifetime", &ParticleSystem::lifetime)
+        .Add("speed", &ParticleSystem::speed)
+        .Add("size", &ParticleSystem::size)
+        .Add("gravity", &ParticleSystem::gravity)
+        .Add("startColor", &ParticleSystem::startColor);
+}
+
+void ParticleSystem::Play() {
+    // Looks only: its own generator, so effects never shift the game's draws.
+    std::minstd_rand rng(static_cast<unsigned>(gameObject().id().slot * 7919u + ++plays_));
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const glm::vec2 at = glm::vec2(gameObject().position());
+    particles_.clear();
+    for (int i = 0; i < count; ++i) {
+        const float a = unit(rng) * glm::two_pi<float>();
+        const float v = speed * (0.4f + 0.6f * unit(rng));
+        particles_.push_back({at, {std::cos(a) * v, std::sin(a) * v}, 0.0f});
+    }
+}
+
+void ParticleSystem::OnFrame() {
+    const float dt = scene().clock().deltaTime();
+    for (Particle& p : particles_) {
+        p.age += dt;
+        p.velocity.y -= gravity * dt;
+        p.position += p.velocity * dt;
+    }
+    std::erase_if(particles_, [&](const Particle& p) { return p.age >= lifetime; });
+}
+
+}  // namespace ink

@@ -1,0 +1,173 @@
+// The fighters' ragdolls: 3D body facade, muscles, the active-ragdoll puppet
+// and the animator that gives it target poses.
+//
+// Every bone is a dynamic 2D body on the fighter's limb layer, hinged to its
+// parent bone. The animator (on the "rig" object, which follows the fighter)
+// turns its parameters into a pose offset per muscle; the puppet builds the
+// target pose from the rest pose captured at creation, hung from the rig, and
+// pulls each bone toward it with a spring-damper scaled by the muscle's pin
+// weight. A dead puppet stops pulling and the ragdoll falls.
+#pragma once
+
+#include <array>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Types.h"
+
+namespace ink {
+
+class Rigidbody2D;
+class Animator;
+
+/// The fighters' 3D body: mass and continuous force. The duel is flat, so it
+/// acts on the 2D body of its object and the z part is dropped.
+class Rigidbody3D : public Component {
+public:
+    float mass() const;
+    /// A continuous force for the next physics step.
+    void AddForce(glm::vec3 force);
+    static void DescribeFields(FieldTable<Component>& t);
+};
+
+/// One muscle of a puppet, on a bone: its pin weight and its share of the
+/// animator's poses.
+class Muscle : public Component {
+public:
+    /// 1 pins the bone fully to its target; lower lets physics move it more.
+    float pinWeight = 1.0f;
+    /// Walk cycle: swing in degrees at full speed, and where in the cycle it peaks.
+    float swing = 0.0f;
+    float phase = 0.0f;
+    /// Knees and elbows bend one way only.
+    bool bendOnly = false;
+    /// Victory pose: degrees added to the rest angle.
+    float winAngle = 0.0f;
+
+    static void DescribeFields(FieldTable<Component>& t);
+
+private:
+    friend class Puppet;
+    // The rest pose relative to the parent muscle (or the rig), facing +x.
+    Ref<Muscle> parent_;
+    glm::vec2 restOffset_{0.0f};
+    float restAngle_ = 0.0f;
+    bool captured_ = false;
+    // The target of the current step, in world space.
+    glm::vec2 target_{0.0f};
+    float targetAngle_ = 0.0f;
+    glm::vec2 lastTarget_{0.0f};
+    float lastTargetAngle_ = 0.0f;
+    bool hasLastTarget_ = false;
+};
+
+enum class PuppetState { Alive, Dead };
+template <>
+struct EnumNames<PuppetState> {
+    static constexpr std::array<std::pair<std::string_view, PuppetState>, 2> values{
+        {{"Alive", PuppetState::Alive}, {"Dead", PuppetState::Dead}}};
+};
+
+/// The active ragdoll: pulls its muscles' bones toward the animated pose.
+class Puppet : public Component {
+public:
+    /// In muscle order; indices are what the rig's pin weights address.
+    std::vector<Ref<Muscle>> muscles;
+    PuppetState state = PuppetState::Alive;
+    /// The object the pose hangs from (the animator's); it faces +x when its
+    /// forward axis points along +x, -x when along -x.
+    Ref<Animator> animator;
+    /// Spring and damper of the pull at pin weight 1, per unit of mass or inertia.
+    float positionSpring = 900.0f;
+    float positionDamper = 60.0f;
+    float rotationSpring = 900.0f;
+    float rotationDamper = 60.0f;
+
+    /// Where the pose wants a muscle's bone this step (world x, y and angle in degrees).
+    glm::vec3 TargetOf(const Muscle& m) const;
+    static void DescribeFields(FieldTable<Component>& t);
+
+protected:
+    void OnCreate() override;
+    void OnPhysicsStep() override;
+
+private:
+    void Capture();
+    void BuildTargets();
+    float facing_ = 1.0f;
+};
+
+/// Pose parameters by name ("Speed" float, "Win" trigger) turned into a pose
+/// offset per muscle: a walk cycle whose pace follows Speed (backwards when it
+/// is negative) and, once Win has fired, a victory pose blended in.
+class Animator : public Component {
+public:
+    /// Full step cycles per second at Speed 1.
+    float stepsPerSecond = 1.6f;
+    /// Seconds to blend into the victory pose.
+    float winBlendTime = 0.4f;
+
+    void SetFloat(std::string_view name, float value);
+    float GetFloat(std::string_view name) const;
+    void SetTrigger(std::string_view name);
+    bool triggered(std::string_view name) const;
+    /// Degrees added to a muscle's rest angle now.
+    float PoseAngle(const Muscle& m) const;
+    /// Forward along +x (1) or -x (-1), from the object's rotation; a
+    /// rotation facing neither way keeps the last.
+    float facing() const;
+
+    static void DescribeFields(FieldTable<Component>& t);
+
+protected:
+    void OnPhysicsStep() override;
+
+private:
+    std::map<std::string, float, std::less<>> floats_;
+    std::set<std::string, std::less<>> triggers_;
+    float cycle_ = 0.0f;   // walk phase, in cycles
+    float walk_ = 0.0f;    // how much of the walk shows, 0 to 1
+    float win_ = 0.0f;     // how much of the victory pose shows, 0 to 1
+    mutable float facing_ = 1.0f;
+};
+
+/// A burst of particles: Play emits `count` of them from the object with
+/// `startColor`; they fly, fall and fade over `lifetime`.
+class ParticleSystem : public Component {
+public:
+    int count = 16;
+    float lifetime = 0.45f;
+    float speed = 4.0f;
+    float size = 0.18f;
+    float gravity = 6.0f;
+    Color startColor{1.0f, 1.0f, 1.0f, 1.0f};
+
+    struct Particle {
+        glm::vec2 position;
+        glm::vec2 velocity;
+        float age;
+    };
+    void Play();
+    bool isPlaying() const { return !particles_.empty(); }
+    const std::vector<Particle>& particles() const { return particles_; }
+    int playCount() const { return plays_; }
+
+    static void DescribeFields(FieldTable<Component>& t);
+
+protected:
+    void OnFrame() override;
+
+private:
+    std::vector<Particle> particles_;
+    int plays_ = 0;
+};
+
+}  // namespace ink
