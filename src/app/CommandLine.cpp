@@ -17,14 +17,15 @@ bool ParseNumber(std::string_view text, T& out) {
 
 const char* Usage() {
     return "usage: inkblade [--headless] [--scene FILE] [--seed N] [--frames N]\n"
-           "                [--script FILE] [--data-dir DIR] [--assets DIR]\n"
+           "                [--script FILE] [--data-dir DIR] [--assets DIR] [--trace SECONDS]\n"
            "  --headless       run without a window at 60 frames per second of game time\n"
            "  --scene FILE     load this scene file instead of assets/scene.json\n"
            "  --seed N         seed of the random source (default 1)\n"
            "  --frames N       frames to run headless (default 600, 10 s)\n"
            "  --script FILE    scripted pointer input (JSON list of timed events)\n"
            "  --data-dir DIR   folder for settings and progress\n"
-           "  --assets DIR     the asset folder\n";
+           "  --assets DIR     the asset folder\n"
+           "  --trace SECONDS  print the fighters' state every so many seconds\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error) {
@@ -54,6 +55,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
             const char* v = value();
             if (!v || !ParseNumber(v, cl.seed)) {
                 *error = "--seed needs a whole number";
+                return std::nullopt;
+            }
+        } else if (arg == "--trace") {
+            const char* v = value();
+            if (!v || !ParseNumber(v, cl.trace) || cl.trace <= 0) {
+                *error = "--trace needs a number of seconds above 0";
                 return std::nullopt;
             }
         } else if (arg == "--frames") {

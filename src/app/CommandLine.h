@@ -16,6 +16,8 @@ struct CommandLine {
     std::filesystem::path dataDir;    ///< where settings and progress live
     std::uint64_t seed = 1;
     long frames = 600;
+    /// Print the fighters' state every this many seconds of game time (0: never).
+    double trace = 0.0;
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/MatchTrace.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "platform/Physics2D.h"
@@ -101,6 +102,7 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
             std::string e;
             if (!CallOperation(scene, name, arg, &e) && scriptError.empty()) scriptError = "script: " + e;
         }};
+    double nextTrace = cl.trace;
     for (long frame = 1; frame <= cl.frames; ++frame) {
         if (script) script->Feed(frame, scene.clock().time(), scene.input(), actions);
         if (!scriptError.empty()) {
@@ -109,6 +111,10 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
         }
         scene.input().SetOverUi(PointerOverUi(scene, scene.input().pointerPosition()));
         scene.Frame(kFrameTime);
+        if (cl.trace > 0 && scene.clock().time() + 1e-6 >= nextTrace) {
+            nextTrace += cl.trace;
+            if (const std::string line = TraceLine(scene); !line.empty()) std::puts(line.c_str());
+        }
     }
     char line[320];
     std::snprintf(line, sizeof line,

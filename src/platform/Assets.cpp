@@ -20,8 +20,20 @@ namespace ink {
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"name",   "tag",   "layer",      "active",  "position",
-                                           "rotation", "scale", "components", "children"};
+const std::set<std::string> kObjectKeys = {"name",     "template", "tag",        "layer",
+                                           "active",   "position", "rotation",   "scale",
+                                           "components", "children"};
+
+/// Maps template objects to their copies while a template is copied in.
+class CopyMap : public CloneContext {
+public:
+    GameObject* Map(GameObject* original) const override {
+        auto it = map.find(original);
+        return it == map.end() ? original : it->second;
+    }
+    std::map<const GameObject*, GameObject*> map;
+    std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+};
 thread_local std::set<std::string> filesLoading;
 
 }  // namespace
@@ -176,9 +188,28 @@ private:
         for (const auto& [key, value] : spec.items())
             if (!kObjectKeys.contains(key)) Fail("unknown key \"" + key + "\"");
 
-        out.objects.push_back(std::make_unique<GameObject>(nullptr, name));
-        GameObject& o = *out.objects.back();
-        if (parent) o.SetParent(parent, false);
+        GameObject* made = nullptr;
+        if (spec.contains("template")) {
+            // An instance of a template: its whole tree, then this object's own values.
+            field_ = "template";
+            if (!spec["template"].is_string()) Fail("expected the path of a template file");
+            GameObject& source = library_.Template(spec["template"].get<std::string>());
+            field_.clear();
+            CopyMap copies;
+            made = &CopyIn(source, parent, out, copies);
+            for (auto [from, to] : copies.pairs)
+                for (std::size_t i = 0; i < from->components().size(); ++i) {
+                    const auto* type = types->FindComponent(*from->components()[i]);
+                    for (const auto& field : type->fields.fields())
+                        field.copy(*to->components()[i], *from->components()[i], copies);
+                }
+            made->SetName(name);
+        } else {
+            out.objects.push_back(std::make_unique<GameObject>(nullptr, name));
+            made = out.objects.back().get();
+            if (parent) made->SetParent(parent, false);
+        }
+        GameObject& o = *made;
         LoadObjectValues(spec, o);
         if (spec.contains("components")) {
             if (!spec["components"].is_array()) Fail("\"components\" must be an array");
@@ -190,6 +221,24 @@ private:
         }
         object_ = outer;
         return o;
+    }
+
+    GameObject& CopyIn(const GameObject& from, GameObject* parent, AssetLibrary::File& out,
+                       CopyMap& copies) {
+        out.objects.push_back(std::make_unique<GameObject>(nullptr, from.name()));
+        GameObject& to = *out.objects.back();
+        if (parent) to.SetParent(parent, false);
+        to.SetTag(from.tag());
+        to.SetLayer(from.layer());
+        to.SetActive(from.activeSelf());
+        to.SetLocalPosition(from.localPosition());
+        to.SetLocalRotation(from.localRotation());
+        to.SetLocalScale(from.localScale());
+        for (const auto& c : from.components()) to.AddComponent(types->FindComponent(*c)->make());
+        copies.map[&from] = &to;
+        copies.pairs.push_back({&from, &to});
+        for (const GameObject* child : from.children()) CopyIn(*child, &to, out, copies);
+        return to;
     }
 
     void LoadObjectValues(const Json& spec, GameObject& o) {
@@ -291,8 +340,9 @@ namespace {
 
 /// physics.json: {"fixedDeltaTime", "gravity", "velocityIterations",
 /// "positionIterations", "subSteps", "continuous", "layers": {"8": "Ground"},
-/// "ignore": [["Limbs", "Limbs"], ...]}. Every pair of layers collides unless
-/// "ignore" lists it.
+/// "collidesOnlyWith": {"Reach": ["Limbs"]}, "ignore": [["Limbs", "Limbs"]]}.
+/// Every pair of layers collides unless a layer's "collidesOnlyWith" list
+/// leaves the other out, or "ignore" names the pair.
 void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
     if (!j.is_object()) loader.Fail("expected an object");
     auto number = [&](const Json& v, auto& into) {
@@ -326,18 +376,33 @@ void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
                 if (!name.is_string()) loader.Fail("layer names are strings");
                 out.layerNames[layer] = name.get<std::string>();
             }
-        } else if (key != "ignore") {
+        } else if (key != "ignore" && key != "collidesOnlyWith") {
             loader.Fail("unknown key \"" + key + "\"");
         }
     }
-    if (!j.contains("ignore")) return;
-    const Json& pairs = j["ignore"];
     auto layer = [&](const Json& v) {
         if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32) return v.get<int>();
         if (v.is_string() && out.LayerNamed(v.get<std::string>()) >= 0)
             return out.LayerNamed(v.get<std::string>());
-        loader.Fail("\"ignore\" names an unknown layer: " + v.dump());
+        loader.Fail("unknown layer " + v.dump());
     };
+    if (j.contains("collidesOnlyWith")) {
+        const Json& only = j["collidesOnlyWith"];
+        if (!only.is_object()) loader.Fail("\"collidesOnlyWith\" maps a layer to the layers it meets");
+        for (const auto& [name, list] : only.items()) {
+            const int a = layer(Json(name));
+            if (!list.is_array()) loader.Fail("\"collidesOnlyWith\": a list of layers for " + name);
+            std::uint32_t keep = 0;
+            for (const Json& other : list) keep |= 1u << layer(other);
+            for (int b = 0; b < 32; ++b)
+                if (!((keep >> b) & 1u)) {
+                    out.collides[a] &= ~(1u << b);
+                    out.collides[b] &= ~(1u << a);
+                }
+        }
+    }
+    if (!j.contains("ignore")) return;
+    const Json& pairs = j["ignore"];
     if (!pairs.is_array()) loader.Fail("\"ignore\" is a list of layer pairs");
     for (const Json& pair : pairs) {
         if (!pair.is_array() || pair.size() != 2) loader.Fail("\"ignore\" is a list of layer pairs");

@@ -243,8 +243,9 @@ private:
     b2Joint* Build(b2Body& a, b2Body& b) override;
 };
 
-/// A pin: the two bodies turn about this object's origin, within limits when
-/// `useLimits` (degrees, relative to the angle between them when made).
+/// A pin: the two bodies turn about the anchor, within limits when
+/// `useLimits`: degrees of this body's turn relative to the connected one,
+/// counted from the pose when the joint was made.
 class HingeJoint2D : public Joint2D {
 public:
     bool useLimits = false;

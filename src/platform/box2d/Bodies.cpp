@@ -269,12 +269,14 @@ void HingeJoint2D::DescribeFields(FieldTable<Component>& t) {
 }
 
 b2Joint* HingeJoint2D::Build(b2Body& a, b2Body& b) {
+    // The connected body is Box2D's first, so the joint's angle (and the
+    // limits) is this body's turn relative to it, from the pose when made.
     b2RevoluteJointDef def;
-    def.bodyA = &a;
-    def.bodyB = &b;
-    def.localAnchorA = ToB2(anchorA_);
-    def.localAnchorB = ToB2(anchorB_);
-    def.referenceAngle = referenceAngle_;
+    def.bodyA = &b;
+    def.bodyB = &a;
+    def.localAnchorA = ToB2(anchorB_);
+    def.localAnchorB = ToB2(anchorA_);
+    def.referenceAngle = -referenceAngle_;
     def.enableLimit = useLimits;
     def.lowerAngle = glm::radians(lowerAngle);
     def.upperAngle = glm::radians(upperAngle);
