@@ -27,6 +27,9 @@ public:
     Scene& scene() const;
     /// True while the object is active in the hierarchy.
     bool isActiveAndEnabled() const;
+    /// Destroyed on its own (Scene::Destroy(Component&)): it gets no more
+    /// callbacks, is not found and Refs to it test false.
+    bool removed() const { return removed_; }
 
     /// Starts a routine owned by this component: it runs at once up to its
     /// first wait and ends when this component's object is destroyed or
@@ -68,6 +71,7 @@ private:
     GameObject* object_ = nullptr;
     bool created_ = false;
     bool started_ = false;
+    bool removed_ = false;
 };
 
 /// The physics backend's way into a component's contact callbacks.

@@ -201,9 +201,13 @@ struct FieldTraits<Ref<T>> {
                 out = original;
                 return;
             }
-            const auto& a = from->components();
-            for (std::size_t i = 0; i < a.size(); ++i)
-                if (a[i].get() == original) out = dynamic_cast<T*>(to->components()[i].get());
+            // Removed components are not cloned, so count only the others.
+            std::size_t index = 0;
+            for (const auto& c : from->components()) {
+                if (c.get() == original) break;
+                if (!c->removed()) ++index;
+            }
+            out = dynamic_cast<T*>(to->components()[index].get());
         }
     }
 };

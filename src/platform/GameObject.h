@@ -107,7 +107,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->removed()) return t;
         return nullptr;
     }
     /// The first T on this object or its descendants, depth first. Inactive
@@ -131,7 +131,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->removed()) out.push_back(t);
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -169,6 +169,11 @@ private:
     std::uint64_t poseVersion_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+template <class T>
+bool Ref<T>::Removed(const Component* c) {
+    return c->removed();
+}
 
 template <class T>
 Ref<T>::Ref(T* target) : ptr_(target) {

@@ -70,7 +70,13 @@ public:
         : id_(other.id()), ptr_(other.raw()) {}
 
     /// The target, or nullptr when it is missing.
-    T* get() const { return ptr_ && ObjectTable::Get().Find(id_) ? ptr_ : nullptr; }
+    T* get() const {
+        if (!ptr_ || !ObjectTable::Get().Find(id_)) return nullptr;
+        if constexpr (!std::is_same_v<T, GameObject>) {
+            if (Removed(ptr_)) return nullptr;
+        }
+        return ptr_;
+    }
     explicit operator bool() const { return get() != nullptr; }
     T* operator->() const {
         T* p = get();
@@ -87,6 +93,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
 
 private:
+    static bool Removed(const Component* c);
     ObjectId id_;
     T* ptr_ = nullptr;
 };

@@ -145,6 +145,7 @@ GameObject& Scene::CopyObjects(const GameObject& from, GameObject* under, TreeMa
     map.Add(&from, &to);
     pairs.push_back({&from, &to});
     for (const auto& c : from.components_) {
+        if (c->removed_) continue;
         const TypeInfo<Component>* type = types_->FindComponent(*c);
         assert(type && "Instantiate: a component type is not in the TypeRegistry");
         to.Attach(type->make());
@@ -156,10 +157,12 @@ GameObject& Scene::CopyObjects(const GameObject& from, GameObject* under, TreeMa
 void Scene::CopyFields(const std::vector<std::pair<const GameObject*, GameObject*>>& pairs,
                        const TreeMap& map) {
     for (auto [from, to] : pairs) {
-        for (std::size_t i = 0; i < from->components_.size(); ++i) {
-            const TypeInfo<Component>* type = types_->FindComponent(*from->components_[i]);
-            for (const auto& field : type->fields.fields())
-                field.copy(*to->components_[i], *from->components_[i], map);
+        std::size_t into = 0;
+        for (const auto& c : from->components_) {
+            if (c->removed_) continue;
+            const TypeInfo<Component>* type = types_->FindComponent(*c);
+            for (const auto& field : type->fields.fields()) field.copy(*to->components_[into], *c, map);
+            ++into;
         }
     }
 }
@@ -254,12 +257,17 @@ void Scene::Destroy(GameObject& object, float delay) {
     pendingDestroy_.push_back({Ref<GameObject>(object), clock_.time() + std::max(delay, 0.0f)});
 }
 
+void Scene::Destroy(Component& component) {
+    pendingRemove_.push_back(Ref<Component>(component));
+}
+
 void Scene::DestroyNow(GameObject& object) {
     if (object.destroying_) return;
     object.destroying_ = true;
     // Children go first; each object's components see it still whole.
     while (!object.children_.empty()) DestroyNow(*object.children_.back());
     for (auto& c : object.components_) {
+        if (c->removed_) continue;
         StopRoutines(*c);
         c->OnDestroy();
     }
@@ -275,6 +283,16 @@ void Scene::ReleaseDestroyed() {
 }
 
 void Scene::FlushDestroyed() {
+    // A component destroyed on its own stays allocated, as a tombstone, until
+    // its object goes: Refs to it test false from now on.
+    std::vector<Ref<Component>> remove;
+    remove.swap(pendingRemove_);
+    for (Ref<Component>& ref : remove)
+        if (Component* c = ref.get()) {
+            StopRoutines(*c);
+            c->OnDestroy();
+            c->removed_ = true;
+        }
     const float now = clock_.time();
     std::vector<Pending> due;
     std::erase_if(pendingDestroy_, [&](const Pending& p) {
@@ -334,12 +352,12 @@ void Scene::Frame(float dt) {
     const std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->gameObject().activeInHierarchy()) c->OnFrame();
+        if (c && c->started_ && !c->removed_ && c->gameObject().activeInHierarchy()) c->OnFrame();
     }
     RunRoutines(RoutineWait::Kind::Seconds);
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->gameObject().activeInHierarchy()) c->OnLateFrame();
+        if (c && c->started_ && !c->removed_ && c->gameObject().activeInHierarchy()) c->OnLateFrame();
     }
 
     FlushDestroyed();
@@ -358,7 +376,8 @@ void Scene::PhysicsStep() {
     const std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->gameObject().activeInHierarchy()) c->OnPhysicsStep();
+        if (c && c->started_ && !c->removed_ && c->gameObject().activeInHierarchy())
+            c->OnPhysicsStep();
     }
     physics_->Step(clock_.fixedDeltaTime_);
     physics_->DispatchContacts();
@@ -443,9 +462,12 @@ std::vector<GameObject*> Scene::Roots() const {
 }
 
 std::size_t Scene::ComponentIndex(const Component& c) {
-    const auto& list = c.gameObject().components();
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == &c) return i;
+    // Counted as cloning counts: removed components are not copied.
+    std::size_t index = 0;
+    for (const auto& other : c.gameObject().components()) {
+        if (other.get() == &c) return index;
+        if (!other->removed()) ++index;
+    }
     assert(false && "ComponentIndex: the component is not on its own object");
     return 0;
 }

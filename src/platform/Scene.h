@@ -132,11 +132,14 @@ public:
     /// end of the first frame at least `delay` seconds of game time from now.
     void Destroy(GameObject& object, float delay = 0.0f);
 
+    /// Destroys one component at the end of this frame; its object stays.
+    void Destroy(Component& component);
+
     /// The first T, in creation order, on an active object of the scene.
     template <class T>
     T* FindObjectOfType() const {
         for (Component* c : components_)
-            if (c && c->gameObject().activeInHierarchy())
+            if (c && !c->removed() && c->gameObject().activeInHierarchy())
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
@@ -144,7 +147,7 @@ public:
     template <class T, class Accept>
     T* FindObjectOfType(Accept&& accept) const {
         for (Component* c : components_)
-            if (c && c->gameObject().activeInHierarchy())
+            if (c && !c->removed() && c->gameObject().activeInHierarchy())
                 if (auto* t = dynamic_cast<T*>(c); t && accept(*t)) return t;
         return nullptr;
     }
@@ -153,7 +156,7 @@ public:
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
         for (Component* c : components_)
-            if (c && c->gameObject().activeInHierarchy())
+            if (c && !c->removed() && c->gameObject().activeInHierarchy())
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }
@@ -239,6 +242,7 @@ private:
     std::vector<Component*> components_;  // creation order; nulls compacted at end of frame
     std::vector<Ref<Component>> toStart_;
     std::vector<Pending> pendingDestroy_;
+    std::vector<Ref<Component>> pendingRemove_;
     std::vector<RunningRoutine> routines_;
     Routine::Handle resuming_;  // the routine running right now, if any
     std::filesystem::path sceneFile_;
