@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the fighter templates, their plain swords, the hit effect and the
-physics layers into assets/.
+"""Writes the fighter templates, the hit effect and the physics layers into
+assets/ (the swords come from make-swords.py).
 
 The two fighters are one ragdoll, mirrored: the player's faces +x, the
 enemy's -x. Bones are authored here in the player's facing, as world poses
@@ -198,38 +198,6 @@ def fighter(side):
     }
 
 
-def plain_sword(side):
-    cfg = SIDES[side]
-    name = cfg["prefix"] + " Sword"
-    blade = [] if side == "player" else [{
-        "name": "Blade", "tag": "Sword", "layer": cfg["prefix"] + "Sword",
-        "position": [r(2.4 * cfg["facing"]), 0.3, 0], "rotation": [0, 0, r(20 * cfg["facing"])],
-        "components": [
-            {"type": "Rigidbody2D", "mass": 1.0},
-            {"type": "BoxCollider2D", "size": [4.4, 0.22]},
-            {"type": "FixedJoint2D", "connectedBody": name},
-            {"type": "MeshRenderer", "color": "#c8ccd6"},
-        ]}]
-    return {
-        "name": name, "tag": "Sword", "layer": cfg["prefix"] + "Sword",
-        "components": [
-            {"type": "Rigidbody2D", "mass": 1.5},
-            {"type": "BoxCollider2D", "size": [0.5, 0.5]},
-            {"type": "FixedJoint2D"},
-            {"type": "CrossGuard", "checkMark": name + "/CheckMark", "joint": name},
-            {"type": "MeshRenderer", "color": "#6b4a2b"},
-        ],
-        "children": [
-            {"name": "Guard", "position": [r(0.3 * cfg["facing"]), 0, 0],
-             "components": [{"type": "MeshRenderer", "shape": "Box", "size": [0.16, 1.2],
-                             "color": "#d9b24a"}]},
-            {"name": "CheckMark", "active": False, "position": [0, 1.0, 0],
-             "components": [{"type": "MeshRenderer", "shape": "Circle", "size": [0.5, 0.5],
-                             "color": "#3ddc6a", "order": 10}]},
-        ] + blade,
-    }
-
-
 def physics():
     named = {v: k for k, v in LAYERS.items()}
     only = {}
@@ -258,8 +226,6 @@ def write(rel, data):
 if __name__ == "__main__":
     write("templates/fighter_player.json", fighter("player"))
     write("templates/fighter_enemy.json", fighter("enemy"))
-    write("templates/sword_player_basic.json", plain_sword("player"))
-    write("templates/sword_enemy_basic.json", plain_sword("enemy"))
     write("templates/pfx_hit.json", {"name": "Hit Effect", "components": [
         {"type": "ParticleSystem", "count": 14, "lifetime": 0.45, "speed": 5, "size": 0.2,
          "startColor": "#ffe27a"}]})

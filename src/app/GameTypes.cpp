@@ -1,5 +1,10 @@
 #include "app/GameTypes.h"
 
+#include "attachments/Canon.h"
+#include "attachments/Cannonball.h"
+#include "attachments/Spike.h"
+#include "drawing/DrawManager.h"
+#include "drawing/DrawnJoint.h"
 #include "fighters/CrossGuard.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
@@ -22,6 +27,12 @@ void RegisterGameTypes(TypeRegistry& types) {
     RegisterEngineTypes(types);
     types.Add<LevelConfig>("LevelConfig")
         .Add<GameManager>("GameManager")
+        .Add<DrawManager>("DrawManager")
+        .Add<DrawnJoint>("DrawnJoint")
+        .Add<Attachment>("Attachment")
+        .Add<Spike>("Spike")
+        .Add<Canon>("Canon")
+        .Add<Cannonball>("Cannonball")
         .Add<CrossGuard>("CrossGuard")
         .Add<PlayerController>("PlayerController")
         .Add<EnemyController>("EnemyController")

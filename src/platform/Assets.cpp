@@ -339,7 +339,7 @@ std::shared_ptr<DataAsset> AssetLibrary::Data(const std::string& file) {
 namespace {
 
 /// physics.json: {"fixedDeltaTime", "gravity", "velocityIterations",
-/// "positionIterations", "subSteps", "continuous", "layers": {"8": "Ground"},
+/// "positionIterations", "subSteps", "continuous", "weldProjection", "layers": {"8": "Ground"},
 /// "collidesOnlyWith": {"Reach": ["Limbs"]}, "ignore": [["Limbs", "Limbs"]]}.
 /// Every pair of layers collides unless a layer's "collidesOnlyWith" list
 /// leaves the other out, or "ignore" names the pair.
@@ -363,6 +363,8 @@ void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
             if (out.subSteps < 1) loader.Fail("subSteps must be at least 1");
         } else if (key == "continuous") {
             number(value, out.continuous);
+        } else if (key == "weldProjection") {
+            number(value, out.weldProjection);
         } else if (key == "layers") {
             if (!value.is_object()) loader.Fail("\"layers\" maps layer numbers to names");
             for (const auto& [text, name] : value.items()) {

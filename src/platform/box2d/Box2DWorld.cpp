@@ -415,9 +415,11 @@ void PhysicsWorld::Step(float dt) {
     Sync();
     w.SortBodies();
     const int sub = std::max(1, settings_.subSteps);
-    for (int i = 0; i < sub; ++i)
+    for (int i = 0; i < sub; ++i) {
         w.world.Step(dt / static_cast<float>(sub), settings_.velocityIterations,
                      settings_.positionIterations);
+        if (settings_.weldProjection) ProjectWelds();
+    }
     w.world.ClearForces();
     // Parents first, so a child's pose is set relative to where its parent ended up.
     for (Rigidbody2D* rb : w.bodies) {
@@ -426,6 +428,62 @@ void PhysicsWorld::Step(float dt) {
         if (!b->IsEnabled() || (!b->IsAwake() && !o.parent())) continue;
         const float z = o.position().z;
         o.WritePhysicsPose(glm::vec3(ToGlm(b->GetPosition()), z), AngleRotation(b->GetAngle()));
+    }
+}
+
+void PhysicsWorld::ProjectWelds() {
+    // The weld graph's bodies, heaviest first: each connected piece is walked
+    // from its heaviest body, and a body is only ever moved toward a partner
+    // at least as heavy, so a sword follows its fighter and never the reverse.
+    struct Edge {
+        b2WeldJoint* weld;
+        b2Body* other;
+    };
+    std::map<b2Body*, std::vector<Edge>> edges;
+    for (b2Joint* j = impl_->world.GetJointList(); j; j = j->GetNext()) {
+        if (j->GetType() != e_weldJoint) continue;
+        b2Body* a = j->GetBodyA();
+        b2Body* b = j->GetBodyB();
+        if (!a->IsEnabled() || !b->IsEnabled()) continue;
+        auto* weld = static_cast<b2WeldJoint*>(j);
+        edges[a].push_back({weld, b});
+        edges[b].push_back({weld, a});
+    }
+    if (edges.empty()) return;
+    std::vector<b2Body*> order;
+    order.reserve(edges.size());
+    for (auto& [body, list] : edges) order.push_back(body);
+    std::stable_sort(order.begin(), order.end(),
+                     [](b2Body* x, b2Body* y) { return x->GetMass() > y->GetMass(); });
+    std::map<b2Body*, bool> seen;
+    std::vector<b2Body*> queue;
+    for (b2Body* start : order) {
+        if (seen[start]) continue;
+        seen[start] = true;
+        queue.assign(1, start);
+        for (std::size_t q = 0; q < queue.size(); ++q) {
+            b2Body* parent = queue[q];
+            for (const Edge& e : edges[parent]) {
+                b2Body* child = e.other;
+                if (seen[child]) continue;
+                seen[child] = true;
+                queue.push_back(child);
+                if (child->GetType() != b2_dynamicBody || child->GetMass() > parent->GetMass()) continue;
+                // The weld's pose: the anchors meet, the angle between is the reference.
+                const bool parentIsA = e.weld->GetBodyA() == parent;
+                const float angle = parentIsA ? parent->GetAngle() + e.weld->GetReferenceAngle()
+                                              : parent->GetAngle() - e.weld->GetReferenceAngle();
+                const b2Vec2 anchor = parent->GetWorldPoint(parentIsA ? e.weld->GetLocalAnchorA()
+                                                                      : e.weld->GetLocalAnchorB());
+                const b2Vec2 local = parentIsA ? e.weld->GetLocalAnchorB() : e.weld->GetLocalAnchorA();
+                const b2Rot rot(angle);
+                child->SetTransform(anchor - b2Mul(rot, local), angle);
+                const float spin = parent->GetAngularVelocity();
+                const b2Vec2 arm = child->GetWorldCenter() - parent->GetWorldCenter();
+                child->SetLinearVelocity(parent->GetLinearVelocity() + b2Cross(spin, arm));
+                child->SetAngularVelocity(spin);
+            }
+        }
     }
 }
 

@@ -1,0 +1,49 @@
+// Turns pointer strokes before the match into drawn joints spaced evenly
+// along the stroke, until the ink runs out or the match starts.
+#pragma once
+
+#include <glm/vec3.hpp>
+#include <vector>
+
+#include "drawing/DrawnJoint.h"
+#include "platform/Camera.h"
+#include "platform/Component.h"
+
+namespace ink {
+
+class DrawManager : public Component {
+public:
+    /// Spacing of joints along a stroke; also the welding radius.
+    float jointDistance = 0.2f;
+    /// How many joints the ink draws.
+    int inkCount = 70;
+    Ref<DrawnJoint> joint;
+    /// Every joint spawned, in spawn order; killed ones stay listed.
+    std::vector<Ref<DrawnJoint>> joints;
+
+    static DrawManager& Instance();
+    void ResetVelocities();
+    int spawned() const { return count; }
+
+    static void DescribeFields(FieldTable<Component>& t);
+
+protected:
+    void OnStart() override;
+    void OnFrame() override;
+
+private:
+    void SpawnJoint(glm::vec3 pos);
+    void OnGameStart();
+    glm::vec3 PointerInWorld() const;
+
+    int count = 0;
+    glm::vec3 lastPos{0.0f};
+    Ref<Camera> cam;
+    bool gameStarted = false;
+    float camPosZ = 0.0f;
+    /// A stroke draws only from a press made off the interface, so dragging
+    /// off a button never draws a line from an old point.
+    bool strokeOpen = false;
+};
+
+}  // namespace ink

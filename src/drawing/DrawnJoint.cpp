@@ -1,0 +1,163 @@
+#include "drawing/DrawnJoint.h"
+
+#include "attachments/Attachment.h"
+#include "fighters/EnemyController.h"
+#include "fighters/PlayerController.h"
+#include "match/GameManager.h"
+#include "match/VibrationManager.h"
+#include "platform/Fields.h"
+#include "platform/GameObject.h"
+#include "platform/Ragdoll.h"
+#include "platform/Scene.h"
+
+namespace ink {
+
+Event<>& DrawnJoint::startCheck() {
+    // Class-wide and process-long; listeners of destroyed joints are skipped.
+    static thread_local Event<> event;
+    return event;
+}
+
+void DrawnJoint::DescribeFields(FieldTable<Component>& t) {
+    t.Add("isPlayer", &DrawnJoint::isPlayer)
+        .Add("attachmentLayer", &DrawnJoint::attachmentLayer)
+        .Add("damage", &DrawnJoint::damage)
+        .Add("detachGravityScale", &DrawnJoint::detachGravityScale)
+        .Add("joints", &DrawnJoint::joints)
+        .Add("connections", &DrawnJoint::connections)
+        .Add("connectedToBase", &DrawnJoint::connectedToBase)
+        .Add("canDealDamage", &DrawnJoint::canDealDamage)
+        .Add("attachments", &DrawnJoint::attachments)
+        .Add("pfxDestroy", &DrawnJoint::pfxDestroy)
+        .Add("connectionTested", &DrawnJoint::connectionTested);
+    t.Check<DrawnJoint>([](const DrawnJoint& j, LoadContext& ctx) {
+        if (j.attachmentLayer < 0 || j.attachmentLayer > 31)
+            ctx.Fail("field \"attachmentLayer\": a layer is 0 to 31");
+        if (!j.gameObject().GetComponent<Rigidbody2D>())
+            ctx.Fail("a drawn joint needs a Rigidbody2D on its object");
+    });
+}
+
+void DrawnJoint::OnCreate() {
+    startCheck().Subscribe(*this, [this] { StartConnectionCheck(); });
+    GameManager::Instance().onGameOver.Subscribe(*this, [this](bool win) { OnGameOver(win); });
+    rBody = gameObject().GetComponent<Rigidbody2D>();
+    rend = gameObject().GetComponent<MeshRenderer>();
+}
+
+FixedJoint2D& DrawnJoint::WeldTo(GameObject& other) {
+    FixedJoint2D& weld = gameObject().AddComponent<FixedJoint2D>();
+    Rigidbody2D* body = other.GetComponent<Rigidbody2D>();
+    weld.SetConnectedBody(body);
+    return weld;
+}
+
+void DrawnJoint::Init(float r) {
+    const glm::vec2 at = glm::vec2(gameObject().position());
+    for (Collider2D* collider : scene().physics().OverlapCircleAll(at, r)) {
+        GameObject& other = collider->gameObject();
+        if (other.CompareTag("Joint") && &other != &gameObject()) {
+            FixedJoint2D& weld = WeldTo(other);
+            if (DrawnJoint* partner = other.GetComponent<DrawnJoint>()) {
+                partner->AddConnection(&weld);
+                connections.push_back(partner);
+                partner->connections.push_back(this);
+            }
+        } else if (other.CompareTag("Attachments")) {
+            WeldTo(other);
+            other.SetLayer(attachmentLayer);
+            if (Attachment* attachment = other.GetComponent<Attachment>()) {
+                attachment->AddConnection(this);
+                attachments.push_back(attachment);
+            }
+        } else if (other.CompareTag("Sword")) {
+            WeldTo(other);
+            connectedToBase = true;
+            if (isPlayer) PlayerController::Instance().ShowCrossguardCheckmark();
+        }
+    }
+}
+
+void DrawnJoint::AddConnection(FixedJoint2D* j) { joints.push_back(j); }
+
+void DrawnJoint::StartGame() {
+    gameObject().SetParent(nullptr, true);
+    if (rBody) rBody->SetKinematic(false);
+    if (isPlayer) {
+        startCheck().Fire();
+        CheckConnection(nullptr);
+    }
+}
+
+bool DrawnJoint::CheckConnection(DrawnJoint* destroy) {
+    if (destroy && Ref<DrawnJoint>(destroy)) {
+        auto it = std::find_if(connections.begin(), connections.end(),
+                               [&](const Ref<DrawnJoint>& c) { return c.raw() == destroy; });
+        if (it != connections.end()) connections.erase(it);
+    }
+    connectionTested = true;
+    if (connectedToBase) return true;
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+        DrawnJoint* neighbour = connections[i].get();
+        if (!neighbour || neighbour->connectionTested) continue;
+        if (neighbour->connectedToBase) return true;
+        if (neighbour->CheckConnection(nullptr)) return true;
+    }
+    if (rBody) rBody->SetGravityScale(static_cast<float>(detachGravityScale));
+    NotifyAttachments();
+    canDealDamage = false;
+    return false;
+}
+
+void DrawnJoint::Kill() {
+    for (std::size_t i = 0; i < joints.size(); ++i) {
+        if (FixedJoint2D* weld = joints[i].get()) {
+            weld->SetEnabled(false);
+            scene().Destroy(*weld);
+        }
+    }
+    NotifyAttachments();
+    NotifyNeighbors();
+    if (GameObject* effect = pfxDestroy.get()) {
+        GameObject& clone = scene().Instantiate(*effect, gameObject().position(), glm::quat(1, 0, 0, 0));
+        if (auto* particles = clone.GetComponent<ParticleSystem>()) {
+            if (rend) particles->startColor = rend->color;
+            particles->Play();
+        }
+        scene().Destroy(clone, 0.5f);
+    }
+    gameObject().SetActive(false);
+    scene().Destroy(gameObject());
+    VibrationManager::Vibrate(HapticType::HeavyImpact, true);
+}
+
+void DrawnJoint::NotifyNeighbors() {
+    startCheck().Fire();
+    connectionTested = true;
+    for (std::size_t i = 0; i < connections.size(); ++i)
+        if (DrawnJoint* neighbour = connections[i].get()) neighbour->CheckConnection(this);
+}
+
+void DrawnJoint::NotifyAttachments() {
+    for (std::size_t i = 0; i < attachments.size(); ++i)
+        if (Attachment* attachment = attachments[i].get()) attachment->RemoveConnection(this);
+}
+
+void DrawnJoint::ResetVelocity() {
+    if (!rBody) return;
+    rBody->SetAngularVelocity(0.0f);
+    rBody->SetVelocity({0.0f, 0.0f});
+}
+
+void DrawnJoint::OnCollisionBegin(const Collision2D& collision) {
+    if (!canDealDamage || !collision.gameObject) return;
+    const glm::vec3 at = gameObject().position();
+    if (isPlayer) {
+        if (collision.gameObject->CompareTag("Enemy"))
+            EnemyController::Instance().TakeDamage(collision.otherCollider, at, damage, true);
+    } else if (collision.gameObject->CompareTag("Player")) {
+        PlayerController::Instance().TakeDamage(collision.otherCollider, at, damage, true);
+    }
+}
+
+}  // namespace ink

@@ -1,0 +1,68 @@
+// One segment of a drawn sword: welds to what its circle overlaps, checks
+// its route of welds to the sword base, breaks, and hurts the other side.
+#pragma once
+
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Physics2D.h"
+#include "platform/Renderer.h"
+
+namespace ink {
+
+class Attachment;
+
+class DrawnJoint : public Component {
+public:
+    bool isPlayer = true;
+    /// The layer an attachment takes when this joint welds to it.
+    int attachmentLayer = 0;
+    int damage = 5;
+    /// Gravity scale of a detached joint.
+    int detachGravityScale = 2;
+    /// Welds on newer joints that hold on to this joint's body.
+    std::vector<Ref<FixedJoint2D>> joints;
+    /// Welded neighbours, in the order the welds were made.
+    std::vector<Ref<DrawnJoint>> connections;
+    bool connectedToBase = false;
+    bool canDealDamage = true;
+    std::vector<Ref<Attachment>> attachments;
+    Ref<GameObject> pfxDestroy;
+    /// The visited mark of the connection check.
+    bool connectionTested = false;
+
+    /// Welds this fresh joint to every joint, attachment and sword base its
+    /// circle of radius `r` overlaps.
+    void Init(float r);
+    void AddConnection(FixedJoint2D* j);
+    /// Match start: unparented, dynamic, and (player side) a full check.
+    void StartGame();
+    /// Whether a route of welds reaches the sword base; a joint without one
+    /// detaches. `destroy` is first dropped from this joint's neighbours.
+    bool CheckConnection(DrawnJoint* destroy);
+    /// Breaks the joint: welds gone, neighbours re-checked, effect played.
+    void Kill();
+    void ResetVelocity();
+
+    /// Every joint clears its visited mark when this fires.
+    static Event<>& startCheck();
+
+    static void DescribeFields(FieldTable<Component>& t);
+
+protected:
+    void OnCreate() override;
+    void OnCollisionBegin(const Collision2D& collision) override;
+
+private:
+    void StartConnectionCheck() { connectionTested = false; }
+    void NotifyNeighbors();
+    void NotifyAttachments();
+    void OnGameOver(bool) { canDealDamage = false; }
+    FixedJoint2D& WeldTo(GameObject& other);
+
+    Ref<Rigidbody2D> rBody;
+    Ref<MeshRenderer> rend;
+};
+
+}  // namespace ink
