@@ -1,5 +1,7 @@
 #include "app/GameTypes.h"
 
+#include "app/MatchReporter.h"
+
 #include "attachments/Canon.h"
 #include "attachments/Cannonball.h"
 #include "attachments/Spike.h"
@@ -43,7 +45,8 @@ void RegisterGameTypes(TypeRegistry& types) {
         .Add<LevelDisplay>("LevelDisplay")
         .Add<EnemyNameDisplay>("EnemyNameDisplay")
         .Add<PlayerNamePicker>("PlayerNamePicker")
-        .Add<GameStartDisabler>("GameStartDisabler");
+        .Add<GameStartDisabler>("GameStartDisabler")
+        .Add<MatchReporter>("MatchReporter");
 }
 
 const TypeRegistry& GameTypes() {

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/MatchReporter.h"
 #include "app/MatchTrace.h"
+#include "match/GameManager.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "platform/Physics2D.h"
@@ -87,8 +89,14 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
     std::string scriptError;
     const InputScript::Actions actions{
         [&](const std::string& path) {
+            // A hidden button is a click the player could not make: noted, not fatal,
+            // since when a match ends depends on how it went.
             std::string e;
-            if (!ClickButton(scene, path, &e) && scriptError.empty()) scriptError = "script: " + e;
+            if (ClickButton(scene, path, &e)) return;
+            if (!scene.Find(path) && scriptError.empty())
+                scriptError = "script: " + e;
+            else
+                std::fprintf(stderr, "inkblade: script: %s; click ignored\n", e.c_str());
         },
         [&](const std::string& path, const std::string& text) {
             GameObject* o = scene.Find(path);
@@ -103,7 +111,13 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
             if (!CallOperation(scene, name, arg, &e) && scriptError.empty()) scriptError = "script: " + e;
         }};
     double nextTrace = cl.trace;
+    int reportedLoad = 0;
     for (long frame = 1; frame <= cl.frames; ++frame) {
+        if (scene.loadCount() != reportedLoad && scene.FindObjectOfType<GameManager>()) {
+            // Each scene load is one match: a fresh reporter listens to it.
+            reportedLoad = scene.loadCount();
+            scene.CreateObject("MatchReporter").AddComponent<MatchReporter>().matchNumber = reportedLoad;
+        }
         if (script) script->Feed(frame, scene.clock().time(), scene.input(), actions);
         if (!scriptError.empty()) {
             result.line = scriptError;
