@@ -200,6 +200,24 @@ glm::quat Euler(glm::vec3 degrees) {
 
 glm::quat Euler(float x, float y, float z) { return Euler(glm::vec3(x, y, z)); }
 
+glm::quat LookRotation(glm::vec3 direction, glm::vec3 up) {
+    if (glm::length(direction) < 1e-6f) return glm::quat(1, 0, 0, 0);
+    // Left-handed: x right, y up, z forward.
+    const glm::vec3 forward = glm::normalize(direction);
+    glm::vec3 right = glm::cross(up, forward);
+    if (glm::length(right) < 1e-6f) right = glm::vec3(1, 0, 0);
+    right = glm::normalize(right);
+    const glm::vec3 trueUp = glm::cross(forward, right);
+    return glm::normalize(glm::quat_cast(glm::mat3(right, trueUp, forward)));
+}
+
+glm::quat Nlerp(glm::quat a, glm::quat b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    if (glm::dot(a, b) < 0.0f) b = -b;  // the short way round
+    return glm::normalize(glm::quat(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t,
+                                    a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t));
+}
+
 glm::vec3 EulerAngles(glm::quat q) {
     // Inverse of Y * X * Z.
     const glm::mat3 m = glm::mat3_cast(glm::normalize(q));

@@ -189,5 +189,10 @@ glm::quat Euler(glm::vec3 degrees);
 glm::quat Euler(float x, float y, float z);
 /// The Euler angles in degrees of a rotation, the inverse of Euler().
 glm::vec3 EulerAngles(glm::quat rotation);
+/// The rotation whose forward (+z) axis points along `direction`, its up axis
+/// as close to `up` as it can be.
+glm::quat LookRotation(glm::vec3 direction, glm::vec3 up = {0.0f, 1.0f, 0.0f});
+/// Normalised linear interpolation of rotations, t clamped to [0, 1].
+glm::quat Nlerp(glm::quat a, glm::quat b, float t);
 
 }  // namespace ink

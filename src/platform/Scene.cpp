@@ -310,6 +310,7 @@ void Scene::FlushDestroyed() {
 }
 
 void Scene::DestroyAll() {
+    tweens_.Clear();
     for (RunningRoutine& r : routines_)
         if (!r.ended) r.handle.destroy();
     routines_.clear();
@@ -355,6 +356,7 @@ void Scene::Frame(float dt) {
         if (c && c->started_ && !c->removed_ && c->gameObject().activeInHierarchy()) c->OnFrame();
     }
     RunRoutines(RoutineWait::Kind::Seconds);
+    tweens_.Update(dt);
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
         if (c && c->started_ && !c->removed_ && c->gameObject().activeInHierarchy()) c->OnLateFrame();

@@ -61,6 +61,7 @@
 #include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
+#include "platform/Tween.h"
 
 namespace ink {
 
@@ -178,6 +179,7 @@ public:
     Analytics& analytics() { return *services_.analytics; }
     HapticDevice& haptics() { return *services_.haptics; }
     AudioDevice& audio() { return *services_.audio; }
+    Tweens& tweens() { return tweens_; }
 
     /// The frame rate the game asks for (the window honours it; headless runs
     /// at a fixed frame time anyway).
@@ -231,6 +233,7 @@ private:
     Random random_;
     Input input_;
     Services services_;
+    Tweens tweens_;
     std::unique_ptr<SettingsStore> ownSettings_;
     std::unique_ptr<Analytics> ownAnalytics_;
     std::unique_ptr<HapticDevice> ownHaptics_;
