@@ -18,6 +18,8 @@ bool ParseNumber(std::string_view text, T& out) {
 const char* Usage() {
     return "usage: inkblade [--headless] [--scene FILE] [--seed N] [--frames N]\n"
            "                [--script FILE] [--data-dir DIR] [--assets DIR] [--trace SECONDS]\n"
+           "                [--screenshot-after SECONDS FILE] [--quit-after SECONDS] [--stats]\n"
+           "                [--size WIDTHxHEIGHT]\n"
            "  --headless       run without a window at 60 frames per second of game time\n"
            "  --scene FILE     load this scene file instead of assets/scene.json\n"
            "  --seed N         seed of the random source (default 1)\n"
@@ -25,7 +27,12 @@ const char* Usage() {
            "  --script FILE    scripted pointer input (JSON list of timed events)\n"
            "  --data-dir DIR   folder for settings and progress\n"
            "  --assets DIR     the asset folder\n"
-           "  --trace SECONDS  print the fighters' state every so many seconds\n";
+           "  --trace SECONDS  print the fighters' state every so many seconds\n"
+           "  --screenshot-after SECONDS FILE  write a PNG of the window (may be repeated)\n"
+           "  --quit-after SECONDS  close the window after so much game time\n"
+           "  --stats          print frame times (logic, physics, drawing) every few seconds\n"
+           "  --size WxH       the window's size at start (default 1280x720)\n"
+           "In the window, F12 writes a screenshot to the data folder and Escape quits.\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error) {
@@ -61,6 +68,32 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
             const char* v = value();
             if (!v || !ParseNumber(v, cl.trace) || cl.trace <= 0) {
                 *error = "--trace needs a number of seconds above 0";
+                return std::nullopt;
+            }
+        } else if (arg == "--screenshot-after") {
+            const char* seconds = value();
+            const char* file = value();
+            double at = 0;
+            if (!seconds || !file || !ParseNumber(seconds, at) || at < 0) {
+                *error = "--screenshot-after needs SECONDS and a FILE";
+                return std::nullopt;
+            }
+            cl.screenshots.push_back({at, file});
+        } else if (arg == "--quit-after") {
+            const char* v = value();
+            if (!v || !ParseNumber(v, cl.quitAfter) || cl.quitAfter <= 0) {
+                *error = "--quit-after needs a number of seconds above 0";
+                return std::nullopt;
+            }
+        } else if (arg == "--stats") {
+            cl.stats = true;
+        } else if (arg == "--size") {
+            const char* v = value();
+            const std::string_view text = v ? v : "";
+            const auto x = text.find('x');
+            if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), cl.width) ||
+                !ParseNumber(text.substr(x + 1), cl.height) || cl.width < 64 || cl.height < 64) {
+                *error = "--size needs WIDTHxHEIGHT, for example 1280x720";
                 return std::nullopt;
             }
         } else if (arg == "--frames") {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ink {
 
@@ -19,6 +21,14 @@ struct CommandLine {
     /// Print the fighters' state every this many seconds of game time (0: never).
     double trace = 0.0;
     bool help = false;
+    /// Window: PNG screenshots at these seconds of game time.
+    std::vector<std::pair<double, std::filesystem::path>> screenshots;
+    /// Window: quit after this many seconds of game time (0: never).
+    double quitAfter = 0.0;
+    /// Window: print frame time figures every few seconds.
+    bool stats = false;
+    int width = 1280;
+    int height = 720;
 };
 
 /// Parses argv; on a mistake returns nothing and sets `error`.

@@ -15,6 +15,8 @@
 #include "match/LevelConfig.h"
 #include "platform/EngineTypes.h"
 #include "platform/Fields.h"
+#include "presentation/CameraFollow.h"
+#include "presentation/CameraMove.h"
 #include "presentation/EnemyNameDisplay.h"
 #include "presentation/FillBar.h"
 #include "presentation/GameStartDisabler.h"
@@ -46,6 +48,8 @@ void RegisterGameTypes(TypeRegistry& types) {
         .Add<EnemyNameDisplay>("EnemyNameDisplay")
         .Add<PlayerNamePicker>("PlayerNamePicker")
         .Add<GameStartDisabler>("GameStartDisabler")
+        .Add<CameraFollow>("CameraFollow")
+        .Add<CameraMove>("CameraMove")
         .Add<MatchReporter>("MatchReporter");
 }
 

@@ -1,10 +1,11 @@
-// The game executable. Until the window exists it runs the scene headless
-// and prints its result line.
+// The game executable: the window game, or a headless run that prints its
+// result line.
 #include <cstdio>
 #include <filesystem>
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRun.h"
+#include "app/WindowRun.h"
 #include "app/GameTypes.h"
 
 int main(int argc, char** argv) {
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!cl->headless) return ink::RunWindow(*cl, ink::GameTypes());
     const ink::HeadlessResult result = ink::RunHeadless(*cl, ink::GameTypes());
     if (!result.ok) {
         std::fprintf(stderr, "inkblade: %s\n", result.line.c_str());

@@ -26,6 +26,7 @@ void RegisterEngineTypes(TypeRegistry& types) {
         .Add<UiFillImage>("UiFillImage")
         .Add<UiButton>("UiButton")
         .Add<UiTextField>("UiTextField")
+        .Add<UiAnchor>("UiAnchor")
         .Add<Rigidbody3D>("Rigidbody3D")
         .Add<Muscle>("Muscle")
         .Add<Puppet>("Puppet")

@@ -1,6 +1,7 @@
 // Pointer input as the game reads it: one primary pointer (mouse or finger).
 #pragma once
 
+#include <algorithm>
 #include <glm/vec2.hpp>
 
 namespace ink {
@@ -22,6 +23,11 @@ public:
     bool IsPointerOverUi() const { return overUi_; }
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
+    /// How much larger than at 1280 x 720 the interface is drawn on this
+    /// screen: the smaller of the two ratios, so it always fits.
+    float uiScale() const {
+        return std::min(static_cast<float>(width_) / 1280.0f, static_cast<float>(height_) / 720.0f);
+    }
 
     // Fed by backends between frames; the frame loop calls BeginFrame.
     void Press(glm::vec2 at) {

@@ -86,10 +86,12 @@ public:
     /// forward axis points along +x, -x when along -x.
     Ref<Animator> animator;
     /// Spring and damper of the pull at pin weight 1, per unit of mass or inertia.
+    /// The turn damper times the 0.02 s step stays well below 1: at 60 it
+    /// reversed a fully pinned bone's spin every step, and hands and legs shook.
     float positionSpring = 900.0f;
     float positionDamper = 60.0f;
     float rotationSpring = 900.0f;
-    float rotationDamper = 60.0f;
+    float rotationDamper = 30.0f;
 
     /// Where the pose wants a muscle's bone this step (world x, y and angle in degrees).
     glm::vec3 TargetOf(const Muscle& m) const;

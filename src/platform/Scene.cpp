@@ -3,6 +3,7 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <unordered_map>
 
@@ -341,6 +342,7 @@ void Scene::Frame(float dt) {
     ++clock_.frames_;
 
     const double step = clock_.fixedDeltaTime_;
+    const auto physicsStart = std::chrono::steady_clock::now();
     while (clock_.stepped_ + step <= clock_.accumulated_ + 1e-7) {
         clock_.stepped_ += step;
         clock_.stepTime_ = static_cast<float>(clock_.stepped_);
@@ -348,6 +350,8 @@ void Scene::Frame(float dt) {
         PhysicsStep();
         clock_.inStep_ = false;
     }
+    lastPhysicsSeconds_ =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - physicsStart).count();
 
     RunStarts();
     const std::size_t count = components_.size();

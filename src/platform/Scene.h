@@ -106,6 +106,8 @@ public:
 
     /// Runs one frame of `dt` seconds of game time (see the frame order above).
     void Frame(float dt);
+    /// Wall-clock seconds the last frame spent in physics steps (for --stats).
+    double lastPhysicsSeconds() const { return lastPhysicsSeconds_; }
 
     /// A new, empty, active object at the top of the tree.
     GameObject& CreateObject(std::string name);
@@ -251,6 +253,7 @@ private:
     std::filesystem::path sceneFile_;
     std::string setupError_;
     bool reloadPending_ = false;
+    double lastPhysicsSeconds_ = 0.0;
     int loadCount_ = 0;
     Scene* previousActive_;
 };

@@ -25,6 +25,19 @@ glm::vec2 UiElement::screenSize() const {
     return size * glm::abs(glm::vec2(gameObject().lossyScale()));
 }
 
+void UiAnchor::DescribeFields(FieldTable<Component>& t) {
+    t.Add("anchor", &UiAnchor::anchor).Add("offset", &UiAnchor::offset);
+}
+
+void UiAnchor::Place() {
+    const Input& in = scene().input();
+    const glm::vec2 screen(static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight()));
+    const float z = gameObject().position().z;
+    const float ui = in.uiScale();
+    gameObject().SetPosition(glm::vec3(anchor * screen + offset * ui, z));
+    gameObject().SetLocalScale({ui, ui, 1.0f});
+}
+
 bool UiElement::Contains(glm::vec2 p) const {
     const glm::vec2 half = screenSize() * 0.5f;
     const glm::vec2 c = screenCenter();

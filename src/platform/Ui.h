@@ -110,6 +110,23 @@ public:
     static void DescribeFields(FieldTable<Component>& t);
 };
 
+/// Places a top-level interface object from the screen size: at `anchor`
+/// (0 to 1 of the screen, from the bottom-left) plus `offset` pixels at
+/// 1280 x 720; its scale is the screen's interface scale, so everything below
+/// it grows and shrinks with the screen.
+class UiAnchor : public Component {
+public:
+    glm::vec2 anchor{0.5f, 0.5f};
+    glm::vec2 offset{0.0f, 0.0f};
+    /// Puts the object in place now (also done every frame).
+    void Place();
+    static void DescribeFields(FieldTable<Component>& t);
+
+protected:
+    void OnCreate() override { Place(); }
+    void OnFrame() override { Place(); }
+};
+
 /// Whether a screen point lies over an active interface element that blocks
 /// the pointer.
 bool PointerOverUi(const Scene& scene, glm::vec2 screenPoint);

@@ -1,0 +1,33 @@
+// The world renderer on OpenGL 3.3 core: every active object's shape as flat
+// outlined geometry through the scene's main camera, the particles, and a sky.
+//
+// Entry points, in the manner of a backend: Init (after the GL context is
+// current), Draw (once per frame), Shutdown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ink {
+
+class Scene;
+
+class GlRenderer {
+public:
+    /// Compiles the shader and makes the buffers; false when GL 3.3 is missing.
+    bool Init();
+    void Shutdown();
+    /// Clears and draws the scene into a `width` x `height` pixel framebuffer.
+    void Draw(Scene& scene, int width, int height);
+    /// Triangles drawn in the last frame.
+    std::size_t triangles() const { return lastVertices_ / 3; }
+
+private:
+    std::uint32_t program_ = 0;
+    std::uint32_t vao_ = 0;
+    std::uint32_t vbo_ = 0;
+    int viewProjection_ = -1;
+    std::size_t lastVertices_ = 0;
+};
+
+}  // namespace ink

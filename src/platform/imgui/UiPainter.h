@@ -1,0 +1,29 @@
+// Draws the interface widgets with Dear ImGui's draw lists and fonts, styled
+// as a game: large DejaVu Sans, rounded shapes, soft shadows. Input does not
+// go through ImGui: the window runner routes clicks and typing to widgets.
+//
+// Entry points, in the manner of a backend: Init (GL context current),
+// Draw (once per frame, after the world), Shutdown.
+#pragma once
+
+#include <string>
+
+namespace ink {
+
+class Scene;
+class UiTextField;
+
+class UiPainter {
+public:
+    /// Loads the font; false when it cannot be read.
+    bool Init(const std::string& fontFile);
+    void Shutdown();
+    /// Draws every active widget of `scene` over a `width` x `height` framebuffer.
+    void Draw(Scene& scene, int width, int height, float dt, const UiTextField* focused);
+
+private:
+    bool ready_ = false;
+    float caret_ = 0.0f;
+};
+
+}  // namespace ink

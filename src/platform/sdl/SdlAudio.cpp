@@ -1,0 +1,85 @@
+#include "platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace ink {
+
+SdlAudio::SdlAudio(std::filesystem::path assetRoot) : root_(std::move(assetRoot)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "inkblade: no sound: %s\n", SDL_GetError());
+        return;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = &SdlAudio::Callback;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) {
+        std::fprintf(stderr, "inkblade: no sound device: %s\n", SDL_GetError());
+        return;
+    }
+    rate_ = have.freq;
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlAudio::~SdlAudio() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+const std::vector<float>* SdlAudio::Load(const std::string& clip) {
+    if (auto it = clips_.find(clip); it != clips_.end()) return it->second.get();
+    auto samples = std::make_unique<std::vector<float>>();
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    const std::string path = (root_ / clip).string();
+    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
+        std::fprintf(stderr, "inkblade: cannot play %s: %s\n", path.c_str(), SDL_GetError());
+    } else {
+        SDL_AudioCVT cvt;
+        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, rate_);
+        std::vector<Uint8> buffer(static_cast<std::size_t>(length) * std::max(cvt.len_mult, 1));
+        std::memcpy(buffer.data(), data, length);
+        cvt.buf = buffer.data();
+        cvt.len = static_cast<int>(length);
+        if (cvt.needed) SDL_ConvertAudio(&cvt);
+        const std::size_t bytes = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : length;
+        samples->resize(bytes / sizeof(float));
+        std::memcpy(samples->data(), buffer.data(), samples->size() * sizeof(float));
+        SDL_FreeWAV(data);
+    }
+    return (clips_[clip] = std::move(samples)).get();
+}
+
+void SdlAudio::Play(const std::string& clip, float volume) {
+    if (!device_) return;
+    const std::vector<float>* samples = Load(clip);
+    if (samples->empty()) return;
+    std::lock_guard lock(mutex_);
+    voices_.push_back({samples, 0, volume});
+}
+
+void SdlAudio::Callback(void* self, unsigned char* stream, int length) {
+    auto& audio = *static_cast<SdlAudio*>(self);
+    auto* out = reinterpret_cast<float*>(stream);
+    const std::size_t n = static_cast<std::size_t>(length) / sizeof(float);
+    std::fill(out, out + n, 0.0f);
+    std::lock_guard lock(audio.mutex_);
+    for (Voice& v : audio.voices_) {
+        const std::size_t take = std::min(n, v.samples->size() - v.at);
+        for (std::size_t i = 0; i < take; ++i) out[i] += (*v.samples)[v.at + i] * v.volume;
+        v.at += take;
+    }
+    std::erase_if(audio.voices_, [](const Voice& v) { return v.at >= v.samples->size(); });
+    for (std::size_t i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+}  // namespace ink

@@ -1,0 +1,155 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+#include <stb_image_write.h>
+
+#include <vector>
+
+#include "platform/Input.h"
+
+namespace ink {
+
+bool SdlWindow::Open(const char* title, int width, int height, std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("cannot start the display: ") + SDL_GetError();
+        return false;
+    }
+    // A finger is the pointer: no mouse events made up from touches, and the
+    // reverse, so every press arrives once.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        // Some drivers refuse multisampling: try again without it.
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    }
+    if (!window_) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        *error = std::string("cannot get OpenGL 3.3: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetSwapInterval(1);
+    SDL_StopTextInput();
+    return true;
+}
+
+void SdlWindow::Close() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    context_ = nullptr;
+    window_ = nullptr;
+}
+
+glm::ivec2 SdlWindow::drawableSize() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {w, h};
+}
+
+glm::vec2 SdlWindow::ToScreen(float x, float y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const glm::ivec2 d = drawableSize();
+    const float sx = static_cast<float>(d.x) / static_cast<float>(std::max(ww, 1));
+    const float sy = static_cast<float>(d.y) / static_cast<float>(std::max(wh, 1));
+    return {x * sx, static_cast<float>(d.y) - y * sy};
+}
+
+SdlWindow::Events SdlWindow::Pump(Input& input) {
+    Events events;
+    SDL_Event e;
+    const glm::ivec2 size = drawableSize();
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: events.quit = true; break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE) events.quit = true;
+                if (e.key.keysym.sym == SDLK_F12) events.screenshot = true;
+                if (e.key.keysym.sym == SDLK_BACKSPACE) ++events.backspaces;
+                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) events.enter = true;
+                break;
+            case SDL_TEXTINPUT: events.typed += e.text.text; break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    input.Press(ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                    input.Move(ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                    input.Release();
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    input.Move(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                break;
+            // Fingers come normalised to the window; the first one down is the pointer.
+            case SDL_FINGERDOWN:
+                if (finger_ < 0) {
+                    finger_ = static_cast<long long>(e.tfinger.fingerId);
+                    input.Press({e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y});
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (static_cast<long long>(e.tfinger.fingerId) == finger_)
+                    input.Move({e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y});
+                break;
+            case SDL_FINGERUP:
+                if (static_cast<long long>(e.tfinger.fingerId) == finger_) {
+                    input.Move({e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y});
+                    input.Release();
+                    finger_ = -1;
+                }
+                break;
+            default: break;
+        }
+    }
+    input.SetScreenSize(size.x, size.y);
+    return events;
+}
+
+void SdlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+
+void SdlWindow::StartTextInput(bool on) {
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+bool SdlWindow::SaveScreenshot(const std::filesystem::path& file, std::string* error) const {
+    const glm::ivec2 size = drawableSize();
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(size.x) * size.y * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows run bottom-up, a PNG's top-down.
+    stbi_flip_vertically_on_write(1);
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!stbi_write_png(file.c_str(), size.x, size.y, 4, pixels.data(), size.x * 4)) {
+        *error = "cannot write the screenshot " + file.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ink
