@@ -39,9 +39,11 @@ BONES = [
 
 SIDES = {
     "player": {"name": "Player Fighter", "tag": "Player", "facing": 1, "prefix": "Player",
-               "skin": "#f2c9a0", "cloth": "#2f6fd6", "dark": "#1d3f7a", "controller": "PlayerController"},
+               "skin": "#f2c9a0", "cloth": "#2f6fd6", "dark": "#1d3f7a", "hair": "#4a2f1b",
+               "controller": "PlayerController"},
     "enemy": {"name": "Enemy Fighter", "tag": "Enemy", "facing": -1, "prefix": "Enemy",
-              "skin": "#e0b08a", "cloth": "#d23c3c", "dark": "#7a1d1d", "controller": "EnemyController"},
+              "skin": "#e0b08a", "cloth": "#d23c3c", "dark": "#7a1d1d", "hair": "#1b1b1b",
+              "controller": "EnemyController"},
 }
 
 LAYERS = {
@@ -143,6 +145,13 @@ def fighter(side):
         children = [limb]
         if name == "Head":
             children.append({"name": "HealthBarHolder", "position": [0, r(-length - 1.1), 0]})
+            # A face: the eye and the brow look where the fighter faces.
+            children.append({"name": "Eye", "position": [r(0.22 * facing), r(-length * 0.55), 0],
+                             "components": [{"type": "MeshRenderer", "shape": "Circle", "size": [0.16, 0.16],
+                                             "color": "#1a1a1a", "outline": False, "order": 6}]})
+            children.append({"name": "Hair", "position": [r(-0.08 * facing), r(-length * 0.92), 0],
+                             "components": [{"type": "MeshRenderer", "shape": "Capsule", "size": [0.85, 0.3],
+                                             "color": cfg["hair"], "outline": False, "order": 6}]})
         objects[name] = {"name": name, "tag": tag, "layer": prefix + "Limbs",
                          "position": [r(pos[0]), r(pos[1]), 0], "rotation": [0, 0, r(angle)],
                          "components": comps, "children": children, "parentName": parent}
@@ -210,8 +219,11 @@ def physics():
         "gravity": [0, -9.81],
         "velocityIterations": 8,
         "positionIterations": 3,
-        "subSteps": 1,
+        # Two Box2D steps per physics step keep the ragdolls steady; welds project,
+        # so a drawn sword keeps the shape it was drawn in.
+        "subSteps": 2,
         "continuous": True,
+        "weldProjection": True,
         "layers": {str(k): v for k, v in sorted(LAYERS.items())},
         "collidesOnlyWith": only,
     }

@@ -10,6 +10,7 @@ void MeshRenderer::DescribeFields(FieldTable<Component>& t) {
         .Add("outline", &MeshRenderer::outline)
         .Add("shape", &MeshRenderer::shape)
         .Add("size", &MeshRenderer::size)
+        .Add("offset", &MeshRenderer::offset)
         .Add("points", &MeshRenderer::points)
         .Add("order", &MeshRenderer::order);
 }

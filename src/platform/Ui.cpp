@@ -35,7 +35,11 @@ void UiAnchor::Place() {
     const float z = gameObject().position().z;
     const float ui = in.uiScale();
     gameObject().SetPosition(glm::vec3(anchor * screen + offset * ui, z));
-    gameObject().SetLocalScale({ui, ui, 1.0f});
+    // The interface scale in the world, whatever the parents' scale is.
+    const GameObject* parent = gameObject().parent();
+    const float up = parent ? std::abs(parent->lossyScale().x) : 1.0f;
+    const float s = up > 0.0f ? ui / up : ui;
+    gameObject().SetLocalScale({s, s, 1.0f});
 }
 
 bool UiElement::Contains(glm::vec2 p) const {

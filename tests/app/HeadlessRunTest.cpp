@@ -64,7 +64,7 @@ TEST(HeadlessRun, ProgressCarriesFromOneRunToTheNext) {
     TempDir dir;
     const auto script = dir.Write("win.json", R"([
         {"frame": 5, "call": "UIManager.ShowStartButton"},
-        {"frame": 10, "click": "Canvas/StartButton"},
+        {"frame": 10, "click": "Canvas/Menu/StartButton"},
         {"frame": 30, "call": "GameManager.GameOver", "arg": true}])");
     const std::string args = "--headless --frames 40 --script " + script.string() + " --data-dir " +
                              (dir.path() / "data").string();

@@ -24,9 +24,9 @@ TEST_F(InterfaceTest, StartAndResultFlow) {
     EXPECT_TRUE(ui().menuPanel->activeSelf());
     EXPECT_FALSE(ui().startButton->activeSelf());
     std::string error;
-    EXPECT_FALSE(ClickButton(*scene, "Canvas/StartButton", &error)) << "hidden until drawing ends";
+    EXPECT_FALSE(ClickButton(*scene, "Canvas/Menu/StartButton", &error)) << "hidden until drawing ends";
     ui().ShowStartButton();
-    ASSERT_TRUE(ClickButton(*scene, "Canvas/StartButton", &error)) << error;
+    ASSERT_TRUE(ClickButton(*scene, "Canvas/Menu/StartButton", &error)) << error;
     EXPECT_FALSE(ui().menuPanel->activeSelf());
     EXPECT_TRUE(ui().playPanel->activeSelf());
     EXPECT_FALSE(scene->Find("Canvas/Menu/Hint")->activeInHierarchy());

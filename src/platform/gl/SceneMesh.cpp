@@ -52,9 +52,9 @@ Polygon ShapeOf(const MeshRenderer& mr) {
     Polygon p;
     const GameObject& o = mr.gameObject();
     switch (mr.shape) {
-        case MeshShape::Box: Box(p, {0, 0}, mr.size); return p;
-        case MeshShape::Circle: Circle(p, {0, 0}, mr.size.x * 0.5f); return p;
-        case MeshShape::Capsule: Capsule(p, {0, 0}, mr.size, mr.size.y >= mr.size.x); return p;
+        case MeshShape::Box: Box(p, mr.offset, mr.size); return p;
+        case MeshShape::Circle: Circle(p, mr.offset, mr.size.x * 0.5f); return p;
+        case MeshShape::Capsule: Capsule(p, mr.offset, mr.size, mr.size.y >= mr.size.x); return p;
         case MeshShape::Polygon: return mr.points;
         case MeshShape::FromCollider: break;
     }

@@ -4,7 +4,7 @@
 //     [{"frame": 10, "press": [640, 360]},
 //      {"frame": 20, "move": [700, 360]},
 //      {"time": 1.5, "release": true},
-//      {"frame": 90, "click": "Canvas/StartButton"},
+//      {"frame": 90, "click": "Canvas/Menu/StartButton"},
 //      {"frame": 95, "type": "Bob", "into": "Canvas/Menu/NameField"},
 //      {"frame": 400, "call": "GameManager.GameOver", "arg": true}]
 //
