@@ -15,7 +15,9 @@ namespace ink {
 
 namespace {
 
-float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
 
 glm::vec3 Lerp(glm::vec3 a, glm::vec3 b, float t) {
     return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
@@ -24,12 +26,16 @@ glm::vec3 Lerp(glm::vec3 a, glm::vec3 b, float t) {
 // Unlike std::clamp this takes bounds in either order: the lower one wins
 // when they cross, which the zoom's default bounds do.
 float Clamp(float value, float lower, float upper) {
-    if (value < lower) return lower;
-    if (value > upper) return upper;
+    if (value < lower)
+        return lower;
+    if (value > upper)
+        return upper;
     return value;
 }
 
-GameObject* ObjectOf(const Component* c) { return c ? &c->gameObject() : nullptr; }
+GameObject* ObjectOf(const Component* c) {
+    return c ? &c->gameObject() : nullptr;
+}
 
 }  // namespace
 
@@ -71,10 +77,13 @@ void CameraFollow::OnGameFinish(bool win) {
     winTarget = win ? player : enemy;
 }
 
-void CameraFollow::StartZoom() { readyToZoom = true; }
+void CameraFollow::StartZoom() {
+    readyToZoom = true;
+}
 
 void CameraFollow::OnPhysicsStep() {
-    if (!player || !enemy) return;
+    if (!player || !enemy)
+        return;
     if (gameIsRunning)
         FollowFighters();
     else
@@ -86,23 +95,27 @@ void CameraFollow::FollowFighters() {
     const glm::vec3 p = rig.position();
     const float midX = Lerp(enemy->position().x, player->position().x, 0.5f);
     rig.SetPosition(Lerp(p, {midX, p.y, p.z}, moveDampening));
-    if (!readyToZoom) return;
+    if (!readyToZoom)
+        return;
 
     const float d = FighterDistance();
-    const float zoom = Clamp(Remap(d, minMaxZoomDistance.x, minMaxZoomDistance.y, minMaxZoom.x,
-                                   minMaxZoom.y),
-                             minMaxZoom.y, minMaxZoom.x);
-    if (GameObject* pivot = ZoomPivot()) EaseZoomTo(*pivot, zoom);
+    const float zoom =
+        Clamp(Remap(d, minMaxZoomDistance.x, minMaxZoomDistance.y, minMaxZoom.x, minMaxZoom.y),
+              minMaxZoom.y, minMaxZoom.x);
+    if (GameObject* pivot = ZoomPivot())
+        EaseZoomTo(*pivot, zoom);
     HealthbarZoom(d);
 }
 
 void CameraFollow::CircleWinner() {
-    if (!winTarget) return;
+    if (!winTarget)
+        return;
     GameObject& rig = gameObject();
     const glm::vec3 w = winTarget->position();
     rig.SetPosition(Lerp(rig.position(), w, moveDampening));
     GameObject* pivot = ZoomPivot();
-    if (pivot) EaseZoomTo(*pivot, winZoom);
+    if (pivot)
+        EaseZoomTo(*pivot, winZoom);
     HealthbarZoom(FighterDistance());
     rig.Rotate({0.0f, winRotation * scene().clock().fixedDeltaTime(), 0.0f});
     if (pivot) {
@@ -117,11 +130,12 @@ void CameraFollow::EaseZoomTo(GameObject& pivot, float zoom) {
 }
 
 void CameraFollow::HealthbarZoom(float distance) {
-    const float s = Clamp(Remap(distance, minMaxZoomDistance.x, minMaxZoomDistance.y, 1.0f,
-                                minHealthbarScale),
-                          minHealthbarScale, 1.0f);
+    const float s =
+        Clamp(Remap(distance, minMaxZoomDistance.x, minMaxZoomDistance.y, 1.0f, minHealthbarScale),
+              minHealthbarScale, 1.0f);
     for (const Ref<GameObject>& bar : {playerHealthbar, enemyHealthbar})
-        if (bar) bar->SetLocalScale({s, s, s});
+        if (bar)
+            bar->SetLocalScale({s, s, s});
 }
 
 float CameraFollow::FighterDistance() const {

@@ -13,7 +13,8 @@ void CameraMove::DescribeFields(FieldTable<Component>& t) {
         .Add("animationEase", &CameraMove::animationEase)
         .Add("target", &CameraMove::target)
         .Check<CameraMove>([](const CameraMove& m, LoadContext& ctx) {
-            if (!m.target) ctx.Fail("field \"target\": the zoom pivot the camera moves onto");
+            if (!m.target)
+                ctx.Fail("field \"target\": the zoom pivot the camera moves onto");
         });
 }
 
@@ -22,11 +23,13 @@ void CameraMove::OnStart() {
 }
 
 void CameraMove::OnGameStart() {
-    if (!target) return;
+    if (!target)
+        return;
     GameObject& self = gameObject();
     self.SetParent(target.get(), true);
     // Found only now: the rig is an ancestor from this moment on.
-    if (auto* follow = self.GetComponentInParent<CameraFollow>()) follow->StartZoom();
+    if (auto* follow = self.GetComponentInParent<CameraFollow>())
+        follow->StartZoom();
     Tweens& tweens = scene().tweens();
     tweens.MoveLocal(self, glm::vec3(0.0f), animationTime, animationEase);
     tweens.RotateLocal(self, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), animationTime, animationEase);
