@@ -123,7 +123,7 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
             result.line = scriptError;
             return result;
         }
-        scene.input().SetOverUi(PointerOverUi(scene, scene.input().pointerPosition()));
+        scene.input().SetOverUi(PointerOverUi(scene, scene.input().nextPointerPosition()));
         scene.Frame(kFrameTime);
         if (cl.trace > 0 && scene.clock().time() + 1e-6 >= nextTrace) {
             nextTrace += cl.trace;

@@ -185,7 +185,7 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
                           },
                           [&](const std::string&, bool) {}});
         }
-        scene.input().SetOverUi(PointerOverUi(scene, scene.input().pointerPosition()));
+        scene.input().SetOverUi(PointerOverUi(scene, scene.input().nextPointerPosition()));
         const auto logicStart = Clock::now();
         scene.Frame(dt);
         // Between frames, as a script's clicks are: the frame's own edges decide.

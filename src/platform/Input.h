@@ -18,6 +18,9 @@ public:
     bool GetPointerUp() const { return up_; }
     /// Pixels from the bottom-left corner of the screen.
     glm::vec2 pointerPosition() const { return position_; }
+    /// Where the pointer will be in the frame that starts next (for the
+    /// interface layer, which answers "over an element" before the frame).
+    glm::vec2 nextPointerPosition() const { return pendingDown_ ? pressAt_ : latest_; }
     /// Whether the pointer is over an interface element, as the interface
     /// layer reported for this frame.
     bool IsPointerOverUi() const { return overUi_; }
@@ -31,11 +34,14 @@ public:
 
     // Fed by backends between frames; the frame loop calls BeginFrame.
     void Press(glm::vec2 at) {
-        position_ = at;
-        if (!rawHeld_) pendingDown_ = true;
+        latest_ = at;
+        if (!rawHeld_) {
+            pendingDown_ = true;
+            pressAt_ = at;
+        }
         rawHeld_ = true;
     }
-    void Move(glm::vec2 to) { position_ = to; }
+    void Move(glm::vec2 to) { latest_ = to; }
     void Release() {
         if (rawHeld_) pendingUp_ = true;
         rawHeld_ = false;
@@ -48,6 +54,10 @@ public:
     /// Takes the edges collected since the last frame as this frame's. A press
     /// and a release between two frames give one frame that is down, held and up.
     void BeginFrame() {
+        // The frame of a press sees where it went down, even when the pointer
+        // moved on before the frame began: a quick stroke starts where the
+        // finger touched. The moves count from the next frame.
+        position_ = pendingDown_ ? pressAt_ : latest_;
         down_ = pendingDown_;
         up_ = pendingUp_;
         held_ = rawHeld_ || (pendingDown_ && pendingUp_);
@@ -56,6 +66,8 @@ public:
 
 private:
     glm::vec2 position_{0.0f};
+    glm::vec2 latest_{0.0f};
+    glm::vec2 pressAt_{0.0f};
     bool down_ = false;
     bool up_ = false;
     bool held_ = false;

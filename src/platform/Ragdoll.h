@@ -91,7 +91,7 @@ public:
     float positionSpring = 900.0f;
     float positionDamper = 60.0f;
     float rotationSpring = 900.0f;
-    float rotationDamper = 30.0f;
+    float rotationDamper = 20.0f;
 
     /// Where the pose wants a muscle's bone this step (world x, y and angle in degrees).
     glm::vec3 TargetOf(const Muscle& m) const;
