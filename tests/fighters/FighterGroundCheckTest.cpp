@@ -1,0 +1,85 @@
+// The ground check: a fighter with no ground below it loses the match.
+#include <gtest/gtest.h>
+
+#include "fighters/FighterScene.h"
+
+namespace ink::test {
+namespace {
+
+class FighterGroundCheckTest : public FighterScene {
+protected:
+    void ExpectLost(bool isPlayer) {
+        EXPECT_EQ(fighter(isPlayer).currentHealthValue(), 0);
+        EXPECT_FLOAT_EQ(healthBar(isPlayer).target(), 0.0f);
+        EXPECT_EQ(puppet(isPlayer).state, PuppetState::Dead);
+        EXPECT_EQ(puppet(!isPlayer).state, PuppetState::Alive);
+        EXPECT_EQ(HeavyHaptics(), 1);
+        EXPECT_TRUE(MatchOver());
+        EXPECT_EQ(store->GetInt("Win", -1), isPlayer ? 0 : 1);
+        EXPECT_EQ(ResultMessage(), isPlayer ? "YOU LOSE!!!" : "YOU WIN!!!");
+    }
+};
+
+TEST_F(FighterGroundCheckTest, FightersOnTheGroundKeepFighting) {
+    StartMatch();
+    RunUntil(3.0f);
+    for (bool side : {true, false}) {
+        EXPECT_TRUE(fighter(side).running());
+        EXPECT_EQ(fighter(side).currentHealthValue(), 100);
+    }
+    EXPECT_FALSE(MatchOver());
+    EXPECT_EQ(HeavyHaptics(), 0);
+}
+
+TEST_F(FighterGroundCheckTest, AFighterOverNothingLosesAtTheNextCheckAndChecksNoMore) {
+    for (bool side : {true, false}) {
+        SCOPED_TRACE(side ? "player" : "enemy");
+        SetUp();
+        StartMatch();
+        RunUntil(1.0f);
+        fighter(side).gameObject().SetPosition({side ? -60.0f : 60.0f, 0.0f, 0.0f});
+        const float movedAt = scene->clock().time();
+        while (fighter(side).running() && scene->clock().time() < movedAt + 1.0f)
+            Run(1);
+        EXPECT_LE(scene->clock().time() - movedAt,
+                  fighter(side).groundCheckInterval + kFrame + 1e-4f)
+            << "checked every " << fighter(side).groundCheckInterval << " s";
+        ExpectLost(side);
+        RunUntil(movedAt + 2.0f);
+        EXPECT_EQ(HeavyHaptics(), 1) << "the check ends with the loss";
+    }
+}
+
+TEST_F(FighterGroundCheckTest, AMaskWithoutTheGroundLosesAtTheStart) {
+    struct Case {
+        const char* name;
+        bool isPlayer;
+        LayerMask mask;
+        bool loses;
+    };
+    const Case cases[] = {
+        {"the default, empty mask", true, LayerMask{}, true},
+        {"the default, empty mask", false, LayerMask{}, true},
+        {"a layer with nothing on it", true, LayerMask::Of(19), true},
+        {"the ground layer", true, LayerMask::Of(8), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (c.isPlayer ? ", player" : ", enemy"));
+        SetUp();
+        ASSERT_EQ(Layer("Ground"), 8);
+        ASSERT_EQ(Layer("Cannonballs"), 19);
+        EXPECT_EQ(PlayerBase().ground, LayerMask{}) << "the tuning default";
+        Run(1);
+        fighter(c.isPlayer).ground = c.mask;
+        UIManager::Instance().StartGame();
+        if (c.loses) {
+            ExpectLost(c.isPlayer);
+        } else {
+            EXPECT_EQ(fighter(c.isPlayer).currentHealthValue(), 100);
+            EXPECT_FALSE(MatchOver());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ink::test

@@ -1,0 +1,113 @@
+// The fighter body's physics step: deceleration, walking, the hold while
+// touching the opponent, the speed cap and the animator's Speed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fighters/FighterScene.h"
+
+namespace ink::test {
+namespace {
+
+class FighterMovementTest : public FighterScene {
+protected:
+    void SetUp() override {
+        FighterScene::SetUp();
+        StartMatch();
+        // Alone, the root body takes exactly the force the fighter adds: the
+        // sword's weld would share it with the sword's mass.
+        for (bool side : {true, false})
+            fighter(side).swordGuard()->joint->SetEnabled(false);
+        probe = &scene->CreateObjectWith<StepProbe>("probe");
+        // Stand-ins for the other side's limbs, parked out of reach.
+        touchers[0] = &Box("Enemy", "EnemyLimbs", kParked);
+        touchers[1] = &Box("Player", "PlayerLimbs", kParked);
+    }
+
+    /// Both fighters high in the air and at rest: no ground friction in the step.
+    void Place() {
+        for (bool side : {true, false}) {
+            fighter(side).gameObject().SetPosition({side ? -10.0f : 10.0f, 40.0f, 0.0f});
+            fighter(side).body()->SetVelocity({0, 0});
+        }
+    }
+    /// The player's direction comes from a drag from x = 640.
+    void DragPlayer(float dir) {
+        scene->input().Release();
+        Step();
+        if (dir == 0.0f)
+            return;
+        scene->input().Press({640, 360});
+        Step();
+        scene->input().Move({640 + dir * player().joystickWidthPixels(), 360});
+        Step();
+    }
+
+    static constexpr glm::vec3 kParked{200, 200, 0};
+    StepProbe* probe = nullptr;
+    GameObject* touchers[2] = {};
+};
+
+TEST_F(FighterMovementTest, OneStepOfEachMovementCase) {
+    struct Case {
+        const char* name;
+        bool isPlayer;
+        float dir;
+        bool touching;
+        glm::vec2 v0;
+        glm::vec2 written;  // the velocity the fighter leaves for the engine's step
+        float forceDvX;     // what the fighter's force adds to x velocity in one step
+        float speedSign;
+    };
+    const float fall = 10.0f / std::sqrt(3.0f * 3.0f + 50.0f * 50.0f);
+    const Case cases[] = {
+        {"standing decelerates both axes", true, 0.0f, false, {5, 2}, {4.8f, 1.92f}, 0, 1},
+        {"part deflection scales the push", true, 0.5f, false, {1, 0}, {1, 0}, 4, 1},
+        {"full deflection left", true, -1.0f, false, {-1, 0}, {-1, 0}, -8, -1},
+        {"touching: no going on toward +x, no push", true, 0.5f, true, {3, 1}, {0, 1}, 0, 1},
+        {"touching, backing off: full push", true, -0.25f, true, {3, 1}, {0, 1}, -8, -1},
+        {"touching keeps a velocity toward -x", true, 0.5f, true, {-3, 1}, {-3, 1}, 0, 1},
+        {"a fall past the cap", true, 0.5f, false, {3, -50}, {3 * fall, -50 * fall}, 4, 1},
+        {"a fall while standing", true, 0.0f, false, {0, -50}, {0, -10}, 0, 1},
+        {"a run past the cap", true, 1.0f, false, {12, 0}, {10, 0}, 8, 1},
+        {"exactly at the cap stays", true, 0.5f, false, {6, 8}, {6, 8}, 4, 1},
+        {"enemy walks in toward -x: forward pace", false, -1.0f, false, {-1, 0}, {-1, 0}, -8, 1},
+        {"enemy retreats: backward pace", false, 1.0f, false, {1, 0}, {1, 0}, 8, -1},
+        {"enemy standing", false, 0.0f, false, {5, 0}, {4.8f, 0}, 0, -1},
+        {"enemy touching, retreating: held in x", false, 1.0f, true, {2, 0.5f}, {0, 0.5f}, 0, -1},
+        {"enemy touching walks in with full force", false, -1.0f, true, {-2, 0}, {-2, 0}, -8, 1},
+        {"enemy fall is capped", false, -1.0f, false, {0, -30}, {0, -10}, -8, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerBase& f = fighter(c.isPlayer);
+        Place();
+        touchers[c.isPlayer ? 0 : 1]->SetPosition(c.touching ? ReachSpot(c.isPlayer) : kParked);
+        if (c.isPlayer)
+            DragPlayer(c.dir);
+        Step();  // the trigger reports after a step
+        Place();
+        if (!c.isPlayer)
+            SetEnemyDir(c.dir);
+        ASSERT_EQ(f.direction(), c.dir);
+        ASSERT_EQ(f.touchingOpponent(), c.touching);
+
+        f.body()->SetVelocity(c.v0);
+        glm::vec2 written{NAN};
+        probe->onStep = [&] { written = f.body()->velocity(); };
+        const int steps = probe->steps;
+        Step();
+        probe->onStep = nullptr;
+        ASSERT_EQ(probe->steps, steps + 1);
+        EXPECT_NEAR(written.x, c.written.x, 1e-4f);
+        EXPECT_NEAR(written.y, c.written.y, 1e-4f);
+        const glm::vec2 dv = f.body()->velocity() - written;
+        EXPECT_NEAR(dv.x, c.forceDvX, 1e-3f) << "the force is acceleration * dir * mass, or none";
+        EXPECT_NEAR(dv.y, -9.81f * kStep, 1e-4f) << "no vertical force";
+        EXPECT_NEAR(animator(c.isPlayer).GetFloat("Speed"),
+                    c.speedSign * glm::length(c.written) / 10.0f, 1e-5f);
+    }
+}
+
+}  // namespace
+}  // namespace ink::test
