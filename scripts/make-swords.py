@@ -121,7 +121,7 @@ def enemy_sword(name, count, bend=0.0, spikes=()):
         # Each joint is welded to the one before it (the first to the hilt).
         comps.append({"type": "FixedJoint2D", "connectedBody": path(i - 1) if i else name})
         neighbours = ([path(i - 1)] if i else []) + ([path(i + 1)] if i + 1 < count else [])
-        joint = {"type": "DrawnJoint", "isPlayer": False, "attachmentLayer": 18,
+        joint = {"type": "DrawnJoint", "isPlayer": False, "attachmentLayer": 18, "damage": 4,
                  "pfxDestroy": "templates/pfx_break.json", "connectedToBase": i == 0,
                  "connections": neighbours,
                  "joints": [path(i + 1)] if i + 1 < count else []}
@@ -148,7 +148,7 @@ if __name__ == "__main__":
              "angularDamping": 0.5},
             {"type": "CircleCollider2D", "radius": JOINT_RADIUS},
             {"type": "MeshRenderer", "color": INK, "order": 4},
-            {"type": "DrawnJoint", "isPlayer": True, "attachmentLayer": 17, "damage": 5,
+            {"type": "DrawnJoint", "isPlayer": True, "attachmentLayer": 17, "damage": 2,
              "detachGravityScale": 2, "pfxDestroy": "templates/pfx_break.json"},
         ]})
     write("templates/pfx_break.json", {"name": "Break Effect", "components": [
@@ -171,3 +171,9 @@ if __name__ == "__main__":
     write("templates/sword_enemy_basic.json", enemy_sword("Enemy Sword", 20))
     write("templates/sword_enemy_long.json", enemy_sword("Enemy Sword", 36, bend=0.4))
     write("templates/sword_enemy_spiked.json", enemy_sword("Enemy Sword", 28, spikes=(20,)))
+    write("templates/sword_enemy_curved.json", enemy_sword("Enemy Sword", 44, bend=-0.9))
+    write("templates/sword_enemy_double.json", enemy_sword("Enemy Sword", 40, bend=0.3, spikes=(16, 32)))
+    write("templates/sword_player_both.json", player_sword("Player Sword", [
+        spike("Player Sword/Spike", (6.5, 1.0), 0),
+        cannon("Player Sword/Cannon", (3.0, -0.9), 0),
+    ]))
