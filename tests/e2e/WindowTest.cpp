@@ -63,12 +63,14 @@ std::string Xvfb(const std::string& inner) {
 TEST(WindowGame, ScriptedMatchShowsDrawingDuelAndResult) {
     if (!HaveDisplay()) GTEST_SKIP() << "xvfb-run is not installed";
     TempDir dir;
+    // Level 2, whose duel this script wins in under three seconds.
+    dir.Write("data/settings.json", R"({"Level": 1})");
     const auto draw = dir.path() / "drawing.png", duel = dir.path() / "duel.png", result = dir.path() / "result.png";
     const std::string args = std::string(" --script ") + INKBLADE_ASSETS + "/scripts/stroke_and_duel.json" +
                              " --data-dir " + (dir.path() / "data").string() +
                              " --screenshot-after 0.9 " + draw.string() +
                              " --screenshot-after 1.3 " + duel.string() +
-                             " --screenshot-after 4.0 " + result.string() + " --quit-after 4.1";
+                             " --screenshot-after 5.0 " + result.string() + " --quit-after 5.1";
     const RunResult run = RunGame(Xvfb(std::string(INKBLADE_BINARY) + args) + " #");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
@@ -96,6 +98,7 @@ TEST(WindowGame, AMatchPlayedWithTheMouse) {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
     TempDir dir;
     const auto data = dir.path() / "data";
+    dir.Write("data/settings.json", R"({"Level": 1})");
     // One shell under one virtual display: the game in the background, the
     // mouse and F12 (a screenshot into the data folder) from the foreground.
     const std::string game = std::string(INKBLADE_BINARY) + " --data-dir " + data.string() + " --quit-after 30";
@@ -105,8 +108,8 @@ TEST(WindowGame, AMatchPlayedWithTheMouse) {
         "for x in 520 580 640 700 760 820 880 940 985; do xdotool mousemove $x 360; sleep 0.05; done; "
         "xdotool mouseup 1; sleep 0.5; xdotool key F12; sleep 0.5; "
         "xdotool mousemove 640 570 click 1; sleep 0.3; "
-        "xdotool mousemove 600 200 mousedown 1 mousemove 900 200; sleep 3; xdotool mouseup 1; "
-        "sleep 3; xdotool key F12; sleep 0.5; xdotool key Escape";
+        "xdotool mousemove 600 200 mousedown 1 mousemove 900 200; sleep 6; xdotool mouseup 1; "
+        "sleep 2; xdotool key F12; sleep 0.5; xdotool key Escape";
     const std::string script =
         dir.Write("play.sh", "#!/bin/sh\nenv ASAN_OPTIONS=detect_leaks=0 " + game + " &\n" + mouse + "\nwait\n")
             .string();
