@@ -12,7 +12,8 @@ void Camera::DescribeFields(FieldTable<Component>& t) {
     t.Add("fieldOfView", &Camera::fieldOfView)
         .Add("nearClip", &Camera::nearClip)
         .Add("farClip", &Camera::farClip)
-        .Add("background", &Camera::background);
+        .Add("background", &Camera::background)
+        .Add("referenceAspect", &Camera::referenceAspect);
 }
 
 Camera* Camera::Main(const Scene& scene) {
@@ -26,11 +27,18 @@ float Camera::aspect() const {
     return in.screenHeight() > 0 ? static_cast<float>(in.screenWidth()) / in.screenHeight() : 1.0f;
 }
 
+float Camera::verticalFieldOfView() const {
+    const float a = aspect();
+    if (referenceAspect <= 0.0f || a >= referenceAspect) return fieldOfView;
+    const float half = std::atan(std::tan(glm::radians(fieldOfView) * 0.5f) * referenceAspect / a);
+    return glm::degrees(half * 2.0f);
+}
+
 glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
     const GameObject& o = gameObject();
     const glm::vec3 view = glm::inverse(o.rotation()) * (world - o.position());
     const Input& in = scene().input();
-    const float t = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float t = std::tan(glm::radians(verticalFieldOfView()) * 0.5f);
     if (view.z == 0.0f) return {0.0f, 0.0f, 0.0f};
     const float ndcX = view.x / (view.z * t * aspect());
     const float ndcY = view.y / (view.z * t);
@@ -40,7 +48,7 @@ glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
 glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 screen) const {
     const GameObject& o = gameObject();
     const Input& in = scene().input();
-    const float t = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float t = std::tan(glm::radians(verticalFieldOfView()) * 0.5f);
     const float ndcX = in.screenWidth() > 0 ? screen.x / in.screenWidth() * 2.0f - 1.0f : 0.0f;
     const float ndcY = in.screenHeight() > 0 ? screen.y / in.screenHeight() * 2.0f - 1.0f : 0.0f;
     const glm::vec3 view{ndcX * screen.z * t * aspect(), ndcY * screen.z * t, screen.z};

@@ -19,6 +19,10 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     Color background{0.1f, 0.1f, 0.12f, 1.0f};
+    /// On screens narrower than this (width / height) the view widens, so it
+    /// shows as much across as at this shape: a phone held upright still sees
+    /// both fighters. 0 keeps the vertical field of view fixed.
+    float referenceAspect = 16.0f / 9.0f;
 
     /// The first active camera tagged "MainCamera", or nullptr.
     static Camera* Main(const Scene& scene);
@@ -28,6 +32,8 @@ public:
     /// The inverse: a screen point at a distance z in front of the camera.
     glm::vec3 ScreenToWorldPoint(glm::vec3 screen) const;
     float aspect() const;
+    /// The vertical field of view in use on this screen, in degrees.
+    float verticalFieldOfView() const;
 
     static void DescribeFields(FieldTable<Component>& t);
 };

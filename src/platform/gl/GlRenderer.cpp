@@ -119,7 +119,7 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     const glm::mat4 world = glm::translate(glm::mat4(1.0f), o.position()) * glm::mat4_cast(o.rotation());
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     const glm::mat4 projection =
-        glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), aspect, cam->nearClip, cam->farClip);
+        glm::perspectiveLH_NO(glm::radians(cam->verticalFieldOfView()), aspect, cam->nearClip, cam->farClip);
     const glm::mat4 viewProjection = projection * glm::inverse(world);
     glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(MeshVertex)), mesh.data(),
