@@ -2,13 +2,17 @@
 // result line.
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRun.h"
+#include "app/Sim.h"
 #include "app/WindowRun.h"
 #include "app/GameTypes.h"
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "sim")
+        return ink::RunSim(argc, argv, ink::GameTypes(), INKBLADE_ASSETS);
     std::string error;
     auto cl = ink::ParseCommandLine(argc, argv, &error);
     if (!cl) {

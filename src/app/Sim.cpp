@@ -1,0 +1,425 @@
+// Sections: 1. arguments  2. one match  3. workers and the merge  4. the command
+#include "app/Sim.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+
+#include "drawing/DrawManager.h"
+#include "fighters/EnemyController.h"
+#include "fighters/PlayerController.h"
+#include "match/GameManager.h"
+#include "match/ProgressKeys.h"
+#include "match/VibrationManager.h"
+#include "platform/Camera.h"
+#include "platform/Scene.h"
+#include "platform/Settings.h"
+#include "platform/Ui.h"
+#include "presentation/UIManager.h"
+
+namespace ink {
+
+namespace {
+
+constexpr float kFrameTime = 1.0f / 60.0f;
+/// A duel still going after this much game time is a stall.
+constexpr double kMatchCap = 120.0;
+/// Farther apart than this, the scripted player walks at full speed.
+constexpr float kCloseDistance = 12.0f;
+/// How long the scripted player backs off after losing health.
+constexpr double kBackOffSeconds = 0.6;
+constexpr int kMaxJobs = 256;
+
+const char* SimUsage() {
+    return "usage: inkblade sim --matches N --seed S [--level L] [--strokes random|FILE]\n"
+           "                    [--jobs J] [--out DIR] [--assets DIR]\n"
+           "  --matches N      matches to play, 1 or more\n"
+           "  --seed S         seed of the whole batch; match i gets its own seed from it\n"
+           "  --level L        play only level L (1-based); default: every level in turn\n"
+           "  --strokes FILE   a JSON list of strokes, each a list of [x, y] offsets from the\n"
+           "                   sword base, used in turn (default random: one made per match)\n"
+           "  --jobs J         worker processes (default 1); results do not depend on it\n"
+           "  --out DIR        where sim.csv, sim_matches.csv and sim.svg go (default .)\n"
+           "  --assets DIR     the asset folder\n";
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+// 1. Arguments
+
+std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std::string* error) {
+    SimOptions o;
+    bool haveMatches = false, haveSeed = false;
+    std::string strokes = "random";
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto fail = [&](const std::string& problem) {
+            *error = problem;
+            return std::nullopt;
+        };
+        if (arg != "--matches" && arg != "--seed" && arg != "--level" && arg != "--strokes" &&
+            arg != "--jobs" && arg != "--out" && arg != "--assets")
+            return fail("unknown option " + std::string(arg));
+        ++i;
+        if (arg == "--matches") {
+            if (!v || !ParseNumber(v, o.matches) || o.matches < 1)
+                return fail("--matches needs a number, 1 or more");
+            haveMatches = true;
+        } else if (arg == "--seed") {
+            if (!v || !ParseNumber(v, o.seed))
+                return fail("--seed needs a whole number");
+            haveSeed = true;
+        } else if (arg == "--level") {
+            if (!v || !ParseNumber(v, o.level) || o.level < 1)
+                return fail("--level needs a level number from 1");
+        } else if (arg == "--jobs") {
+            if (!v || !ParseNumber(v, o.jobs) || o.jobs < 1 || o.jobs > kMaxJobs)
+                return fail("--jobs needs a number of workers from 1 to " +
+                            std::to_string(kMaxJobs));
+        } else if (!v || !*v) {
+            return fail(std::string(arg) + " needs a value");
+        } else if (arg == "--strokes") {
+            strokes = v;
+        } else {
+            (arg == "--out" ? o.out : o.assets) = v;
+        }
+    }
+    if (!haveMatches) {
+        *error = "--matches is needed";
+        return std::nullopt;
+    }
+    if (!haveSeed) {
+        *error = "--seed is needed";
+        return std::nullopt;
+    }
+    if (strokes != "random") {
+        auto loaded = LoadStrokes(strokes, error);
+        if (!loaded)
+            return std::nullopt;
+        o.strokes = std::move(*loaded);
+    }
+    return o;
+}
+
+std::uint64_t MatchSeed(std::uint64_t seed, int index) {
+    // SplitMix64 of the pair: neighbouring matches get unrelated seeds.
+    std::uint64_t z = seed + 0x9e3779b97f4a7c15ull * (static_cast<std::uint64_t>(index) + 1);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+// 2. One match
+
+namespace {
+
+/// One frame as the headless runner gives it: the interface layer answers
+/// "over an element" for where the pointer will be, then the frame runs.
+void Step(Scene& scene) {
+    scene.input().SetOverUi(PointerOverUi(scene, scene.input().nextPointerPosition()));
+    scene.Frame(kFrameTime);
+}
+
+glm::vec2 ScreenOf(Scene& scene, glm::vec3 world) {
+    Camera* cam = Camera::Main(scene);
+    return cam ? glm::vec2(cam->WorldToScreenPoint(world)) : glm::vec2(world);
+}
+
+/// Drags the pointer along the stroke, a joint's spacing per frame, the way
+/// a finger draws, aiming each point through the camera of that frame.
+void DrawStroke(Scene& scene, glm::vec3 base, const StrokePoints& stroke, float spacing) {
+    auto world = [&](glm::vec2 offset) { return base + glm::vec3(offset, 0.0f); };
+    scene.input().Press(ScreenOf(scene, world(stroke.front())));
+    Step(scene);
+    for (std::size_t i = 1; i < stroke.size(); ++i) {
+        const glm::vec2 from = stroke[i - 1], to = stroke[i];
+        const int frames =
+            std::max(1, static_cast<int>(std::ceil(glm::distance(from, to) / spacing)));
+        for (int f = 1; f <= frames; ++f) {
+            scene.input().Move(
+                ScreenOf(scene, world(from + (to - from) * (static_cast<float>(f) / frames))));
+            Step(scene);
+        }
+    }
+    scene.input().Release();
+    Step(scene);
+}
+
+int DetachedJoints() {
+    int n = 0;
+    for (const Ref<DrawnJoint>& j : DrawManager::Instance().joints)
+        if (const DrawnJoint* joint = j.get(); joint && !joint->canDealDamage)
+            ++n;
+    return n;
+}
+
+/// The scripted player: one long press, dragged toward the opponent at full
+/// speed while far, at half speed once close, and away for a moment after
+/// each hit taken.
+class ScriptedPlayer {
+public:
+    explicit ScriptedPlayer(Scene& scene) : scene_(scene) {}
+
+    void BeforeFrame() {
+        PlayerController& player = PlayerController::Instance();
+        EnemyController& enemy = EnemyController::Instance();
+        const double now = scene_.clock().time();
+        const int health = player.currentHealthValue();
+        if (health < lastHealth_)
+            backOffUntil_ = now + kBackOffSeconds;
+        lastHealth_ = health;
+
+        const glm::vec3 me = player.gameObject().position(), them = enemy.gameObject().position();
+        const float toward = them.x >= me.x ? 1.0f : -1.0f;
+        float dir = glm::distance(me, them) > kCloseDistance ? toward : 0.5f * toward;
+        if (now < backOffUntil_)
+            dir = -0.7f * toward;
+
+        const Input& input = scene_.input();
+        const glm::vec2 anchor(0.5f * input.screenWidth(), 0.5f * input.screenHeight());
+        const glm::vec2 at = anchor + glm::vec2(dir * player.joystickWidthPixels(), 0.0f);
+        if (!pressed_) {
+            // The press frame fixes the drag's origin; deflection starts with the next.
+            scene_.input().Press(anchor);
+            pressed_ = true;
+        } else {
+            scene_.input().Move(at);
+        }
+    }
+
+private:
+    Scene& scene_;
+    bool pressed_ = false;
+    int lastHealth_ = 1 << 30;
+    double backOffUntil_ = -1.0;
+};
+
+}  // namespace
+
+MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int index) {
+    MatchResult result;
+    result.index = index;
+    result.level = options.level ? options.level : index % options.levelCount + 1;
+    const std::uint64_t seed = MatchSeed(options.seed, index);
+
+    // Nothing of an earlier match may reach this one: the haptics pacing is a process static.
+    VibrationManager::Reset();
+    SettingsStore settings;
+    settings.SetInt(keys::kLevel, result.level - 1);
+    Scene scene(SceneSetup{options.assets, &types, seed, {&settings}});
+    std::string error;
+    if (!scene.LoadInitial(&error)) {
+        std::fprintf(stderr, "inkblade sim: match %d: %s\n", index, error.c_str());
+        std::_Exit(1);
+    }
+    // The swords are cloned in the first frames.
+    for (int f = 0; f < 10 && !PlayerController::Instance().swordGuard(); ++f)
+        Step(scene);
+    CrossGuard* guard = PlayerController::Instance().swordGuard();
+    if (!guard) {
+        std::fprintf(stderr, "inkblade sim: match %d: the player has no sword base\n", index);
+        std::_Exit(1);
+    }
+
+    const float spacing = DrawManager::Instance().jointDistance;
+    const StrokePoints stroke =
+        options.strokes.empty()
+            ? RandomStroke(seed, spacing)
+            : options.strokes[static_cast<std::size_t>(index) % options.strokes.size()];
+    DrawStroke(scene, guard->gameObject().position(), stroke, spacing);
+
+    UIManager::Instance().StartGame();
+    result.detached = DetachedJoints();
+    const double start = scene.clock().time();
+
+    ScriptedPlayer policy(scene);
+    while (!settings.HasKey(keys::kWin) && scene.clock().time() - start < kMatchCap) {
+        policy.BeforeFrame();
+        Step(scene);
+    }
+    result.seconds = std::min(scene.clock().time() - start, kMatchCap);
+    result.playerHealth = PlayerController::Instance().currentHealthValue();
+    result.enemyHealth = EnemyController::Instance().currentHealthValue();
+    if (settings.HasKey(keys::kWin))
+        result.outcome = settings.GetInt(keys::kWin, 0) ? MatchOutcome::Win : MatchOutcome::Loss;
+    return result;
+}
+
+// 3. Workers and the merge
+
+namespace {
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+/// Worker `k` of `jobs`: plays matches k, k + jobs, ... and writes a line for each.
+[[noreturn]] void RunWorker(const SimOptions& options, const TypeRegistry& types, int k, int fd) {
+    for (int i = k; i < options.matches; i += options.jobs)
+        if (!WriteAll(fd, EncodeResult(PlayMatch(options, types, i))))
+            std::_Exit(1);
+    close(fd);
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+/// Forks the workers and collects their lines into one result per match, in
+/// match order; false with `error` set when a worker failed or a match is missing.
+bool RunWorkers(const SimOptions& options, const TypeRegistry& types,
+                std::vector<MatchResult>* results, std::string* error) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        *error = "cannot make a pipe";
+        return false;
+    }
+    std::fflush(nullptr);
+    std::vector<pid_t> workers;
+    for (int k = 0; k < options.jobs; ++k) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            RunWorker(options, types, k, fds[1]);
+        }
+        if (pid < 0) {
+            *error = "cannot start a worker process";
+            break;
+        }
+        workers.push_back(pid);
+    }
+    close(fds[1]);
+
+    std::vector<std::optional<MatchResult>> byIndex(static_cast<std::size_t>(options.matches));
+    FILE* in = fdopen(fds[0], "r");
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    while (in && getline(&line, &capacity, in) > 0) {
+        MatchResult r;
+        if (DecodeResult(line, &r) && r.index >= 0 && r.index < options.matches)
+            byIndex[static_cast<std::size_t>(r.index)] = r;
+        else if (error->empty())
+            *error = std::string("a worker sent a line that is not a result: ") + line;
+    }
+    std::free(line);
+    if (in)
+        std::fclose(in);
+
+    for (pid_t pid : workers) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if ((!WIFEXITED(status) || WEXITSTATUS(status) != 0) && error->empty())
+            *error = "a worker process failed";
+    }
+    for (std::size_t i = 0; i < byIndex.size() && error->empty(); ++i)
+        if (!byIndex[i])
+            *error = "match " + std::to_string(i) + " sent no result";
+    if (!error->empty())
+        return false;
+    for (const auto& r : byIndex)
+        results->push_back(*r);
+    return true;
+}
+
+bool WriteFile(const std::filesystem::path& file, const std::string& text, std::string* error) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out)
+        *error = "cannot write " + file.string();
+    return static_cast<bool>(out);
+}
+
+/// Loads the game once, before any worker starts: broken assets stop the
+/// command here with one message, and the level count comes from the scene.
+bool ProbeGame(SimOptions& options, const TypeRegistry& types, std::string* error) {
+    SettingsStore settings;
+    Scene scene(SceneSetup{options.assets, &types, 1, {&settings}});
+    if (!scene.LoadInitial(error))
+        return false;
+    auto* gm = scene.FindObjectOfType<GameManager>();
+    if (!gm || gm->levels.empty()) {
+        *error = "the scene has no game manager with levels";
+        return false;
+    }
+    options.levelCount = static_cast<int>(gm->levels.size());
+    return true;
+}
+
+}  // namespace
+
+// 4. The command
+
+int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
+           const std::filesystem::path& defaultAssets) {
+    std::string error;
+    auto options = ParseSimOptions(argc - 2, argv + 2, &error);
+    if (!options) {
+        std::fprintf(stderr, "inkblade sim: %s\n%s", error.c_str(), SimUsage());
+        return 2;
+    }
+    if (options->assets.empty())
+        options->assets = defaultAssets;
+    if (!ProbeGame(*options, types, &error)) {
+        std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
+        return 1;
+    }
+    if (options->level > options->levelCount) {
+        std::fprintf(stderr, "inkblade sim: --level must be 1 to %d\n%s", options->levelCount,
+                     SimUsage());
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options->out, ec);
+    if (ec) {
+        std::fprintf(stderr, "inkblade sim: cannot use folder %s: %s\n", options->out.c_str(),
+                     ec.message().c_str());
+        return 2;
+    }
+
+    const auto began = std::chrono::steady_clock::now();
+    std::vector<MatchResult> results;
+    if (!RunWorkers(*options, types, &results, &error)) {
+        std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
+        return 1;
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+
+    const std::vector<LevelRow> rows = Summarize(results);
+    std::fputs(TableText(rows).c_str(), stdout);
+    if (!WriteFile(options->out / "sim.csv", CsvText(rows), &error) ||
+        !WriteFile(options->out / "sim_matches.csv", MatchCsvText(results), &error) ||
+        !WriteFile(options->out / "sim.svg", SvgChart(rows), &error)) {
+        std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%d matches in %.1f s on %d jobs: %.2f matches per second per core\n",
+                options->matches, wall, options->jobs, options->matches / wall / options->jobs);
+    return 0;
+}
+
+}  // namespace ink

@@ -1,0 +1,45 @@
+// `inkblade sim`: plays many headless matches with made-up strokes and a
+// scripted player, and sums them up per level.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/SimReport.h"
+#include "app/StrokeGenerator.h"
+
+namespace ink {
+
+class TypeRegistry;
+
+struct SimOptions {
+    int matches = 0;
+    std::uint64_t seed = 1;
+    /// 1-based; 0 spreads the matches over every level.
+    int level = 0;
+    /// How many levels the game has; RunSim reads it from the scene.
+    int levelCount = 8;
+    /// Strokes used in turn; empty: a random stroke per match.
+    std::vector<StrokePoints> strokes;
+    int jobs = 1;
+    std::filesystem::path out = ".";
+    std::filesystem::path assets;
+};
+
+/// Parses the words after "sim"; on a mistake returns nothing and sets `error`.
+std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std::string* error);
+
+/// The seed of match `index`: it alone decides how the match goes.
+std::uint64_t MatchSeed(std::uint64_t seed, int index);
+
+/// Plays match `index` in a fresh scene and says how it went.
+MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int index);
+
+/// The whole command: argv[1] is "sim". Returns the exit code (2 for bad arguments).
+int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
+           const std::filesystem::path& defaultAssets);
+
+}  // namespace ink

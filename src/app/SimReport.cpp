@@ -1,0 +1,150 @@
+#include "app/SimReport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+namespace ink {
+
+namespace {
+
+char OutcomeLetter(MatchOutcome o) {
+    return o == MatchOutcome::Win ? 'w' : o == MatchOutcome::Loss ? 'l' : 's';
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+std::string Format(const char* format, auto... args) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+}  // namespace
+
+std::string EncodeResult(const MatchResult& r) {
+    // Fixed decimals, so a result reads back the same whichever worker sent it.
+    return Format("%d %d %c %.4f %d %d %d\n", r.index, r.level, OutcomeLetter(r.outcome), r.seconds,
+                  r.detached, r.playerHealth, r.enemyHealth);
+}
+
+bool DecodeResult(const std::string& line, MatchResult* out) {
+    char letter = 0;
+    MatchResult r;
+    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d", &r.index, &r.level, &letter, &r.seconds,
+                    &r.detached, &r.playerHealth, &r.enemyHealth) != 7)
+        return false;
+    if (letter == 'w')
+        r.outcome = MatchOutcome::Win;
+    else if (letter == 'l')
+        r.outcome = MatchOutcome::Loss;
+    else if (letter == 's')
+        r.outcome = MatchOutcome::Stall;
+    else
+        return false;
+    *out = r;
+    return true;
+}
+
+std::vector<LevelRow> Summarize(const std::vector<MatchResult>& results) {
+    std::map<int, LevelRow> rows;
+    std::map<int, std::vector<double>> lengths;
+    for (const MatchResult& r : results) {
+        LevelRow& row = rows[r.level];
+        row.level = r.level;
+        ++row.matches;
+        row.wins += r.outcome == MatchOutcome::Win;
+        row.losses += r.outcome == MatchOutcome::Loss;
+        row.stalls += r.outcome == MatchOutcome::Stall;
+        row.detachedTotal += r.detached;
+        lengths[r.level].push_back(r.seconds);
+    }
+    std::vector<LevelRow> out;
+    for (auto& [level, row] : rows) {
+        row.medianSeconds = Median(lengths[level]);
+        out.push_back(row);
+    }
+    return out;
+}
+
+std::string TableText(const std::vector<LevelRow>& rows) {
+    std::string text = "level  matches  wins  losses  stalls  median_s  detached/match\n";
+    LevelRow all;
+    for (const LevelRow& r : rows) {
+        text += Format("%5d  %7d  %4d  %6d  %6d  %8.1f  %14.2f\n", r.level, r.matches, r.wins,
+                       r.losses, r.stalls, r.medianSeconds, r.detachedPerMatch());
+        all.matches += r.matches;
+        all.wins += r.wins;
+        all.losses += r.losses;
+        all.stalls += r.stalls;
+        all.detachedTotal += r.detachedTotal;
+    }
+    text += Format("  all  %7d  %4d  %6d  %6d  %8s  %14.2f\n", all.matches, all.wins, all.losses,
+                   all.stalls, "", all.detachedPerMatch());
+    return text;
+}
+
+std::string CsvText(const std::vector<LevelRow>& rows) {
+    std::string text =
+        "level,matches,wins,losses,stalls,median_seconds,detached_total,detached_per_match\n";
+    for (const LevelRow& r : rows)
+        text += Format("%d,%d,%d,%d,%d,%.2f,%d,%.3f\n", r.level, r.matches, r.wins, r.losses,
+                       r.stalls, r.medianSeconds, r.detachedTotal, r.detachedPerMatch());
+    return text;
+}
+
+std::string MatchCsvText(const std::vector<MatchResult>& results) {
+    std::string text = "match,level,result,seconds,detached,player_health,enemy_health\n";
+    for (const MatchResult& r : results)
+        text += Format("%d,%d,%s,%.4f,%d,%d,%d\n", r.index, r.level,
+                       r.outcome == MatchOutcome::Win    ? "win"
+                       : r.outcome == MatchOutcome::Loss ? "loss"
+                                                         : "stall",
+                       r.seconds, r.detached, r.playerHealth, r.enemyHealth);
+    return text;
+}
+
+std::string SvgChart(const std::vector<LevelRow>& rows) {
+    constexpr int kBar = 48, kGap = 16, kPlot = 200, kLeft = 50, kTop = 30, kBottom = 40;
+    const int width = kLeft + static_cast<int>(rows.size()) * (kBar + kGap) + kGap;
+    const int height = kTop + kPlot + kBottom;
+    std::ostringstream svg;
+    svg << Format(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+        "viewBox=\"0 0 %d %d\" font-family=\"sans-serif\" font-size=\"12\">\n",
+        width, height, width, height);
+    svg << Format("<rect width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", width, height);
+    svg << Format("<text x=\"%d\" y=\"18\" font-size=\"14\">Player win rate by level</text>\n",
+                  kLeft);
+    for (int pct = 0; pct <= 100; pct += 25) {
+        const int y = kTop + kPlot - pct * kPlot / 100;
+        svg << Format("<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#dddddd\"/>\n", kLeft,
+                      y, width - kGap / 2, y);
+        svg << Format("<text x=\"%d\" y=\"%d\" text-anchor=\"end\">%d%%</text>\n", kLeft - 6, y + 4,
+                      pct);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const LevelRow& r = rows[i];
+        const double h = r.winRate() * kPlot;
+        const int x = kLeft + kGap + static_cast<int>(i) * (kBar + kGap);
+        svg << Format(
+            "<rect class=\"bar\" x=\"%d\" y=\"%.1f\" width=\"%d\" height=\"%.1f\" fill=\"#4a78c2\">"
+            "<title>level %d: %d of %d won</title></rect>\n",
+            x, kTop + kPlot - h, kBar, h, r.level, r.wins, r.matches);
+        svg << Format("<text x=\"%d\" y=\"%.1f\" text-anchor=\"middle\">%.0f%%</text>\n",
+                      x + kBar / 2, kTop + kPlot - h - 4, r.winRate() * 100);
+        svg << Format("<text x=\"%d\" y=\"%d\" text-anchor=\"middle\">level %d</text>\n",
+                      x + kBar / 2, kTop + kPlot + 18, r.level);
+    }
+    svg << "</svg>\n";
+    return svg.str();
+}
+
+}  // namespace ink

@@ -1,0 +1,56 @@
+// The figures of a batch of simulated matches: one row per level, printed as
+// a table, written as CSV and drawn as an SVG bar chart of the win rate.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ink {
+
+enum class MatchOutcome { Win, Loss, Stall };
+
+/// What one simulated match came to.
+struct MatchResult {
+    int index = 0;
+    int level = 0;  ///< 1-based
+    MatchOutcome outcome = MatchOutcome::Stall;
+    /// Game seconds from the start button to the game over (the cap for a stall).
+    double seconds = 0.0;
+    /// Drawn joints that were not connected to the sword base when the match began.
+    int detached = 0;
+    /// Health left at the end; a fighter who falls off the ground ends at 0.
+    int playerHealth = 0;
+    int enemyHealth = 0;
+};
+
+/// One pipe line per result, and back.
+std::string EncodeResult(const MatchResult& r);
+bool DecodeResult(const std::string& line, MatchResult* out);
+
+struct LevelRow {
+    int level = 0;
+    int matches = 0;
+    int wins = 0;
+    int losses = 0;
+    int stalls = 0;
+    /// Over every match of the level, stalls counted at the cap.
+    double medianSeconds = 0.0;
+    int detachedTotal = 0;
+    double detachedPerMatch() const {
+        return matches ? static_cast<double>(detachedTotal) / matches : 0.0;
+    }
+    double winRate() const { return matches ? static_cast<double>(wins) / matches : 0.0; }
+};
+
+/// Rows for the levels that were played, in level order.
+std::vector<LevelRow> Summarize(const std::vector<MatchResult>& results);
+
+std::string TableText(const std::vector<LevelRow>& rows);
+std::string CsvText(const std::vector<LevelRow>& rows);
+/// One line per match, in match order.
+std::string MatchCsvText(const std::vector<MatchResult>& results);
+/// A bar per level of its win rate, with the level and the rate written by it.
+std::string SvgChart(const std::vector<LevelRow>& rows);
+
+}  // namespace ink

@@ -1,0 +1,86 @@
+#include "app/StrokeGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <glm/trigonometric.hpp>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/Random.h"
+
+namespace ink {
+
+namespace {
+
+constexpr int kMinJoints = 20;
+constexpr int kMaxJoints = 70;
+constexpr float kMissChance = 0.1f;
+/// The stroke keeps to within this angle of +x, so it always points at the opponent.
+constexpr float kMaxHeading = 75.0f;
+
+glm::vec2 Heading(float degrees) {
+    const float r = glm::radians(degrees);
+    return {std::cos(r), std::sin(r)};
+}
+
+}  // namespace
+
+StrokePoints RandomStroke(std::uint64_t seed, float jointDistance) {
+    // Apart from the scene's own source, so the stroke does not shift the match's draws.
+    Random random(seed ^ 0x5eed5eed5eed5eedull);
+    const int joints = random.Range(kMinJoints, kMaxJoints + 1);
+    const float length = static_cast<float>(joints) * jointDistance;
+    const int bends = random.Range(0, 4);
+    const bool misses = random.Value() < kMissChance;
+
+    glm::vec2 at(0.0f);
+    if (misses)
+        at = Heading(random.Range(50.0f, 130.0f)) * random.Range(1.0f, 3.0f);
+    float heading = random.Range(-35.0f, 35.0f);
+
+    StrokePoints points{at};
+    const float piece = length / static_cast<float>(bends + 1);
+    for (int i = 0; i <= bends; ++i) {
+        at += Heading(heading) * piece;
+        points.push_back(at);
+        heading = std::clamp(heading + random.Range(-45.0f, 45.0f), -kMaxHeading, kMaxHeading);
+    }
+    return points;
+}
+
+std::optional<std::vector<StrokePoints>> LoadStrokes(const std::filesystem::path& file,
+                                                     std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        *error = file.string() + ": cannot read the strokes";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    auto fail = [&](const std::string& problem) {
+        *error = file.string() + ": " + problem;
+        return std::nullopt;
+    };
+    if (j.is_discarded())
+        return fail("not valid JSON");
+    if (!j.is_array() || j.empty())
+        return fail("expected a list of strokes");
+    std::vector<StrokePoints> strokes;
+    for (std::size_t s = 0; s < j.size(); ++s) {
+        const std::string which = "stroke " + std::to_string(s + 1) + ": ";
+        if (!j[s].is_array() || j[s].empty())
+            return fail(which + "expected a list of [x, y] points");
+        StrokePoints points;
+        for (const auto& p : j[s]) {
+            if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+                return fail(which + "a point is [x, y] in world units from the sword base");
+            points.push_back({p[0].get<float>(), p[1].get<float>()});
+        }
+        strokes.push_back(std::move(points));
+    }
+    return strokes;
+}
+
+}  // namespace ink
