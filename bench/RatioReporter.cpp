@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace ink::bench {
 
@@ -44,8 +45,14 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
             continue;
         const double n = Counter(run, "N");
         const double continuous = Counter(run, "continuous");
-        if (n < 0 || continuous < 0)
+        if (n < 0 || continuous < 0) {
+            Kept kept{run.run_name.function_name, Microseconds(run),
+                      static_cast<double>(run.iterations), {}};
+            for (const auto& [name, counter] : run.counters)
+                kept.counters[name] = counter.value;
+            others_.push_back(std::move(kept));
             continue;
+        }
         Runs& r = runs_[{continuous != 0.0, static_cast<int>(n)}];
         const std::string& name = run.run_name.function_name;
         if (StartsWith(name, "RawStep")) {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,15 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     /// difference grows against the body count, and the verdict on the goal.
     void PrintTable() const;
 
+    /// A run of any other benchmark, kept for the tables that read them.
+    struct Kept {
+        std::string name;  ///< the function name, "SwordStart/N:700"
+        double microseconds;  ///< per iteration
+        double iterations;
+        std::map<std::string, double> counters;
+    };
+    const std::vector<Kept>& otherRuns() const { return others_; }
+
   private:
     struct Runs {
         std::vector<double> raw;     ///< microseconds per step, one per round
@@ -36,6 +46,7 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     std::unique_ptr<benchmark::BenchmarkReporter> display_;
     /// By (continuous, chain length).
     std::map<std::pair<bool, int>, Runs> runs_;
+    std::vector<Kept> others_;
 };
 
 }  // namespace ink::bench

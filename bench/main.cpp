@@ -6,6 +6,7 @@
 
 #include "PhysicsStepBench.h"
 #include "RatioReporter.h"
+#include "SwordBench.h"
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -13,11 +14,14 @@ int main(int argc, char** argv) {
         return 1;
     const bool worldsAgree = ink::bench::CheckWorldsAgree();
     ink::bench::RegisterPhysicsStepBenchmarks();
+    ink::bench::RegisterSwordBenchmarks();
     ink::bench::RatioReporter reporter{
         std::unique_ptr<benchmark::BenchmarkReporter>{benchmark::CreateDefaultDisplayReporter()}};
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ink::bench::ReleasePreparedWorlds();
+    ink::bench::ReleaseSwordWorlds();
     reporter.PrintTable();
+    ink::bench::PrintSwordTables(reporter);
     benchmark::Shutdown();
     return worldsAgree ? 0 : 1;
 }

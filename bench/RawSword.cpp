@@ -1,0 +1,230 @@
+#include "RawSword.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "DuelLayout.h"
+#include "SwordScene.h"
+
+namespace ink::bench {
+
+namespace {
+
+// From the game's templates: fighters 24 m apart, the sword held at the
+// fighter's sword point, drawn and enemy joints of one size and mass.
+constexpr float kSwordFighterX[2] = {-12.0f, 12.0f};
+constexpr float kFacing[2] = {1.0f, -1.0f};
+const b2Vec2 kSwordPoint{2.146f, 4.5f};
+constexpr float kRootMass = 70.0f;
+const b2Vec2 kRootCapsule{1.1f, 5.9f};
+/// The game's fighters stand about three times as tall as the step
+/// benchmark's ragdoll, whose bones these are.
+constexpr float kBoneScale = 3.0f;
+constexpr float kBoneDamping = 2.0f;
+constexpr float kSwordBaseMass = 1.0f;
+constexpr float kSwordBaseHalf = 0.45f;
+constexpr float kJointRadius = 0.22f;
+constexpr float kJointMass = 0.04f;
+constexpr float kJointDamping = 0.5f;
+constexpr float kWeldRadius = 0.2f;
+constexpr int kEnemySwordJoints = 20;
+const b2Vec2 kEnemyFirstJoint{-0.35f, 0.07f};
+const b2Vec2 kEnemyJointStep{-0.1957f, 0.0416f};
+
+int Layer(const PhysicsSettings& settings, const char* name) {
+    const int layer = settings.LayerNamed(name);
+    if (layer < 0) {
+        std::fprintf(stderr, "raw sword world: the game has no layer \"%s\"\n", name);
+        std::exit(1);
+    }
+    return layer;
+}
+
+}  // namespace
+
+RawSword::RawSword(const PhysicsSettings& settings, int joints, bool kinematicJoints)
+    : settings_(settings), world_({settings.gravity.x, settings.gravity.y}) {
+    world_.SetContinuousPhysics(settings.continuous);
+    world_.SetAutoClearForces(false);
+    // The game's fighters keep the sword in motion; here nothing would, and
+    // a sleeping sword would make the baseline free.
+    world_.SetAllowSleeping(false);
+    const b2BodyDef staticDef;
+    world_.CreateBody(&staticDef);  // the engine's anchor body
+    // Box2D's filter has 16 bits and the game's layers go up to 31: the
+    // layers this world uses get a bit each.
+    for (const char* name : {"Ground", "PlayerRoot", "EnemyRoot", "PlayerLimbs", "EnemyLimbs",
+                             "PlayerSword", "EnemySword"})
+        layers_.push_back(Layer(settings_, name));
+
+    const float swordTip = kSwordFighterX[0] + kSwordPoint.x + kSwordDirection * 0.2f * joints;
+    b2Body* ground = world_.CreateBody(&staticDef);
+    const float left = std::min(-30.0f, swordTip - 10.0f);
+    const float right = 30.0f;
+    AddBox(*ground, {(right - left) * 0.5f, 0.5f}, {(left + right) * 0.5f, -0.5f}, 0.0f,
+           Layer(settings_, "Ground"));
+
+    for (int side = 0; side < 2; ++side)
+        AddFighter(side, kSwordFighterX[side]);
+
+    // The player's sword base and the drawn joints, welded as Init welds them.
+    const b2Vec2 basePosition{kSwordFighterX[0] + kSwordPoint.x, kSwordPoint.y};
+    const int playerSword = Layer(settings_, "PlayerSword");
+    b2Body* base = AddBody(basePosition, b2_dynamicBody);
+    base->SetGravityScale(0.0f);
+    AddBox(*base, {kSwordBaseHalf, kSwordBaseHalf}, {0.0f, 0.0f}, 1.0f, playerSword);
+    b2MassData baseMass;
+    base->GetMassData(&baseMass);
+    baseMass.I *= kSwordBaseMass / baseMass.mass;
+    baseMass.mass = kSwordBaseMass;
+    base->SetMassData(&baseMass);
+    Weld(*base, *roots_[0]);
+    for (int i = 0; i < joints; ++i) {
+        const glm::vec2 p = SwordJointPosition({basePosition.x, basePosition.y}, i);
+        b2Body* joint =
+            AddBody({p.x, p.y}, kinematicJoints ? b2_kinematicBody : b2_dynamicBody);
+        joint->SetGravityScale(0.0f);
+        joint->SetAngularDamping(kJointDamping);
+        AddCircle(*joint, kJointRadius, kJointMass, playerSword);
+        // Older joints within reach: only the last few can be.
+        for (int k = std::max(0, i - 4); k < i; ++k)
+            if (b2Distance(joint->GetPosition(), drawn_[k]->GetPosition()) <
+                kWeldRadius + kJointRadius)
+                Weld(*joint, *drawn_[k]);
+        const b2Vec2 gap = joint->GetPosition() - basePosition;
+        if (std::abs(gap.x) - kSwordBaseHalf < kWeldRadius &&
+            std::abs(gap.y) - kSwordBaseHalf < kWeldRadius)
+            Weld(*joint, *base);
+        drawn_.push_back(joint);
+    }
+
+    // The enemy's sword: a base and a welded line of joints, as its template has it.
+    const int enemySword = Layer(settings_, "EnemySword");
+    const b2Vec2 enemyBasePosition{kSwordFighterX[1] - kSwordPoint.x, kSwordPoint.y};
+    b2Body* enemyBase = AddBody(enemyBasePosition, b2_dynamicBody);
+    enemyBase->SetGravityScale(0.0f);
+    AddBox(*enemyBase, {kSwordBaseHalf, kSwordBaseHalf}, {0.0f, 0.0f}, 1.0f, enemySword);
+    enemyBase->SetMassData(&baseMass);
+    Weld(*enemyBase, *roots_[1]);
+    b2Body* previous = enemyBase;
+    for (int i = 0; i < kEnemySwordJoints; ++i) {
+        const b2Vec2 at = enemyBasePosition + kEnemyFirstJoint + static_cast<float>(i) * kEnemyJointStep;
+        b2Body* joint = AddBody(at, b2_dynamicBody);
+        joint->SetGravityScale(0.0f);
+        joint->SetAngularDamping(kJointDamping);
+        AddCircle(*joint, kJointRadius, kJointMass, enemySword);
+        Weld(*joint, *previous);
+        previous = joint;
+    }
+}
+
+void RawSword::AddFighter(int side, float x) {
+    const char* rootLayer = side == 0 ? "PlayerRoot" : "EnemyRoot";
+    const int limbs = Layer(settings_, side == 0 ? "PlayerLimbs" : "EnemyLimbs");
+    b2Body* root = AddBody({x, 0.0f}, b2_dynamicBody);
+    root->SetFixedRotation(true);
+    AddCapsule(*root, kRootCapsule, {0.0f, kRootCapsule.y * 0.5f}, 1.0f, Layer(settings_, rootLayer));
+    b2MassData md;
+    root->GetMassData(&md);
+    md.mass = kRootMass;
+    root->SetMassData(&md);
+    roots_[side] = root;
+
+    std::vector<b2Body*> bones;
+    for (const Bone& bone : kBones) {
+        const b2Vec2 at{x + kFacing[side] * bone.centre.x * kBoneScale, bone.centre.y * kBoneScale};
+        b2Body* body = AddBody(at, b2_dynamicBody);
+        body->SetAngularDamping(kBoneDamping);
+        AddCapsule(*body, {bone.size.x * kBoneScale, bone.size.y * kBoneScale}, {0.0f, 0.0f}, 1.0f,
+                   limbs);
+        if (bone.parent >= 0) {
+            b2RevoluteJointDef hinge;
+            const b2Vec2 joint{x + kFacing[side] * bone.joint.x * kBoneScale,
+                               bone.joint.y * kBoneScale};
+            hinge.Initialize(body, bones[bone.parent], joint);
+            world_.CreateJoint(&hinge);
+        }
+        bones.push_back(body);
+    }
+}
+
+b2Body* RawSword::AddBody(b2Vec2 at, b2BodyType type) {
+    b2BodyDef def;
+    def.type = type;
+    def.position = at;
+    ++bodies_;
+    return world_.CreateBody(&def);
+}
+
+void RawSword::AddFixture(b2Body& body, const b2Shape& shape, float density, int layer) {
+    b2FixtureDef def;
+    def.shape = &shape;
+    def.density = density;
+    def.friction = 0.4f;
+    def.filter.categoryBits = 0;
+    def.filter.maskBits = 0;
+    for (std::size_t bit = 0; bit < layers_.size(); ++bit) {
+        if (layers_[bit] == layer) def.filter.categoryBits = static_cast<uint16>(1u << bit);
+        if (settings_.Collide(layer, layers_[bit]))
+            def.filter.maskBits = static_cast<uint16>(def.filter.maskBits | (1u << bit));
+    }
+    body.CreateFixture(&def);
+}
+
+void RawSword::AddCircle(b2Body& body, float radius, float mass, int layer) {
+    b2CircleShape circle;
+    circle.m_radius = radius;
+    AddFixture(body, circle, mass / (b2_pi * radius * radius), layer);
+}
+
+void RawSword::AddBox(b2Body& body, b2Vec2 halfSize, b2Vec2 centre, float density, int layer) {
+    b2PolygonShape box;
+    box.SetAsBox(halfSize.x, halfSize.y, centre, 0.0f);
+    AddFixture(body, box, density, layer);
+}
+
+void RawSword::AddCapsule(b2Body& body, b2Vec2 size, b2Vec2 centre, float density, int layer) {
+    // Two end circles and the box between them, as the engine builds one.
+    const float radius = size.x * 0.5f;
+    const float half = std::max(size.y * 0.5f - radius, 0.0f);
+    for (float sign : {-1.0f, 1.0f}) {
+        b2CircleShape end;
+        end.m_p = centre + b2Vec2{0.0f, sign * half};
+        end.m_radius = radius;
+        AddFixture(body, end, density, layer);
+    }
+    if (radius > b2_linearSlop && half > b2_linearSlop)
+        AddBox(body, {radius, half}, centre, density, layer);
+}
+
+void RawSword::Weld(b2Body& a, b2Body& b) {
+    b2WeldJointDef weld;
+    weld.Initialize(&a, &b, a.GetPosition());
+    world_.CreateJoint(&weld);
+    ++welds_;
+}
+
+void RawSword::MakeJointsDynamic() {
+    for (b2Body* joint : drawn_)
+        joint->SetType(b2_dynamicBody);
+}
+
+void RawSword::Step() {
+    const int sub = std::max(1, settings_.subSteps);
+    for (int i = 0; i < sub; ++i)
+        world_.Step(settings_.fixedDeltaTime / static_cast<float>(sub),
+                    settings_.velocityIterations, settings_.positionIterations);
+    world_.ClearForces();
+}
+
+int RawSword::touchingContactCount() const {
+    int touching = 0;
+    for (const b2Contact* c = world_.GetContactList(); c; c = c->GetNext())
+        if (c->IsTouching()) ++touching;
+    return touching;
+}
+
+}  // namespace ink::bench

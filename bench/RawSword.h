@@ -1,0 +1,54 @@
+// The sword match on Box2D alone: the baseline of the sword benchmarks.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <vector>
+
+#include "platform/Physics2D.h"
+
+namespace ink::bench {
+
+/// Bodies and welds as the game scene has them with a straight drawn sword
+/// of `joints` joints: two fighters (a root of the game's mass and sixteen
+/// hinged bones each), the player's sword base welded to its fighter, the
+/// enemy's sword (base and twenty welded joints), and the drawn joints, each
+/// welded to every older joint and to the base its welding circle overlaps,
+/// as DrawnJoint::Init welds them. Layers filter as the game's matrix says.
+class RawSword {
+  public:
+    /// `kinematicJoints`: the drawn joints as they are before the start.
+    RawSword(const PhysicsSettings& settings, int joints, bool kinematicJoints);
+    RawSword(const RawSword&) = delete;
+    RawSword& operator=(const RawSword&) = delete;
+
+    /// What the start does to the physics: every drawn joint made dynamic.
+    void MakeJointsDynamic();
+    /// One physics step as the game runs it: its sub-steps, then forces cleared.
+    void Step();
+
+    int bodyCount() const { return bodies_; }
+    int jointCount() const { return world_.GetJointCount(); }
+    int weldCount() const { return welds_; }
+    int touchingContactCount() const;
+    b2World& world() { return world_; }
+
+  private:
+    b2Body* AddBody(b2Vec2 at, b2BodyType type);
+    void AddCircle(b2Body& body, float radius, float mass, int layer);
+    void AddBox(b2Body& body, b2Vec2 halfSize, b2Vec2 centre, float density, int layer);
+    void AddCapsule(b2Body& body, b2Vec2 size, b2Vec2 centre, float density, int layer);
+    void AddFixture(b2Body& body, const b2Shape& shape, float density, int layer);
+    void Weld(b2Body& a, b2Body& b);
+    void AddFighter(int side, float x);
+
+    const PhysicsSettings& settings_;
+    b2World world_;
+    std::vector<int> layers_;  ///< the game's layer of each filter bit
+    std::vector<b2Body*> drawn_;
+    b2Body* roots_[2] = {};
+    int bodies_ = 0;
+    int welds_ = 0;
+};
+
+}  // namespace ink::bench

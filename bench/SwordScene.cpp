@@ -1,0 +1,220 @@
+#include "SwordScene.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <glm/gtc/quaternion.hpp>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+
+#include "app/GameTypes.h"
+#include "drawing/DrawManager.h"
+#include "drawing/DrawnJoint.h"
+#include "fighters/EnemyController.h"
+#include "fighters/PlayerController.h"
+#include "presentation/UIManager.h"
+
+namespace ink::bench {
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+/// Frames run after the start before anything is timed.
+constexpr int kDuelWarmUpFrames = 30;
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "sword benchmark: %s\n", what.c_str());
+    std::exit(1);
+}
+
+std::filesystem::path& GeneratedAssets() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+GameObject& SwordBaseObject() {
+    CrossGuard* guard = PlayerController::Instance().swordGuard();
+    if (!guard) Fail("the player has no sword in the game scene");
+    return guard->gameObject();
+}
+
+}  // namespace
+
+std::filesystem::path GameAssets() { return INKBLADE_ASSETS; }
+
+std::filesystem::path GameAssetsWithoutWeldProjection() {
+    std::filesystem::path& folder = GeneratedAssets();
+    if (!folder.empty()) return folder;
+    folder = std::filesystem::temp_directory_path() /
+             ("inkblade_bench_no_projection_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(GameAssets()))
+        if (entry.path().filename() != "physics.json")
+            std::filesystem::create_directory_symlink(entry.path(), folder / entry.path().filename());
+    // The game's own file with one value turned, so that nothing else can
+    // drift from what the game runs.
+    std::ifstream in(GameAssets() / "physics.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string physics = text.str();
+    const std::string on = "\"weldProjection\": true";
+    const auto at = physics.find(on);
+    if (at == std::string::npos) Fail("assets/physics.json does not say \"weldProjection\": true");
+    physics.replace(at, on.size(), "\"weldProjection\": false");
+    std::ofstream(folder / "physics.json") << physics;
+    return folder;
+}
+
+void RemoveGeneratedAssets() {
+    std::filesystem::path& folder = GeneratedAssets();
+    if (folder.empty()) return;
+    std::filesystem::remove_all(folder);
+    folder.clear();
+}
+
+const PhysicsSettings& GamePhysics() {
+    static const PhysicsSettings settings = [] {
+        SwordScene probe(0, GameAssets());
+        return probe.scene().physics().settings();
+    }();
+    return settings;
+}
+
+glm::vec2 SwordJointPosition(glm::vec2 base, int i) {
+    return {base.x + kSwordDirection * 0.2f * static_cast<float>(i), base.y};
+}
+
+SwordScene::SwordScene(int joints, const std::filesystem::path& assets)
+    : scene_(std::make_unique<Scene>(SceneSetup{assets, &GameTypes(), 1})) {
+    std::string error;
+    if (!scene_->LoadInitial(&error)) Fail("game scene from " + assets.string() + ": " + error);
+    for (int i = 0; i < 2; ++i)
+        scene_->Frame(kFrame);
+
+    DrawManager& draw = DrawManager::Instance();
+    if (!draw.joint) Fail("the draw manager has no joint template");
+    if (draw.jointDistance != 0.2f) Fail("the draw manager no longer spaces joints 0.2 apart");
+    base_ = glm::vec2(SwordBaseObject().position());
+    joints_.reserve(static_cast<std::size_t>(joints));
+    for (int i = 0; i < joints; ++i) {
+        const glm::vec2 at = SwordJointPosition(base_, i);
+        DrawnJoint& made =
+            scene_->Instantiate(*draw.joint, {at, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        made.Init(draw.jointDistance);
+        draw.joints.push_back(&made);
+        joints_.push_back(&made);
+    }
+    if (joints > 0)
+        tipFromBase_ = SwordJointPosition(base_, joints - 1) - base_;
+    // Listeners of the joints of earlier scenes are still on the class-wide
+    // event until it next fires; the game's start would walk them once.
+    DrawnJoint::startCheck().Fire();
+}
+
+SwordScene::~SwordScene() = default;
+
+void SwordScene::Start() { UIManager::Instance().StartGame(); }
+
+void SwordScene::BeginDuel() {
+    // As the sword shape test has it: hits land but take no health and push
+    // nobody off the stage, so the duel goes on for as long as it is timed.
+    for (DrawnJoint* j : scene_->FindObjectsOfType<DrawnJoint>())
+        j->damage = 0;
+    PlayerController::Instance().damageForce = 0.0f;
+    EnemyController::Instance().damageForce = 0.0f;
+    scene_->input().Press({640.0f, 300.0f});
+    scene_->Frame(kFrame);
+    for (int i = 0; i < kDuelWarmUpFrames; ++i)
+        Frame();
+}
+
+void SwordScene::Frame() {
+    const bool in = frame_ % 180 < 90;
+    ++frame_;
+    scene_->input().Move({640.0f + (in ? 300.0f : -300.0f), 300.0f});
+    scene_->Frame(kFrame);
+}
+
+long SwordScene::physicsSteps() const {
+    const Clock& clock = scene_->clock();
+    return std::lround(clock.fixedTime() / clock.fixedDeltaTime());
+}
+
+bool SwordScene::duelRunning() const {
+    return PlayerController::Instance().running() && EnemyController::Instance().running();
+}
+
+float SwordScene::tipDrift() const {
+    if (joints_.empty()) return 0.0f;
+    const GameObject& base = SwordBaseObject();
+    const glm::vec3 tip = joints_.back()->gameObject().position();
+    const glm::vec2 now = glm::vec2(glm::inverse(base.rotation()) * (tip - base.position()));
+    return glm::distance(now, tipFromBase_);
+}
+
+SwordScene::CheckWork SwordScene::PredictCheckWork() const {
+    // DrawnJoint::CheckConnection step for step, on a copy of the graph.
+    CheckWork work;
+    std::vector<char> tested;
+    std::unordered_map<const DrawnJoint*, int> index;
+    const auto& all = DrawManager::Instance().joints;
+    index.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (const DrawnJoint* j = all[i].get()) index[j] = static_cast<int>(i);
+    std::vector<std::vector<int>> neighbours(all.size());
+    std::vector<char> base(all.size(), 0);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const DrawnJoint* j = all[i].get();
+        if (!j) continue;
+        base[i] = j->connectedToBase ? 1 : 0;
+        for (const auto& c : j->connections) {
+            const auto it = index.find(c.get());
+            if (it != index.end()) neighbours[i].push_back(it->second);
+        }
+    }
+    tested.assign(all.size(), 0);
+    // Iterative, so that predicting the depth cannot itself run out of stack.
+    struct Call {
+        int joint;
+        std::size_t next;
+    };
+    std::vector<Call> stack;
+    for (std::size_t start = 0; start < all.size(); ++start) {
+        if (!all[start].get()) continue;
+        std::fill(tested.begin(), tested.end(), 0);
+        stack.assign(1, {static_cast<int>(start), 0});
+        ++work.calls;
+        tested[start] = 1;
+        if (base[start]) continue;
+        while (!stack.empty()) {
+            work.deepest = std::max(work.deepest, static_cast<int>(stack.size()));
+            Call& f = stack.back();
+            bool found = false;
+            bool descended = false;
+            while (f.next < neighbours[f.joint].size()) {
+                const int n = neighbours[f.joint][f.next++];
+                if (tested[n]) continue;
+                if (base[n]) {
+                    found = true;
+                    break;
+                }
+                ++work.calls;
+                tested[n] = 1;
+                stack.push_back({n, 0});
+                descended = true;
+                break;
+            }
+            if (found) break;
+            if (!descended) stack.pop_back();
+        }
+    }
+    return work;
+}
+
+}  // namespace ink::bench

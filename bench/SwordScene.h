@@ -1,0 +1,83 @@
+// The match as the game plays it, for the sword benchmarks: the game's own
+// scene with a straight drawn sword of any length, started and then duelled.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/Physics2D.h"
+#include "platform/Scene.h"
+
+namespace ink {
+class DrawnJoint;
+}
+
+namespace ink::bench {
+
+/// The game's assets folder.
+std::filesystem::path GameAssets();
+
+/// A folder that is the game's assets but for a physics.json without weld
+/// projection; made on first use (links to the game's files), removed by
+/// RemoveGeneratedAssets.
+std::filesystem::path GameAssetsWithoutWeldProjection();
+void RemoveGeneratedAssets();
+
+/// The game's physics settings, as its physics.json gives them.
+const PhysicsSettings& GamePhysics();
+
+/// The sword drawn from the base outward, away from the enemy: every joint is
+/// 0.2 past the one before, as a straight stroke spawns them.
+glm::vec2 SwordJointPosition(glm::vec2 base, int i);
+/// Which way the drawn sword runs from its base.
+inline constexpr float kSwordDirection = -1.0f;
+
+/// The game scene loaded from `assets`, two frames in (every manager has had
+/// its first frame), with `joints` drawn joints spawned the way the draw
+/// manager spawns them, but past the ink limit.
+class SwordScene {
+  public:
+    SwordScene(int joints, const std::filesystem::path& assets);
+    ~SwordScene();
+    SwordScene(const SwordScene&) = delete;
+    SwordScene& operator=(const SwordScene&) = delete;
+
+    /// The start button: every drawn joint goes dynamic and checks its route
+    /// to the sword base.
+    void Start();
+    /// After the start: hits that hurt nobody, the player pressing to run,
+    /// and a few frames for the duel to get going.
+    void BeginDuel();
+    /// One frame of 1/60 s; the player runs in for 1.5 s and back for 1.5 s,
+    /// so the sword swings.
+    void Frame();
+
+    Scene& scene() { return *scene_; }
+    /// Physics steps run so far.
+    long physicsSteps() const;
+    /// Whether both fighters are still in the match.
+    bool duelRunning() const;
+    glm::vec2 swordBase() const { return base_; }
+    /// How far the tip of the sword is from where it was drawn, relative to
+    /// the base: near 0 while the sword holds its shape.
+    float tipDrift() const;
+
+    /// The connection check's work at the start, worked out from the weld
+    /// graph without running it: calls of CheckConnection summed over every
+    /// joint's check, and the deepest recursion of one check.
+    struct CheckWork {
+        long calls = 0;
+        int deepest = 0;
+    };
+    CheckWork PredictCheckWork() const;
+
+  private:
+    std::unique_ptr<Scene> scene_;
+    std::vector<DrawnJoint*> joints_;
+    glm::vec2 base_{0.0f};
+    glm::vec2 tipFromBase_{0.0f};
+    int frame_ = 0;
+};
+
+}  // namespace ink::bench
