@@ -19,7 +19,7 @@ const char* Usage() {
     return "usage: inkblade [--headless] [--scene FILE] [--seed N] [--frames N]\n"
            "                [--script FILE] [--data-dir DIR] [--assets DIR] [--trace SECONDS]\n"
            "                [--screenshot-after SECONDS FILE] [--quit-after SECONDS] [--stats]\n"
-           "                [--size WIDTHxHEIGHT]\n"
+           "                [--size WIDTHxHEIGHT] [--replay FILE] [--record FILE]\n"
            "  --headless       run without a window at 60 frames per second of game time\n"
            "  --scene FILE     load this scene file instead of assets/scene.json\n"
            "  --seed N         seed of the random source (default 1)\n"
@@ -32,6 +32,9 @@ const char* Usage() {
            "  --quit-after SECONDS  close the window after so much game time\n"
            "  --stats          print frame times (logic, physics, drawing) every few seconds\n"
            "  --size WxH       the window's size at start (default 1280x720)\n"
+           "  --replay FILE    play a recorded session back (every frame of it)\n"
+           "  --record FILE    record the session to FILE (the window records every\n"
+           "                   session to replays/ in the data folder unless told here)\n"
            "In the window, F12 writes a screenshot to the data folder and Escape quits.\n";
 }
 
@@ -47,6 +50,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
             cl.headless = true;
         } else if (arg == "--help" || arg == "-h") {
             cl.help = true;
+        } else if (arg == "--replay" || arg == "--record") {
+            const char* v = value();
+            if (!v) {
+                *error = std::string(arg) + " needs a file";
+                return std::nullopt;
+            }
+            (arg == "--replay" ? cl.replay : cl.record) = v;
         } else if (arg == "--scene" || arg == "--script" || arg == "--data-dir" ||
                    arg == "--assets") {
             const char* v = value();
@@ -106,6 +116,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
             *error = "unknown option " + std::string(arg);
             return std::nullopt;
         }
+    }
+    if (!cl.replay.empty() && !cl.script.empty()) {
+        *error = "--replay plays recorded input; it cannot take a --script as well";
+        return std::nullopt;
     }
     return cl;
 }

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "app/MatchReporter.h"
 #include "app/MatchTrace.h"
+#include "app/Replay.h"
 #include "match/GameManager.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
@@ -73,67 +76,120 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
         script = InputScript::Load(cl.script, &result.line);
         if (!script) return result;
     }
-    // Headless runs keep progress only where --data-dir says, never in the player's folder.
-    SettingsStore settings(cl.dataDir);
-    Analytics analytics(cl.dataDir.empty() ? std::filesystem::path() : cl.dataDir / "analytics.jsonl");
+    std::optional<Replay> replay;
+    if (!cl.replay.empty()) {
+        replay = Replay::Load(cl.replay, &result.line);
+        if (!replay) return result;
+    }
+    // Headless runs keep progress only where --data-dir says, never in the player's folder;
+    // a replay starts from its own progress, in memory.
+    const std::filesystem::path dataDir = replay ? std::filesystem::path() : cl.dataDir;
+    SettingsStore settings(dataDir);
+    if (replay) replay->ApplyProgress(settings);
+    Analytics analytics(dataDir.empty() ? std::filesystem::path() : dataDir / "analytics.jsonl");
     RecordingHaptics haptics;
     Services services{&settings, &analytics, &haptics, nullptr};
 
-    Scene scene(SceneSetup{cl.assets, &types, cl.seed, services});
+    const std::uint64_t seed = replay ? replay->seed : cl.seed;
+    const std::filesystem::path sceneFile = replay && !replay->scene.empty() ? replay->scene : cl.scene;
+    Scene scene(SceneSetup{cl.assets, &types, seed, services});
+    if (replay) scene.input().SetScreenSize(replay->screen.x, replay->screen.y);
+    std::optional<ReplayRecorder> recorder;
+    if (!cl.record.empty()) {
+        const glm::ivec2 screen{scene.input().screenWidth(), scene.input().screenHeight()};
+        recorder.emplace(cl.record, seed, settings, screen, sceneFile);
+        recorder->Listen(scene.input());
+    }
+    bool afterFrame = false;
+    auto record = [&](ReplayEvent e) {
+        if (!recorder) return;
+        afterFrame ? recorder->RecordAfterFrame(std::move(e)) : recorder->Record(std::move(e));
+    };
     std::string error;
-    const bool loaded = cl.scene.empty() ? scene.LoadInitial(&error) : scene.LoadFile(cl.scene, &error);
+    const bool loaded = sceneFile.empty() ? scene.LoadInitial(&error) : scene.LoadFile(sceneFile, &error);
     if (!loaded) {
         result.line = error;
         return result;
     }
     std::string scriptError;
+    const std::string source = replay ? "replay: " : "script: ";
     const InputScript::Actions actions{
         [&](const std::string& path) {
             // A hidden button is a click the player could not make: noted, not fatal,
             // since when a match ends depends on how it went.
             std::string e;
-            if (ClickButton(scene, path, &e)) return;
+            if (ClickButton(scene, path, &e)) {
+                record({.kind = ReplayEvent::Kind::Click, .target = path});
+                return;
+            }
             if (!scene.Find(path) && scriptError.empty())
-                scriptError = "script: " + e;
+                scriptError = source + e;
             else
-                std::fprintf(stderr, "inkblade: script: %s; click ignored\n", e.c_str());
+                std::fprintf(stderr, "inkblade: %s%s; click ignored\n", source.c_str(), e.c_str());
         },
         [&](const std::string& path, const std::string& text) {
             GameObject* o = scene.Find(path);
             auto* field = o ? o->GetComponent<UiTextField>() : nullptr;
-            if (field)
+            if (field) {
                 field->SetText(text);
-            else if (scriptError.empty())
-                scriptError = "script: no text field at \"" + path + "\"";
+                record({.kind = ReplayEvent::Kind::Type, .target = path, .text = text});
+            } else if (scriptError.empty())
+                scriptError = source + "no text field at \"" + path + "\"";
         },
         [&](const std::string& name, bool arg) {
             std::string e;
-            if (!CallOperation(scene, name, arg, &e) && scriptError.empty()) scriptError = "script: " + e;
+            if (CallOperation(scene, name, arg, &e))
+                record({.kind = ReplayEvent::Kind::Call, .target = name, .arg = arg});
+            else if (scriptError.empty())
+                scriptError = source + e;
         }};
     double nextTrace = cl.trace;
     int reportedLoad = 0;
-    for (long frame = 1; frame <= cl.frames; ++frame) {
+    bool matchEnded = false;
+    const long frames = replay ? static_cast<long>(replay->frames.size()) : cl.frames;
+    for (long frame = 1; frame <= frames; ++frame) {
         if (scene.loadCount() != reportedLoad && scene.FindObjectOfType<GameManager>()) {
             // Each scene load is one match: a fresh reporter listens to it.
             reportedLoad = scene.loadCount();
-            scene.CreateObject("MatchReporter").AddComponent<MatchReporter>().matchNumber = reportedLoad;
+            auto& reporter = scene.CreateObject("MatchReporter").AddComponent<MatchReporter>();
+            reporter.matchNumber = reportedLoad;
+            reporter.print = [&](const std::string& line) {
+                std::puts(line.c_str());
+                matchEnded = true;
+            };
         }
         if (script) script->Feed(frame, scene.clock().time(), scene.input(), actions);
-        if (!scriptError.empty()) {
-            result.line = scriptError;
-            return result;
-        }
+        if (replay) FeedReplayEvents(replay->frames[frame - 1].before, scene.input(), actions);
+        if (!scriptError.empty()) break;
         scene.input().SetOverUi(PointerOverUi(scene, scene.input().nextPointerPosition()));
-        scene.Frame(kFrameTime);
+        const float dt = replay ? replay->frames[frame - 1].dt : kFrameTime;
+        if (recorder) recorder->StartFrame(dt, scene.input());
+        scene.Frame(dt);
+        if (replay) {
+            afterFrame = true;
+            FeedReplayEvents(replay->frames[frame - 1].after, scene.input(), actions);
+            afterFrame = false;
+            if (!scriptError.empty()) break;
+        }
+        if (recorder && std::exchange(matchEnded, false) && !recorder->Save(&error))
+            std::fprintf(stderr, "inkblade: %s\n", error.c_str());
         if (cl.trace > 0 && scene.clock().time() + 1e-6 >= nextTrace) {
             nextTrace += cl.trace;
             if (const std::string line = TraceLine(scene); !line.empty()) std::puts(line.c_str());
         }
     }
+    if (!scriptError.empty()) {
+        result.line = scriptError;
+        return result;
+    }
+    if (recorder && !recorder->Save(&error)) {
+        result.line = error;
+        return result;
+    }
     char line[320];
     std::snprintf(line, sizeof line,
                   "result frames=%ld time=%.3f objects=%zu bodies=%d level=%d win=%d digest=%s",
-                  cl.frames, scene.clock().time(), scene.objectCount(), scene.physics().bodyCount(),
+                  frames, scene.clock().time(), scene.objectCount(), scene.physics().bodyCount(),
                   settings.GetInt("Level", 0), settings.GetInt("Win", 0), SceneDigest(scene).c_str());
     result.ok = true;
     result.line = line;

@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "app/MatchReporter.h"
+#include "app/Replay.h"
+#include "match/GameManager.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "platform/Scene.h"
@@ -68,10 +72,18 @@ private:
 };
 
 /// Routes the pointer to interface buttons and the text field: a button is
-/// clicked when a press that began on it is let go on it.
+/// clicked when a press that began on it is let go on it. What it does to
+/// the scene goes into the replay as following the frame.
 class WidgetInput {
 public:
-    void AfterFrame(Scene& scene, SdlWindow& window, const SdlWindow::Events& events) {
+    void AfterFrame(Scene& scene, SdlWindow& window, const SdlWindow::Events& events,
+                    ReplayRecorder* recorder) {
+        auto setText = [&](UiTextField& field, std::string text) {
+            field.SetText(text);
+            if (recorder)
+                recorder->RecordAfterFrame(
+                    {.kind = ReplayEvent::Kind::Type, .target = field.gameObject().Path(), .text = text});
+        };
         const Input& in = scene.input();
         const glm::vec2 p = in.pointerPosition();
         if (in.GetPointerDown()) {
@@ -84,7 +96,8 @@ public:
         }
         if (in.GetPointerUp()) {
             UiButton* button = pressed_.get();
-            if (button && button == Hit<UiButton>(scene, p)) button->Click();
+            if (button && button == Hit<UiButton>(scene, p) && button->Click() && recorder)
+                recorder->RecordAfterFrame({.kind = ReplayEvent::Kind::Click, .target = button->gameObject().Path()});
             pressed_ = nullptr;
         }
         if (UiTextField* field = focused_.get()) {
@@ -94,11 +107,11 @@ public:
                 std::size_t cut = text.size() - 1;
                 while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
                 text.erase(cut);
-                field->SetText(text);
+                setText(*field, text);
             }
             for (char c : events.typed) {
                 if (field->maxLength > 0 && static_cast<int>(field->text.size()) >= field->maxLength) break;
-                field->SetText(field->text + c);
+                setText(*field, field->text + c);
             }
             if (events.enter) {
                 focused_ = nullptr;
@@ -132,9 +145,19 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
             return 1;
         }
     }
+    std::optional<Replay> replay;
+    if (!cl.replay.empty()) {
+        std::string error;
+        replay = Replay::Load(cl.replay, &error);
+        if (!replay) {
+            std::fprintf(stderr, "inkblade: %s\n", error.c_str());
+            return 1;
+        }
+    }
     SdlWindow window;
     std::string error;
-    if (!window.Open("Inkblade", cl.width, cl.height, &error)) {
+    const glm::ivec2 openSize = replay ? replay->screen : glm::ivec2{cl.width, cl.height};
+    if (!window.Open("Inkblade", openSize.x, openSize.y, &error)) {
         std::fprintf(stderr, "inkblade: %s\n", error.c_str());
         return 1;
     }
@@ -145,13 +168,32 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
         return 1;
     }
     const std::filesystem::path data = UserDataFolder(cl);
-    SettingsStore settings(data);
-    Analytics analytics(data / "analytics.jsonl");
+    // A replay plays from its own progress, in memory: the player's stays as it is.
+    SettingsStore settings(replay ? std::filesystem::path() : data);
+    if (replay) replay->ApplyProgress(settings);
+    Analytics analytics(replay ? std::filesystem::path() : data / "analytics.jsonl");
     std::unique_ptr<HapticDevice> haptics = MakeControllerHaptics();
     SdlAudio audio(cl.assets);
-    Scene scene(SceneSetup{cl.assets, &types, cl.seed, {&settings, &analytics, haptics.get(), &audio}});
-    window.Pump(scene.input());  // the screen size before anything reads it
-    const bool loaded = cl.scene.empty() ? scene.LoadInitial(&error) : scene.LoadFile(cl.scene, &error);
+    const std::uint64_t seed = replay ? replay->seed : cl.seed;
+    const std::filesystem::path sceneFile = replay && !replay->scene.empty() ? replay->scene : cl.scene;
+    Scene scene(SceneSetup{cl.assets, &types, seed, {&settings, &analytics, haptics.get(), &audio}});
+    // A replay feeds the scene's input itself; the player's pointer goes nowhere.
+    Input ignoredPointer;
+    Input& pointer = replay ? ignoredPointer : scene.input();
+    window.Pump(pointer);  // the screen size before anything reads it
+    if (replay) scene.input().SetScreenSize(replay->screen.x, replay->screen.y);
+    std::optional<ReplayRecorder> recorder;
+    if (!replay) {
+        const glm::ivec2 screen{scene.input().screenWidth(), scene.input().screenHeight()};
+        recorder.emplace(cl.record.empty() ? NewReplayFile(data / "replays") : cl.record, seed, settings,
+                         screen, sceneFile);
+        recorder->Listen(scene.input());
+    }
+    auto saveReplay = [&] {
+        std::string e;
+        if (recorder && !recorder->Save(&e)) std::fprintf(stderr, "inkblade: %s\n", e.c_str());
+    };
+    const bool loaded = sceneFile.empty() ? scene.LoadInitial(&error) : scene.LoadFile(sceneFile, &error);
     if (!loaded) {
         std::fprintf(stderr, "inkblade: %s\n", error.c_str());
         return 1;
@@ -164,32 +206,77 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
     auto last = Clock::now();
     long frame = 0;
     int screenshotCount = 0;
+    int reportedLoad = 0;
+    bool matchEnded = false;
+    const InputScript::Actions replayActions{
+        [&](const std::string& path) {
+            std::string e;
+            if (!ClickButton(scene, path, &e)) std::fprintf(stderr, "inkblade: replay: %s\n", e.c_str());
+        },
+        [&](const std::string& path, const std::string& text) {
+            GameObject* o = scene.Find(path);
+            if (auto* f = o ? o->GetComponent<UiTextField>() : nullptr)
+                f->SetText(text);
+            else
+                std::fprintf(stderr, "inkblade: replay: no text field at \"%s\"\n", path.c_str());
+        },
+        [&](const std::string& name, bool) {
+            std::fprintf(stderr, "inkblade: replay: the window does not make calls such as %s\n", name.c_str());
+        }};
     for (;;) {
         const auto start = Clock::now();
-        const SdlWindow::Events events = window.Pump(scene.input());
+        const SdlWindow::Events events = window.Pump(pointer);
         if (events.quit) break;
+        if (replay && frame >= static_cast<long>(replay->frames.size())) break;
         ++frame;
+        if (scene.loadCount() != reportedLoad && scene.FindObjectOfType<GameManager>()) {
+            // As headless runs do, so that both play a replay alike: one reporter per match.
+            reportedLoad = scene.loadCount();
+            auto& reporter = scene.CreateObject("MatchReporter").AddComponent<MatchReporter>();
+            reporter.matchNumber = reportedLoad;
+            reporter.print = [&](const std::string& line) {
+                std::puts(line.c_str());
+                std::fflush(stdout);
+                matchEnded = true;
+            };
+        }
         // A script plays at the headless pace, so it plays the same match.
         float dt = std::chrono::duration<float>(start - last).count();
         last = start;
-        if (script) {
+        if (replay) {
+            dt = replay->frames[frame - 1].dt;
+            FeedReplayEvents(replay->frames[frame - 1].before, scene.input(), replayActions);
+        } else if (script) {
             dt = 1.0f / 60.0f;
             script->Feed(frame, scene.clock().time(), scene.input(),
                          {[&](const std::string& path) {
                               std::string e;
-                              if (!ClickButton(scene, path, &e)) std::fprintf(stderr, "inkblade: script: %s\n", e.c_str());
+                              if (!ClickButton(scene, path, &e))
+                                  std::fprintf(stderr, "inkblade: script: %s\n", e.c_str());
+                              else if (recorder)
+                                  recorder->Record({.kind = ReplayEvent::Kind::Click, .target = path});
                           },
                           [&](const std::string& path, const std::string& text) {
                               GameObject* o = scene.Find(path);
-                              if (auto* f = o ? o->GetComponent<UiTextField>() : nullptr) f->SetText(text);
+                              auto* f = o ? o->GetComponent<UiTextField>() : nullptr;
+                              if (!f) return;
+                              f->SetText(text);
+                              if (recorder)
+                                  recorder->Record({.kind = ReplayEvent::Kind::Type, .target = path, .text = text});
                           },
                           [&](const std::string&, bool) {}});
         }
         scene.input().SetOverUi(PointerOverUi(scene, scene.input().nextPointerPosition()));
         const auto logicStart = Clock::now();
+        if (recorder) recorder->StartFrame(dt, scene.input());
         scene.Frame(dt);
         // Between frames, as a script's clicks are: the frame's own edges decide.
-        widgets.AfterFrame(scene, window, events);
+        if (replay)
+            FeedReplayEvents(replay->frames[frame - 1].after, scene.input(), replayActions);
+        else
+            widgets.AfterFrame(scene, window, events, recorder ? &*recorder : nullptr);
+        // A finished match is on disk before the next one can crash.
+        if (std::exchange(matchEnded, false)) saveReplay();
         const double frameSeconds = std::chrono::duration<double>(Clock::now() - logicStart).count();
         const auto drawStart = Clock::now();
         const glm::ivec2 size = window.drawableSize();
@@ -220,10 +307,11 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
         }
         if (cl.quitAfter > 0 && now >= cl.quitAfter) break;
         // Without vertical sync (a virtual display) keep to the target rate.
-        const double budget = 1.0 / std::max(scene.targetFrameRate, 1);
+        const double budget = replay ? dt : 1.0 / std::max(scene.targetFrameRate, 1);
         const double spent = std::chrono::duration<double>(Clock::now() - start).count();
         if (!script && spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
     }
+    saveReplay();
     painter.Shutdown();
     renderer.Shutdown();
     return 0;

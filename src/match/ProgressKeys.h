@@ -11,4 +11,8 @@ inline constexpr const char* kEnemySword = "EnemySword";    ///< int, index into
 inline constexpr const char* kGround = "Ground";            ///< int, index into the levels
 inline constexpr const char* kPlayerName = "PlayerName";    ///< string, shown in the menu
 
+/// Every key above: what a replay stores as the progress its session started from.
+inline constexpr const char* kAll[] = {kLevel,      kWin,    kEnemyName, kPlayerSword,
+                                       kEnemySword, kGround, kPlayerName};
+
 }  // namespace ink::keys

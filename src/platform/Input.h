@@ -3,8 +3,15 @@
 
 #include <algorithm>
 #include <glm/vec2.hpp>
+#include <vector>
 
 namespace ink {
+
+/// One pointer event as a backend fed it.
+struct PointerEvent {
+    enum class Kind { Press, Move, Release } kind = Kind::Move;
+    glm::vec2 position{0.0f};  ///< unused for a release
+};
 
 /// The primary pointer for the current frame. A backend (the window's event
 /// pump or a headless script) feeds it before each frame; the game only reads.
@@ -34,6 +41,7 @@ public:
 
     // Fed by backends between frames; the frame loop calls BeginFrame.
     void Press(glm::vec2 at) {
+        if (log_) log_->push_back({PointerEvent::Kind::Press, at});
         latest_ = at;
         if (!rawHeld_) {
             pendingDown_ = true;
@@ -41,8 +49,12 @@ public:
         }
         rawHeld_ = true;
     }
-    void Move(glm::vec2 to) { latest_ = to; }
+    void Move(glm::vec2 to) {
+        if (log_) log_->push_back({PointerEvent::Kind::Move, to});
+        latest_ = to;
+    }
     void Release() {
+        if (log_) log_->push_back({PointerEvent::Kind::Release, latest_});
         if (rawHeld_) pendingUp_ = true;
         rawHeld_ = false;
     }
@@ -51,6 +63,9 @@ public:
         width_ = width;
         height_ = height;
     }
+    /// While set, every Press, Move and Release is also appended to `log`, in
+    /// the order fed: what a replay records. The caller owns and empties it.
+    void SetEventLog(std::vector<PointerEvent>* log) { log_ = log; }
     /// Takes the edges collected since the last frame as this frame's. A press
     /// and a release between two frames give one frame that is down, held and up.
     void BeginFrame() {
@@ -75,6 +90,7 @@ private:
     bool pendingUp_ = false;
     bool rawHeld_ = false;
     bool overUi_ = false;
+    std::vector<PointerEvent>* log_ = nullptr;
     int width_ = 1280;
     int height_ = 720;
 };
