@@ -64,8 +64,9 @@ RawDuel::RawDuel(int chainLength, bool continuous) : world_({0.0f, kGravity}) {
     for (int fighter = 0; fighter < 2; ++fighter)
         for (int index = 1; index < static_cast<int>(kBones.size()); ++index) {
             const glm::vec2 at{kFighterX[fighter] + kBones[index].joint.x, kBones[index].joint.y};
+            // The engine's hinge takes the connected (parent) body as Box2D's first.
             b2RevoluteJointDef hinge;
-            hinge.Initialize(bone(fighter, index), bone(fighter, kBones[index].parent), ToB2(at));
+            hinge.Initialize(bone(fighter, kBones[index].parent), bone(fighter, index), ToB2(at));
             world_.CreateJoint(&hinge);
         }
     for (int i = 1; i < chainLength; ++i) {

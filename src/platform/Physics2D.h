@@ -325,6 +325,7 @@ private:
     void RemoveBody(Rigidbody2D& rb);
     void ApplyMass(Rigidbody2D& rb);
     void SyncFromObject(Rigidbody2D& rb);
+    void PlanWeldProjection();
     void ProjectWelds();
     /// Makes what components added since need, and moves bodies whose objects
     /// code moved: before steps, queries and joint building.
