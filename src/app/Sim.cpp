@@ -1,10 +1,12 @@
 // Sections: 1. arguments  2. one match  3. workers and the merge  4. the command
 #include "app/Sim.h"
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <string_view>
 
 #include "drawing/DrawManager.h"
@@ -129,8 +132,9 @@ std::uint64_t MatchSeed(std::uint64_t seed, int index) {
 
 namespace {
 
-/// One frame as the headless runner gives it: the interface layer answers
-/// "over an element" for where the pointer will be, then the frame runs.
+/// One frame of drawing as the headless runner gives it: the interface layer
+/// answers "over an element" for where the pointer will be, then the frame
+/// runs. Only the drawing reads that answer, so the duel's frames skip it.
 void Step(Scene& scene) {
     scene.input().SetOverUi(PointerOverUi(scene, scene.input().nextPointerPosition()));
     scene.Frame(kFrameTime);
@@ -251,7 +255,7 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
     ScriptedPlayer policy(scene);
     while (!settings.HasKey(keys::kWin) && scene.clock().time() - start < kMatchCap) {
         policy.BeforeFrame();
-        Step(scene);
+        scene.Frame(kFrameTime);
     }
     result.seconds = std::min(scene.clock().time() - start, kMatchCap);
     result.playerHealth = PlayerController::Instance().currentHealthValue();
@@ -278,9 +282,15 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-/// Worker `k` of `jobs`: plays matches k, k + jobs, ... and writes a line for each.
-[[noreturn]] void RunWorker(const SimOptions& options, const TypeRegistry& types, int k, int fd) {
-    for (int i = k; i < options.matches; i += options.jobs)
+/// A worker: takes the next match nobody has taken until none is left, and
+/// writes a line for each. Matches differ in length by ten times and more (a
+/// stall runs to the cap, some levels take a minute of game time), and the
+/// levels go round in match order, so fixed shares would leave one worker
+/// with the long levels; since a match depends only on its seed, who plays
+/// it does not change its result.
+[[noreturn]] void RunWorker(const SimOptions& options, const TypeRegistry& types,
+                            std::atomic<int>& next, int fd) {
+    for (int i = next.fetch_add(1); i < options.matches; i = next.fetch_add(1))
         if (!WriteAll(fd, EncodeResult(PlayMatch(options, types, i))))
             std::_Exit(1);
     close(fd);
@@ -292,8 +302,19 @@ bool WriteAll(int fd, const std::string& text) {
 /// match order; false with `error` set when a worker failed or a match is missing.
 bool RunWorkers(const SimOptions& options, const TypeRegistry& types,
                 std::vector<MatchResult>* results, std::string* error) {
+    // The next match to hand out, in memory the workers share.
+    void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        *error = "cannot share memory with the workers";
+        return false;
+    }
+    auto* next = new (shared) std::atomic<int>(0);
+    static_assert(std::atomic<int>::is_always_lock_free, "the counter is shared between processes");
+
     int fds[2];
     if (pipe(fds) != 0) {
+        munmap(shared, sizeof(std::atomic<int>));
         *error = "cannot make a pipe";
         return false;
     }
@@ -303,7 +324,7 @@ bool RunWorkers(const SimOptions& options, const TypeRegistry& types,
         const pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
-            RunWorker(options, types, k, fds[1]);
+            RunWorker(options, types, *next, fds[1]);
         }
         if (pid < 0) {
             *error = "cannot start a worker process";
@@ -334,6 +355,7 @@ bool RunWorkers(const SimOptions& options, const TypeRegistry& types,
         if ((!WIFEXITED(status) || WEXITSTATUS(status) != 0) && error->empty())
             *error = "a worker process failed";
     }
+    munmap(shared, sizeof(std::atomic<int>));
     for (std::size_t i = 0; i < byIndex.size() && error->empty(); ++i)
         if (!byIndex[i])
             *error = "match " + std::to_string(i) + " sent no result";

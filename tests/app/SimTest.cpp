@@ -1,0 +1,205 @@
+// `inkblade sim` run as a developer runs it: the built binary, real assets,
+// real matches, small batches.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/Files.h"
+#include "support/RunBinary.h"
+#include "support/TempDir.h"
+
+namespace ink::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::StartsWith;
+
+using Rows = std::vector<std::vector<std::string>>;
+
+/// The rows of a CSV file (header included), split at commas.
+Rows ReadCsv(const std::filesystem::path& file) {
+    Rows rows;
+    std::istringstream lines(ReadFile(file));
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string>& row = rows.emplace_back();
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');)
+            row.push_back(cell);
+    }
+    return rows;
+}
+
+/// The table lines of the output: those that start with a level number, right-aligned.
+std::vector<std::string> TableRows(const std::string& output) {
+    std::vector<std::string> rows;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_match(line, std::regex(" +[0-9]+  .*")))
+            rows.push_back(line);
+    return rows;
+}
+
+// One batch over all eight levels, played once with one worker and once with
+// two; the cases below read what the two runs left.
+class SimBatch : public ::testing::Test {
+protected:
+    static constexpr int kMatches = 8;
+
+    static void SetUpTestSuite() {
+        dir = new TempDir;
+        for (int jobs : {1, 2}) {
+            const auto out = dir->path() / ("jobs" + std::to_string(jobs));
+            runs[jobs] = RunGame("sim --matches " + std::to_string(kMatches) + " --seed 5 --jobs " +
+                                 std::to_string(jobs) + " --out " + out.string());
+        }
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+        runs.clear();
+    }
+    static std::filesystem::path Out(int jobs) {
+        return dir->path() / ("jobs" + std::to_string(jobs));
+    }
+
+    static TempDir* dir;
+    static std::map<int, RunResult> runs;
+};
+
+TempDir* SimBatch::dir = nullptr;
+std::map<int, RunResult> SimBatch::runs;
+
+TEST_F(SimBatch, PrintsOneRowPerLevelAndTheRate) {
+    const RunResult& r = runs[1];
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<std::string> rows = TableRows(r.output);
+    ASSERT_EQ(rows.size(), 8u) << r.output;
+    for (int level = 1; level <= 8; ++level)
+        EXPECT_THAT(rows[level - 1],
+                    StartsWith(std::string(4, ' ') + std::to_string(level) + "  "));
+    EXPECT_THAT(r.output, HasSubstr("\n  all        8 "));
+    EXPECT_THAT(r.output,
+                MatchesRegex("(.|\n)*8 matches in [0-9.]+ s on 1 jobs: [0-9.]+ matches per "
+                             "second per core\n"));
+}
+
+TEST_F(SimBatch, TheCsvCountsAddUpToTheMatchesPlayed) {
+    const Rows rows = ReadCsv(Out(1) / "sim.csv");
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"level", "matches", "wins", "losses", "stalls",
+                                        "median_seconds", "detached_total", "detached_per_match"}));
+    int matches = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(rows[i][0]);
+        ASSERT_EQ(row.size(), 8u);
+        EXPECT_EQ(std::stoi(row[0]), static_cast<int>(i)) << "match i plays level i % 8 + 1";
+        EXPECT_EQ(std::stoi(row[1]), 1);
+        EXPECT_EQ(std::stoi(row[2]) + std::stoi(row[3]) + std::stoi(row[4]), std::stoi(row[1]));
+        const double median = std::stod(row[5]);
+        EXPECT_GT(median, 0.0);
+        EXPECT_LE(median, 120.0) << "a duel stops at the game-time cap";
+        EXPECT_GE(std::stoi(row[6]), 0);
+        matches += std::stoi(row[1]);
+    }
+    EXPECT_EQ(matches, kMatches);
+
+    const Rows perMatch = ReadCsv(Out(1) / "sim_matches.csv");
+    ASSERT_EQ(perMatch.size(), kMatches + 1u);
+    for (int i = 0; i < kMatches; ++i) {
+        EXPECT_EQ(perMatch[i + 1][0], std::to_string(i));
+        EXPECT_THAT(perMatch[i + 1][2], MatchesRegex("win|loss|stall"));
+    }
+}
+
+TEST_F(SimBatch, WorkersDoNotChangeTheResults) {
+    ASSERT_EQ(runs[2].exitCode, 0) << runs[2].output;
+    for (const char* file : {"sim.csv", "sim_matches.csv", "sim.svg"}) {
+        SCOPED_TRACE(file);
+        const std::string one = ReadFile(Out(1) / file);
+        EXPECT_FALSE(one.empty());
+        EXPECT_EQ(one, ReadFile(Out(2) / file));
+    }
+    EXPECT_EQ(TableRows(runs[1].output), TableRows(runs[2].output));
+}
+
+TEST_F(SimBatch, TheChartHasABarPerLevel) {
+    const std::string svg = ReadFile(Out(1) / "sim.svg");
+    EXPECT_THAT(svg, StartsWith("<svg xmlns=\"http://www.w3.org/2000/svg\""));
+    EXPECT_THAT(svg, testing::EndsWith("</svg>\n"));
+    EXPECT_EQ(CountOf(svg, "<rect class=\"bar\""), 8);
+    EXPECT_EQ(CountOf(svg, "<rect"), CountOf(svg, "</rect>") + 1) << "the background closes itself";
+    for (int level = 1; level <= 8; ++level)
+        EXPECT_THAT(svg, HasSubstr(">level " + std::to_string(level) + "</text>"));
+}
+
+TEST(SimRun, StrokesFromAFileAreDrawnInTurnOnTheChosenLevel) {
+    TempDir dir;
+    // From the sword base toward the opponent, then the same line two units
+    // above the base, which nothing connects to the sword.
+    const auto strokes = dir.Write("strokes.json", "[[[0, 0], [4, 0]], [[0, 2], [4, 2]]]");
+    const RunResult r = RunGame("sim --matches 3 --seed 2 --level 3 --strokes " + strokes.string() +
+                                " --out " + dir.path().string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<std::string> rows = TableRows(r.output);
+    ASSERT_EQ(rows.size(), 1u) << r.output;
+    EXPECT_THAT(rows[0], StartsWith("    3        3 "));
+
+    const Rows perMatch = ReadCsv(dir.path() / "sim_matches.csv");
+    ASSERT_EQ(perMatch.size(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(perMatch[i + 1][1], "3");
+    EXPECT_EQ(perMatch[1][4], "0") << "a stroke from the base keeps every joint";
+    EXPECT_GE(std::stoi(perMatch[2][4]), 20) << "4 units of ink away from the base all fall off";
+    EXPECT_EQ(perMatch[3][4], "0") << "the first stroke again";
+}
+
+TEST(SimRun, BadArgumentsGiveAMessageAndExitCode2) {
+    TempDir dir;
+    const auto notAList = dir.Write("object.json", R"({"stroke": [[0, 0]]})");
+    const auto badPoint = dir.Write("point.json", "[[[0, 0], [1]]]");
+    const auto notJson = dir.Write("broken.json", "[[[0, 0]");
+    const std::string out = "sim --out " + dir.path().string() + " ";
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "--matches is needed"},
+        {"--matches 4", "--seed is needed"},
+        {"--matches 0 --seed 1", "--matches needs a number, 1 or more"},
+        {"--matches many --seed 1", "--matches needs a number"},
+        {"--matches 4 --seed -3", "--seed needs a whole number"},
+        {"--matches 4 --seed 1 --jobs 0", "--jobs needs a number of workers"},
+        {"--matches 4 --seed 1 --jobs", "--jobs needs a number of workers"},
+        {"--matches 4 --seed 1 --level 0", "--level needs a level number from 1"},
+        {"--matches 4 --seed 1 --level 9", "--level must be 1 to 8"},
+        {"--matches 4 --seed 1 --out", "--out needs a value"},
+        {"--matches 4 --seed 1 --fast", "unknown option --fast"},
+        {"--matches 4 --seed 1 --strokes " + (dir.path() / "none.json").string(),
+         "cannot read the strokes"},
+        {"--matches 4 --seed 1 --strokes " + notAList.string(), "expected a list of strokes"},
+        {"--matches 4 --seed 1 --strokes " + badPoint.string(), "stroke 1: a point is [x, y]"},
+        {"--matches 4 --seed 1 --strokes " + notJson.string(), "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RunResult r = RunGame(out + c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_THAT(r.output, StartsWith("inkblade sim: "));
+        EXPECT_THAT(r.output, HasSubstr(c.message));
+        EXPECT_THAT(r.output, HasSubstr("usage: inkblade sim"));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "sim.csv")) << "nothing is played";
+    }
+}
+
+}  // namespace
+}  // namespace ink::test
