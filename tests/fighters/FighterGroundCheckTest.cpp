@@ -35,17 +35,16 @@ TEST_F(FighterGroundCheckTest, AFighterOverNothingLosesAtTheNextCheckAndChecksNo
     for (bool side : {true, false}) {
         SCOPED_TRACE(side ? "player" : "enemy");
         SetUp();
-        StartMatch();
-        RunUntil(1.0f);
+        StartMatch();  // the first check passes inside the start
+        const float start = scene->clock().time();
         fighter(side).gameObject().SetPosition({side ? -60.0f : 60.0f, 0.0f, 0.0f});
-        const float movedAt = scene->clock().time();
-        while (fighter(side).running() && scene->clock().time() < movedAt + 1.0f)
+        while (fighter(side).running() && scene->clock().time() < start + 1.0f)
             Run(1);
-        EXPECT_LE(scene->clock().time() - movedAt,
-                  fighter(side).groundCheckInterval + kFrame + 1e-4f)
-            << "checked every " << fighter(side).groundCheckInterval << " s";
+        const float interval = fighter(side).groundCheckInterval;
+        EXPECT_GE(scene->clock().time() - start, interval - 1e-4f);
+        EXPECT_LE(scene->clock().time() - start, interval + kFrame + 1e-4f);
         ExpectLost(side);
-        RunUntil(movedAt + 2.0f);
+        RunUntil(start + 2.0f);
         EXPECT_EQ(HeavyHaptics(), 1) << "the check ends with the loss";
     }
 }
