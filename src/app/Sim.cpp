@@ -185,7 +185,7 @@ public:
         EnemyController& enemy = EnemyController::Instance();
         const double now = scene_.clock().time();
         const int health = player.currentHealthValue();
-        if (health < lastHealth_)
+        if (pressed_ && health < lastHealth_)
             backOffUntil_ = now + kBackOffSeconds;
         lastHealth_ = health;
 
@@ -210,7 +210,7 @@ public:
 private:
     Scene& scene_;
     bool pressed_ = false;
-    int lastHealth_ = 1 << 30;
+    int lastHealth_ = 0;
     double backOffUntil_ = -1.0;
 };
 
