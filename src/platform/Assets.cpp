@@ -95,7 +95,8 @@ public:
         text << in.rdbuf();
         try {
             return Json::parse(text.str());
-        } catch (const Json::parse_error& e) {
+        } catch (const Json::exception& e) {
+            // Also valid JSON past what the parser holds, such as 1e999.
             Fail(std::string("not valid JSON: ") + e.what());
         }
     }

@@ -21,6 +21,8 @@ struct BrokenAsset {
 
 const BrokenAsset kBroken[] = {
     {"bad JSON", R"({"objects": [)", nullptr, "scene.json: not valid JSON"},
+    {"number past what JSON parsing holds", R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})",
+     nullptr, "scene.json: not valid JSON"},
     {"not a scene", R"([1, 2])", nullptr, "scene.json: a scene file holds {\"objects\": [...]}"},
     {"unknown key", R"({"objects": [{"name": "A", "colour": 1}]})", nullptr,
      "scene.json: object \"A\": unknown key \"colour\""},
