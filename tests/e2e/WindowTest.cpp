@@ -63,14 +63,14 @@ std::string Xvfb(const std::string& inner) {
 TEST(WindowGame, ScriptedMatchShowsDrawingDuelAndResult) {
     if (!HaveDisplay()) GTEST_SKIP() << "xvfb-run is not installed";
     TempDir dir;
-    // Level 2, whose duel this script wins in under three seconds.
+    // Level 2, whose duel this script wins in about eleven seconds of game time.
     dir.Write("data/settings.json", R"({"Level": 1})");
     const auto draw = dir.path() / "drawing.png", duel = dir.path() / "duel.png", result = dir.path() / "result.png";
     const std::string args = std::string(" --script ") + INKBLADE_ASSETS + "/scripts/stroke_and_duel.json" +
                              " --data-dir " + (dir.path() / "data").string() +
                              " --screenshot-after 0.9 " + draw.string() +
                              " --screenshot-after 1.3 " + duel.string() +
-                             " --screenshot-after 5.0 " + result.string() + " --quit-after 5.1";
+                             " --screenshot-after 11.8 " + result.string() + " --quit-after 11.9";
     const RunResult run = RunGame(Xvfb(std::string(INKBLADE_BINARY) + args) + " #");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
