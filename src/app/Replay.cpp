@@ -373,8 +373,8 @@ std::string Replay::ToJson() const {
     OrderedJson header = {{"version", kVersion}, {"seed", seed}, {"level", level}};
     if (!progress.empty()) {
         OrderedJson stored = OrderedJson::object();
-        for (const auto& [key, value] : progress)
-            std::visit([&](const auto& v) { stored[key] = v; }, value);
+        for (const auto& entry : progress)
+            std::visit([&](const auto& v) { stored[entry.first] = v; }, entry.second);
         header["progress"] = std::move(stored);
     }
     header["screen"] = {screen.x, screen.y};
