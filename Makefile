@@ -1,7 +1,7 @@
 # The two commands of the quick start, and a few more for developers.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test deps bench format clean
+.PHONY: play test deps bench fuzz format clean
 
 deps:
 	@scripts/install-deps
@@ -15,6 +15,11 @@ test: deps
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
 	ctest --preset dev
+	@$(MAKE) --no-print-directory fuzz
+
+# The fuzz targets, built with clang in build/fuzz, 20 seconds each.
+fuzz: deps
+	scripts/run-fuzzers
 
 bench: deps
 	cmake --preset release >/dev/null
