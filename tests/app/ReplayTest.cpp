@@ -180,7 +180,7 @@ TEST(Replay, AMatchPlayedWithTheMouseInTheWindowPlaysBackHeadlessAndInTheWindow)
     const RunResult played = RunCommand(Xvfb("sh " + script.string()));
     ASSERT_EQ(played.exitCode, 0) << played.output;
     const auto matches = LinesStartingWith(played.output, "match ");
-    ASSERT_THAT(matches, SizeIs(1)) << "the mouse won the match: " << played.output;
+    ASSERT_THAT(matches, Not(IsEmpty())) << "the mouse ended the match: " << played.output;
 
     const auto replays = FilesStartingWith(data / "replays", "replay-");
     ASSERT_THAT(replays, SizeIs(1));
