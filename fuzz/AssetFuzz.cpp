@@ -17,12 +17,26 @@
 
 namespace {
 
+/// The scratch folder, removed when the run ends.
+std::filesystem::path& Scratch() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
 // A scratch asset root: the fuzzed file plus links to the real folders, so
 // that references to templates and levels lead somewhere.
 const std::filesystem::path& Root() {
     static const std::filesystem::path root = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "inkblade-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "inkblade-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        Scratch() = pattern;
+        // libFuzzer ends a bounded run with exit(), which runs this.
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(Scratch(), ec);
+        });
         const std::filesystem::path folder = pattern;
         const std::filesystem::path assets = INKBLADE_ASSETS;
         for (const char* name : {"templates", "levels", "physics.json"})
@@ -48,7 +62,8 @@ void Expect(Load load) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::ofstream(Root() / "fuzz.json", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
+    std::ofstream(Root() / "fuzz.json", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), size);
     Expect([](ink::AssetLibrary& l) { l.Scene("fuzz.json"); });
     Expect([](ink::AssetLibrary& l) { l.Template("fuzz.json"); });
     Expect([](ink::AssetLibrary& l) { l.Data("fuzz.json"); });

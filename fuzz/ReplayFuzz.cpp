@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto again = ink::Replay::Parse(replay->ToJson(), &error);
     if (!again || !(*again == *replay)) {
-        std::fprintf(stderr, "ReplayFuzz: a replay did not survive writing and reading: %s\n", error.c_str());
+        std::fprintf(stderr, "ReplayFuzz: a replay did not survive writing and reading: %s\n",
+                     error.c_str());
         std::abort();
     }
     return 0;

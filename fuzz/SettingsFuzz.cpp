@@ -15,17 +15,32 @@
 
 namespace {
 
+/// The scratch folder, removed when the run ends.
+std::filesystem::path& Scratch() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
 const std::filesystem::path& Folder() {
     static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "inkblade-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "inkblade-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        Scratch() = pattern;
+        // libFuzzer ends a bounded run with exit(), which runs this.
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(Scratch(), ec);
+        });
         return std::filesystem::path(pattern);
     }();
     return folder;
 }
 
 void Check(bool ok, const char* what) {
-    if (ok) return;
+    if (ok)
+        return;
     std::fprintf(stderr, "SettingsFuzz: %s\n", what);
     std::abort();
 }
@@ -35,8 +50,10 @@ void Check(bool ok, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::filesystem::path& folder = Folder();
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) std::filesystem::remove_all(entry, ec);
-    std::ofstream(folder / "settings.json", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        std::filesystem::remove_all(entry, ec);
+    std::ofstream(folder / "settings.json", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), size);
 
     {
         ink::SettingsStore store(folder);
