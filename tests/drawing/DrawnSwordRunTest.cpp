@@ -1,0 +1,83 @@
+// Two matches in a row, drawn and fought by a script on the built game
+// without a window, and a second run that continues from the stored level.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/RunBinary.h"
+#include "support/TempDir.h"
+
+namespace ink::test {
+namespace {
+
+struct Match {
+    int number;
+    int level;  // 1-based, as printed
+    bool win;
+};
+
+struct Transcript {
+    std::vector<Match> matches;
+    int storedLevel = -1;  // 0-based, from the result line
+    int storedWin = -1;
+    int resultLines = 0;
+};
+
+Transcript Parse(const std::string& output) {
+    static const std::regex match(R"(^match (\d+) level=(\d+) result=(win|loss) )");
+    static const std::regex result(R"(^result frames=2600 .* level=(\d+) win=([01]) digest=)");
+    Transcript run;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, match)) {
+            run.matches.push_back({std::stoi(m[1]), std::stoi(m[2]), m[3] == "win"});
+        } else if (std::regex_search(line, m, result)) {
+            ++run.resultLines;
+            run.storedLevel = std::stoi(m[1]);
+            run.storedWin = std::stoi(m[2]);
+        }
+    }
+    return run;
+}
+
+/// Each match is numbered in turn, plays the level the one before left, and
+/// the result line stores what the last one left.
+void ExpectProgress(const Transcript& run, int firstLevel) {
+    int level = firstLevel;
+    for (std::size_t i = 0; i < run.matches.size(); ++i) {
+        EXPECT_EQ(run.matches[i].number, static_cast<int>(i) + 1);
+        EXPECT_EQ(run.matches[i].level, level) << "match " << i + 1;
+        level += run.matches[i].win ? 1 : 0;
+    }
+    EXPECT_EQ(run.resultLines, 1);
+    EXPECT_EQ(run.storedLevel + 1, level) << "the level to play next";
+    if (!run.matches.empty()) {
+        EXPECT_EQ(run.storedWin, run.matches.back().win ? 1 : 0);
+    }
+}
+
+TEST(DrawnSwordRun, TwoScriptedMatchesReportTheirLevelsAndTheNextRunGoesOn) {
+    TempDir dir;
+    const std::string args = std::string("--headless --frames 2600 --script ") + INKBLADE_ASSETS +
+                             "/scripts/two_matches.json --data-dir " +
+                             (dir.path() / "data").string();
+    const RunResult first = RunGame(args);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const Transcript one = Parse(first.output);
+    ASSERT_EQ(one.matches.size(), 2u) << first.output;
+    ExpectProgress(one, 1);
+
+    const RunResult second = RunGame(args);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    const Transcript two = Parse(second.output);
+    ASSERT_EQ(two.matches.size(), 2u) << second.output;
+    ExpectProgress(two, one.storedLevel + 1);
+}
+
+}  // namespace
+}  // namespace ink::test
