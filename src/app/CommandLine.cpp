@@ -43,7 +43,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
-            if (i + 1 >= argc) return nullptr;
+            if (i + 1 >= argc)
+                return nullptr;
             return argv[++i];
         };
         if (arg == "--headless") {

@@ -12,12 +12,12 @@ namespace ink {
 
 struct CommandLine {
     bool headless = false;
-    std::filesystem::path assets;     ///< the asset folder
-    std::filesystem::path scene;      ///< a scene file instead of assets/scene.json
-    std::filesystem::path script;     ///< scripted pointer input
-    std::filesystem::path dataDir;    ///< where settings and progress live
-    std::filesystem::path replay;     ///< a replay to play back instead of live input
-    std::filesystem::path record;     ///< where to record the session's replay
+    std::filesystem::path assets;   ///< the asset folder
+    std::filesystem::path scene;    ///< a scene file instead of assets/scene.json
+    std::filesystem::path script;   ///< scripted pointer input
+    std::filesystem::path dataDir;  ///< where settings and progress live
+    std::filesystem::path replay;   ///< a replay to play back instead of live input
+    std::filesystem::path record;   ///< where to record the session's replay
     std::uint64_t seed = 1;
     long frames = 600;
     /// Print the fighters' state every this many seconds of game time (0: never).

@@ -1,9 +1,8 @@
 #include "app/GameTypes.h"
 
 #include "app/MatchReporter.h"
-
-#include "attachments/Canon.h"
 #include "attachments/Cannonball.h"
+#include "attachments/Canon.h"
 #include "attachments/Spike.h"
 #include "drawing/DrawManager.h"
 #include "drawing/DrawnJoint.h"

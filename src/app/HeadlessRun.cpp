@@ -27,7 +27,8 @@ class Digest {
 public:
     void Add(const void* data, std::size_t n) {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < n; ++i) hash_ = (hash_ ^ bytes[i]) * 1099511628211ull;
+        for (std::size_t i = 0; i < n; ++i)
+            hash_ = (hash_ ^ bytes[i]) * 1099511628211ull;
     }
     void Add(float f) { Add(&f, sizeof f); }
     std::uint64_t value() const { return hash_; }
@@ -40,15 +41,18 @@ void DigestTree(const GameObject& o, Digest& d) {
     if (o.GetComponent<Rigidbody2D>()) {
         const glm::vec3 p = o.position();
         const glm::quat r = o.rotation();
-        for (float f : {p.x, p.y, p.z, r.w, r.x, r.y, r.z}) d.Add(f);
+        for (float f : {p.x, p.y, p.z, r.w, r.x, r.y, r.z})
+            d.Add(f);
     }
-    for (const GameObject* child : o.children()) DigestTree(*child, d);
+    for (const GameObject* child : o.children())
+        DigestTree(*child, d);
 }
 
 /// Calls an operation on the scene's first component of its type.
 bool CallOperation(Scene& scene, const std::string& name, bool arg, std::string* error) {
     const OperationRef op = OperationRef::Find(scene.types(), name, error);
-    if (!op) return false;
+    if (!op)
+        return false;
     Component* callee =
         scene.FindObjectOfType<Component>([&](const Component& c) { return op.type->is(c); });
     if (!callee) {
@@ -63,7 +67,8 @@ bool CallOperation(Scene& scene, const std::string& name, bool arg, std::string*
 
 std::string SceneDigest(Scene& scene) {
     Digest d;
-    for (const GameObject* root : scene.Roots()) DigestTree(*root, d);
+    for (const GameObject* root : scene.Roots())
+        DigestTree(*root, d);
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(d.value()));
     return text;
@@ -74,26 +79,31 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
     std::optional<InputScript> script;
     if (!cl.script.empty()) {
         script = InputScript::Load(cl.script, &result.line);
-        if (!script) return result;
+        if (!script)
+            return result;
     }
     std::optional<Replay> replay;
     if (!cl.replay.empty()) {
         replay = Replay::Load(cl.replay, &result.line);
-        if (!replay) return result;
+        if (!replay)
+            return result;
     }
     // Headless runs keep progress only where --data-dir says, never in the player's folder;
     // a replay starts from its own progress, in memory.
     const std::filesystem::path dataDir = replay ? std::filesystem::path() : cl.dataDir;
     SettingsStore settings(dataDir);
-    if (replay) replay->ApplyProgress(settings);
+    if (replay)
+        replay->ApplyProgress(settings);
     Analytics analytics(dataDir.empty() ? std::filesystem::path() : dataDir / "analytics.jsonl");
     RecordingHaptics haptics;
     Services services{&settings, &analytics, &haptics, nullptr};
 
     const std::uint64_t seed = replay ? replay->seed : cl.seed;
-    const std::filesystem::path sceneFile = replay && !replay->scene.empty() ? replay->scene : cl.scene;
+    const std::filesystem::path sceneFile =
+        replay && !replay->scene.empty() ? replay->scene : cl.scene;
     Scene scene(SceneSetup{cl.assets, &types, seed, services});
-    if (replay) scene.input().SetScreenSize(replay->screen.x, replay->screen.y);
+    if (replay)
+        scene.input().SetScreenSize(replay->screen.x, replay->screen.y);
     std::optional<ReplayRecorder> recorder;
     if (!cl.record.empty()) {
         const glm::ivec2 screen{scene.input().screenWidth(), scene.input().screenHeight()};
@@ -102,11 +112,13 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
     }
     bool afterFrame = false;
     auto record = [&](ReplayEvent e) {
-        if (!recorder) return;
+        if (!recorder)
+            return;
         afterFrame ? recorder->RecordAfterFrame(std::move(e)) : recorder->Record(std::move(e));
     };
     std::string error;
-    const bool loaded = sceneFile.empty() ? scene.LoadInitial(&error) : scene.LoadFile(sceneFile, &error);
+    const bool loaded =
+        sceneFile.empty() ? scene.LoadInitial(&error) : scene.LoadFile(sceneFile, &error);
     if (!loaded) {
         result.line = error;
         return result;
@@ -158,24 +170,30 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
                 matchEnded = true;
             };
         }
-        if (script) script->Feed(frame, scene.clock().time(), scene.input(), actions);
-        if (replay) FeedReplayEvents(replay->frames[frame - 1].before, scene.input(), actions);
-        if (!scriptError.empty()) break;
+        if (script)
+            script->Feed(frame, scene.clock().time(), scene.input(), actions);
+        if (replay)
+            FeedReplayEvents(replay->frames[frame - 1].before, scene.input(), actions);
+        if (!scriptError.empty())
+            break;
         scene.input().SetOverUi(PointerOverUi(scene, scene.input().nextPointerPosition()));
         const float dt = replay ? replay->frames[frame - 1].dt : kFrameTime;
-        if (recorder) recorder->StartFrame(dt, scene.input());
+        if (recorder)
+            recorder->StartFrame(dt, scene.input());
         scene.Frame(dt);
         if (replay) {
             afterFrame = true;
             FeedReplayEvents(replay->frames[frame - 1].after, scene.input(), actions);
             afterFrame = false;
-            if (!scriptError.empty()) break;
+            if (!scriptError.empty())
+                break;
         }
         if (recorder && std::exchange(matchEnded, false) && !recorder->Save(&error))
             std::fprintf(stderr, "inkblade: %s\n", error.c_str());
         if (cl.trace > 0 && scene.clock().time() + 1e-6 >= nextTrace) {
             nextTrace += cl.trace;
-            if (const std::string line = TraceLine(scene); !line.empty()) std::puts(line.c_str());
+            if (const std::string line = TraceLine(scene); !line.empty())
+                std::puts(line.c_str());
         }
     }
     if (!scriptError.empty()) {
@@ -190,7 +208,8 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
     std::snprintf(line, sizeof line,
                   "result frames=%ld time=%.3f objects=%zu bodies=%d level=%d win=%d digest=%s",
                   frames, scene.clock().time(), scene.objectCount(), scene.physics().bodyCount(),
-                  settings.GetInt("Level", 0), settings.GetInt("Win", 0), SceneDigest(scene).c_str());
+                  settings.GetInt("Level", 0), settings.GetInt("Win", 0),
+                  SceneDigest(scene).c_str());
     result.ok = true;
     result.line = line;
     return result;

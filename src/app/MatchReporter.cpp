@@ -20,9 +20,10 @@ void MatchReporter::Report(bool win) {
     auto* player = scene().FindObjectOfType<PlayerController>();
     auto* enemy = scene().FindObjectOfType<EnemyController>();
     char line[256];
-    std::snprintf(line, sizeof line, "match %d level=%d result=%s time=%.2f player_hp=%d enemy_hp=%d",
-                  matchNumber, GameManager::Instance().level + 1, win ? "win" : "loss",
-                  scene().clock().time(), player ? player->currentHealthValue() : 0,
+    std::snprintf(line, sizeof line,
+                  "match %d level=%d result=%s time=%.2f player_hp=%d enemy_hp=%d", matchNumber,
+                  GameManager::Instance().level + 1, win ? "win" : "loss", scene().clock().time(),
+                  player ? player->currentHealthValue() : 0,
                   enemy ? enemy->currentHealthValue() : 0);
     if (print)
         print(line);

@@ -31,7 +31,8 @@ namespace {
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 std::filesystem::path UserDataFolder(const CommandLine& cl) {
-    if (!cl.dataDir.empty()) return cl.dataDir;
+    if (!cl.dataDir.empty())
+        return cl.dataDir;
     char* pref = SDL_GetPrefPath("Inkblade", "Inkblade");
     std::filesystem::path folder = pref ? pref : ".";
     SDL_free(pref);
@@ -47,9 +48,11 @@ public:
         drawing_.push_back(drawing);
     }
     void PrintIfDue(double now) {
-        if (now < next_) return;
+        if (now < next_)
+            return;
         next_ = now + 5.0;
-        if (logic_.empty()) return;
+        if (logic_.empty())
+            return;
         std::printf("stats frames=%zu logic %s physics %s drawing %s\n", logic_.size(),
                     Summary(logic_).c_str(), Summary(physics_).c_str(), Summary(drawing_).c_str());
         std::fflush(stdout);
@@ -81,8 +84,9 @@ public:
         auto setText = [&](UiTextField& field, std::string text) {
             field.SetText(text);
             if (recorder)
-                recorder->RecordAfterFrame(
-                    {.kind = ReplayEvent::Kind::Type, .target = field.gameObject().Path(), .text = text});
+                recorder->RecordAfterFrame({.kind = ReplayEvent::Kind::Type,
+                                            .target = field.gameObject().Path(),
+                                            .text = text});
         };
         const Input& in = scene.input();
         const glm::vec2 p = in.pointerPosition();
@@ -97,7 +101,8 @@ public:
         if (in.GetPointerUp()) {
             UiButton* button = pressed_.get();
             if (button && button == Hit<UiButton>(scene, p) && button->Click() && recorder)
-                recorder->RecordAfterFrame({.kind = ReplayEvent::Kind::Click, .target = button->gameObject().Path()});
+                recorder->RecordAfterFrame(
+                    {.kind = ReplayEvent::Kind::Click, .target = button->gameObject().Path()});
             pressed_ = nullptr;
         }
         if (UiTextField* field = focused_.get()) {
@@ -105,12 +110,15 @@ public:
             for (int i = 0; i < events.backspaces && !text.empty(); ++i) {
                 // Drop one whole UTF-8 character.
                 std::size_t cut = text.size() - 1;
-                while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+                while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+                    --cut;
                 text.erase(cut);
                 setText(*field, text);
             }
             for (char c : events.typed) {
-                if (field->maxLength > 0 && static_cast<int>(field->text.size()) >= field->maxLength) break;
+                if (field->maxLength > 0 &&
+                    static_cast<int>(field->text.size()) >= field->maxLength)
+                    break;
                 setText(*field, field->text + c);
             }
             if (events.enter) {
@@ -126,7 +134,8 @@ private:
     static T* Hit(Scene& scene, glm::vec2 p) {
         T* found = nullptr;
         for (T* e : scene.FindObjectsOfType<T>())
-            if (e->Contains(p)) found = e;  // the last drawn is on top
+            if (e->Contains(p))
+                found = e;  // the last drawn is on top
         return found;
     }
     Ref<UiButton> pressed_;
@@ -164,36 +173,43 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
     GlRenderer renderer;
     UiPainter painter;
     if (!renderer.Init() || !painter.Init(kFont)) {
-        std::fprintf(stderr, "inkblade: cannot set up drawing (OpenGL 3.3 and %s are needed)\n", kFont);
+        std::fprintf(stderr, "inkblade: cannot set up drawing (OpenGL 3.3 and %s are needed)\n",
+                     kFont);
         return 1;
     }
     const std::filesystem::path data = UserDataFolder(cl);
     // A replay plays from its own progress, in memory: the player's stays as it is.
     SettingsStore settings(replay ? std::filesystem::path() : data);
-    if (replay) replay->ApplyProgress(settings);
+    if (replay)
+        replay->ApplyProgress(settings);
     Analytics analytics(replay ? std::filesystem::path() : data / "analytics.jsonl");
     std::unique_ptr<HapticDevice> haptics = MakeControllerHaptics();
     SdlAudio audio(cl.assets);
     const std::uint64_t seed = replay ? replay->seed : cl.seed;
-    const std::filesystem::path sceneFile = replay && !replay->scene.empty() ? replay->scene : cl.scene;
-    Scene scene(SceneSetup{cl.assets, &types, seed, {&settings, &analytics, haptics.get(), &audio}});
+    const std::filesystem::path sceneFile =
+        replay && !replay->scene.empty() ? replay->scene : cl.scene;
+    Scene scene(
+        SceneSetup{cl.assets, &types, seed, {&settings, &analytics, haptics.get(), &audio}});
     // A replay feeds the scene's input itself; the player's pointer goes nowhere.
     Input ignoredPointer;
     Input& pointer = replay ? ignoredPointer : scene.input();
     window.Pump(pointer);  // the screen size before anything reads it
-    if (replay) scene.input().SetScreenSize(replay->screen.x, replay->screen.y);
+    if (replay)
+        scene.input().SetScreenSize(replay->screen.x, replay->screen.y);
     std::optional<ReplayRecorder> recorder;
     if (!replay) {
         const glm::ivec2 screen{scene.input().screenWidth(), scene.input().screenHeight()};
-        recorder.emplace(cl.record.empty() ? NewReplayFile(data / "replays") : cl.record, seed, settings,
-                         screen, sceneFile);
+        recorder.emplace(cl.record.empty() ? NewReplayFile(data / "replays") : cl.record, seed,
+                         settings, screen, sceneFile);
         recorder->Listen(scene.input());
     }
     auto saveReplay = [&] {
         std::string e;
-        if (recorder && !recorder->Save(&e)) std::fprintf(stderr, "inkblade: %s\n", e.c_str());
+        if (recorder && !recorder->Save(&e))
+            std::fprintf(stderr, "inkblade: %s\n", e.c_str());
     };
-    const bool loaded = sceneFile.empty() ? scene.LoadInitial(&error) : scene.LoadFile(sceneFile, &error);
+    const bool loaded =
+        sceneFile.empty() ? scene.LoadInitial(&error) : scene.LoadFile(sceneFile, &error);
     if (!loaded) {
         std::fprintf(stderr, "inkblade: %s\n", error.c_str());
         return 1;
@@ -211,7 +227,8 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
     const InputScript::Actions replayActions{
         [&](const std::string& path) {
             std::string e;
-            if (!ClickButton(scene, path, &e)) std::fprintf(stderr, "inkblade: replay: %s\n", e.c_str());
+            if (!ClickButton(scene, path, &e))
+                std::fprintf(stderr, "inkblade: replay: %s\n", e.c_str());
         },
         [&](const std::string& path, const std::string& text) {
             GameObject* o = scene.Find(path);
@@ -221,13 +238,16 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
                 std::fprintf(stderr, "inkblade: replay: no text field at \"%s\"\n", path.c_str());
         },
         [&](const std::string& name, bool) {
-            std::fprintf(stderr, "inkblade: replay: the window does not make calls such as %s\n", name.c_str());
+            std::fprintf(stderr, "inkblade: replay: the window does not make calls such as %s\n",
+                         name.c_str());
         }};
     for (;;) {
         const auto start = Clock::now();
         const SdlWindow::Events events = window.Pump(pointer);
-        if (events.quit) break;
-        if (replay && frame >= static_cast<long>(replay->frames.size())) break;
+        if (events.quit)
+            break;
+        if (replay && frame >= static_cast<long>(replay->frames.size()))
+            break;
         ++frame;
         if (scene.loadCount() != reportedLoad && scene.FindObjectOfType<GameManager>()) {
             // As headless runs do, so that both play a replay alike: one reporter per match.
@@ -248,27 +268,31 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
             FeedReplayEvents(replay->frames[frame - 1].before, scene.input(), replayActions);
         } else if (script) {
             dt = 1.0f / 60.0f;
-            script->Feed(frame, scene.clock().time(), scene.input(),
-                         {[&](const std::string& path) {
-                              std::string e;
-                              if (!ClickButton(scene, path, &e))
-                                  std::fprintf(stderr, "inkblade: script: %s\n", e.c_str());
-                              else if (recorder)
-                                  recorder->Record({.kind = ReplayEvent::Kind::Click, .target = path});
-                          },
-                          [&](const std::string& path, const std::string& text) {
-                              GameObject* o = scene.Find(path);
-                              auto* f = o ? o->GetComponent<UiTextField>() : nullptr;
-                              if (!f) return;
-                              f->SetText(text);
-                              if (recorder)
-                                  recorder->Record({.kind = ReplayEvent::Kind::Type, .target = path, .text = text});
-                          },
-                          [&](const std::string&, bool) {}});
+            script->Feed(
+                frame, scene.clock().time(), scene.input(),
+                {[&](const std::string& path) {
+                     std::string e;
+                     if (!ClickButton(scene, path, &e))
+                         std::fprintf(stderr, "inkblade: script: %s\n", e.c_str());
+                     else if (recorder)
+                         recorder->Record({.kind = ReplayEvent::Kind::Click, .target = path});
+                 },
+                 [&](const std::string& path, const std::string& text) {
+                     GameObject* o = scene.Find(path);
+                     auto* f = o ? o->GetComponent<UiTextField>() : nullptr;
+                     if (!f)
+                         return;
+                     f->SetText(text);
+                     if (recorder)
+                         recorder->Record(
+                             {.kind = ReplayEvent::Kind::Type, .target = path, .text = text});
+                 },
+                 [&](const std::string&, bool) {}});
         }
         scene.input().SetOverUi(PointerOverUi(scene, scene.input().nextPointerPosition()));
         const auto logicStart = Clock::now();
-        if (recorder) recorder->StartFrame(dt, scene.input());
+        if (recorder)
+            recorder->StartFrame(dt, scene.input());
         scene.Frame(dt);
         // Between frames, as a script's clicks are: the frame's own edges decide.
         if (replay)
@@ -276,8 +300,10 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
         else
             widgets.AfterFrame(scene, window, events, recorder ? &*recorder : nullptr);
         // A finished match is on disk before the next one can crash.
-        if (std::exchange(matchEnded, false)) saveReplay();
-        const double frameSeconds = std::chrono::duration<double>(Clock::now() - logicStart).count();
+        if (std::exchange(matchEnded, false))
+            saveReplay();
+        const double frameSeconds =
+            std::chrono::duration<double>(Clock::now() - logicStart).count();
         const auto drawStart = Clock::now();
         const glm::ivec2 size = window.drawableSize();
         renderer.Draw(scene, size.x, size.y);
@@ -290,7 +316,8 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
                 ++it;
                 continue;
             }
-            if (!window.SaveScreenshot(it->second, &error)) std::fprintf(stderr, "inkblade: %s\n", error.c_str());
+            if (!window.SaveScreenshot(it->second, &error))
+                std::fprintf(stderr, "inkblade: %s\n", error.c_str());
             it = shots.erase(it);
         }
         if (events.screenshot) {
@@ -302,14 +329,17 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
         }
         window.Swap();
         if (cl.stats) {
-            stats.Add(frameSeconds - scene.lastPhysicsSeconds(), scene.lastPhysicsSeconds(), drawSeconds);
+            stats.Add(frameSeconds - scene.lastPhysicsSeconds(), scene.lastPhysicsSeconds(),
+                      drawSeconds);
             stats.PrintIfDue(now);
         }
-        if (cl.quitAfter > 0 && now >= cl.quitAfter) break;
+        if (cl.quitAfter > 0 && now >= cl.quitAfter)
+            break;
         // Without vertical sync (a virtual display) keep to the target rate.
         const double budget = replay ? dt : 1.0 / std::max(scene.targetFrameRate, 1);
         const double spent = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!script && spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+        if (!script && spent < budget)
+            SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
     }
     saveReplay();
     painter.Shutdown();

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "app/CommandLine.h"
+#include "app/GameTypes.h"
 #include "app/HeadlessRun.h"
 #include "app/Sim.h"
 #include "app/WindowRun.h"
-#include "app/GameTypes.h"
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "sim")
@@ -23,18 +23,20 @@ int main(int argc, char** argv) {
         std::fputs(ink::Usage(), stdout);
         return 0;
     }
-    if (cl->assets.empty()) cl->assets = INKBLADE_ASSETS;
+    if (cl->assets.empty())
+        cl->assets = INKBLADE_ASSETS;
     if (!cl->dataDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(cl->dataDir, ec);
         if (ec) {
-            std::fprintf(stderr, "inkblade: cannot use data folder %s: %s\n",
-                         cl->dataDir.c_str(), ec.message().c_str());
+            std::fprintf(stderr, "inkblade: cannot use data folder %s: %s\n", cl->dataDir.c_str(),
+                         ec.message().c_str());
             return 1;
         }
     }
 
-    if (!cl->headless) return ink::RunWindow(*cl, ink::GameTypes());
+    if (!cl->headless)
+        return ink::RunWindow(*cl, ink::GameTypes());
     const ink::HeadlessResult result = ink::RunHeadless(*cl, ink::GameTypes());
     if (!result.ok) {
         std::fprintf(stderr, "inkblade: %s\n", result.line.c_str());

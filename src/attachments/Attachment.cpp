@@ -14,7 +14,8 @@ void Attachment::DescribeFields(FieldTable<Component>& t) {
         .Add("connections", &Attachment::connections)
         .Operation("ClearConnections", &Attachment::ClearConnections);
     t.Check<Attachment>([](const Attachment& a, LoadContext& ctx) {
-        if (!a.checkMarker) ctx.Fail("field \"checkMarker\": an attachment needs its check marker");
+        if (!a.checkMarker)
+            ctx.Fail("field \"checkMarker\": an attachment needs its check marker");
         if (!a.gameObject().GetComponent<Rigidbody2D>())
             ctx.Fail("an attachment needs a Rigidbody2D on its object");
     });
@@ -25,34 +26,45 @@ void Attachment::OnStart() {
     gm.onGameStart.Subscribe(*this, [this] { StartGame(); });
     rBody = gameObject().GetComponent<Rigidbody2D>();
     if (checkMarker) {
-        if (isPlayers) checkMarker->SetRotation(glm::quat(1, 0, 0, 0));
+        if (isPlayers)
+            checkMarker->SetRotation(glm::quat(1, 0, 0, 0));
         checkMarker->SetActive(false);
     }
     gm.onGameOver.Subscribe(*this, [this](bool win) { OnGameOver(win); });
 }
 
 void Attachment::AddConnection(DrawnJoint* j) {
-    if (checkMarker) checkMarker->SetActive(false);
+    if (checkMarker)
+        checkMarker->SetActive(false);
     connections.push_back(j);
-    if (connections.size() == 1) VibrationManager::Vibrate(HapticType::HeavyImpact, true);
-    if (isPlayers && checkMarker) checkMarker->SetActive(true);
+    if (connections.size() == 1)
+        VibrationManager::Vibrate(HapticType::HeavyImpact, true);
+    if (isPlayers && checkMarker)
+        checkMarker->SetActive(true);
 }
 
 void Attachment::RemoveConnection(DrawnJoint* j) {
     auto it = std::find_if(connections.begin(), connections.end(),
                            [&](const Ref<DrawnJoint>& c) { return c.raw() == j; });
-    if (it != connections.end()) connections.erase(it);
-    if (!connections.empty()) return;
+    if (it != connections.end())
+        connections.erase(it);
+    if (!connections.empty())
+        return;
     gameObject().SetLayer(0);
-    if (isPlayers && checkMarker) checkMarker->SetActive(false);
+    if (isPlayers && checkMarker)
+        checkMarker->SetActive(false);
 }
 
 void Attachment::StartGame() {
     gameObject().SetParent(nullptr, true);
-    if (rBody) rBody->SetKinematic(false);
-    if (checkMarker) checkMarker->SetActive(false);
+    if (rBody)
+        rBody->SetKinematic(false);
+    if (checkMarker)
+        checkMarker->SetActive(false);
 }
 
-void Attachment::OnGameOver(bool) { active = false; }
+void Attachment::OnGameOver(bool) {
+    active = false;
+}
 
 }  // namespace ink

@@ -25,14 +25,19 @@ void Cannonball::OnStart() {
     GameManager::Instance().onGameOver.Subscribe(*this, [this](bool win) { OnGameOver(win); });
 }
 
-void Cannonball::OnGameOver(bool) { gameObject().SetActive(false); }
+void Cannonball::OnGameOver(bool) {
+    gameObject().SetActive(false);
+}
 
 void Cannonball::OnCollisionBegin(const Collision2D& collision) {
-    if (!collision.gameObject) return;
+    if (!collision.gameObject)
+        return;
     GameObject& other = *collision.gameObject;
     if (other.CompareTag("Joint")) {
-        if (!dealsDamageToTheEnemyWeapon || kill >= maxKill) return;
-        if (auto* joint = other.GetComponent<DrawnJoint>()) joint->Kill();
+        if (!dealsDamageToTheEnemyWeapon || kill >= maxKill)
+            return;
+        if (auto* joint = other.GetComponent<DrawnJoint>())
+            joint->Kill();
         const glm::vec3 away = gameObject().position() - other.position();
         ++kill;
         if (!bounce) {
@@ -43,12 +48,16 @@ void Cannonball::OnCollisionBegin(const Collision2D& collision) {
         }
         bounce = true;
     } else if (other.CompareTag("Enemy")) {
-        if (!isPlayers || playerDamage) return;
-        EnemyController::Instance().TakeDamage(collision.otherCollider, gameObject().position(), damage, false);
+        if (!isPlayers || playerDamage)
+            return;
+        EnemyController::Instance().TakeDamage(collision.otherCollider, gameObject().position(),
+                                               damage, false);
         playerDamage = true;
     } else if (other.CompareTag("Player")) {
-        if (isPlayers || playerDamage) return;
-        PlayerController::Instance().TakeDamage(collision.otherCollider, gameObject().position(), damage, false);
+        if (isPlayers || playerDamage)
+            return;
+        PlayerController::Instance().TakeDamage(collision.otherCollider, gameObject().position(),
+                                                damage, false);
         playerDamage = true;
     } else if (other.CompareTag("Ground")) {
         kill = maxKill;

@@ -18,23 +18,27 @@ void Canon::DescribeFields(FieldTable<Component>& t) {
 
 void Canon::StartGame() {
     Attachment::StartGame();
-    if (!connections.empty()) StartRoutine(Shoot());
+    if (!connections.empty())
+        StartRoutine(Shoot());
 }
 
 Routine Canon::Shoot() {
     co_await WaitSeconds{firstShotDelay};
     for (;;) {
-        if (connections.empty() || !active || !cannonball) co_return;
+        if (connections.empty() || !active || !cannonball)
+            co_return;
         const GameObject& self = gameObject();
         Cannonball& ball = scene().Instantiate(*cannonball, self.position(), self.rotation());
         const glm::vec2 right = glm::vec2(self.right());
         if (auto* ballBody = ball.gameObject().GetComponent<Rigidbody2D>()) {
-            if (applyMomentum && rBody) ballBody->SetVelocity(rBody->velocity());
+            if (applyMomentum && rBody)
+                ballBody->SetVelocity(rBody->velocity());
             ballBody->AddForce(right * shootForce);
         }
         ball.gameObject().SetLayer(self.layer());
         ball.isPlayers = isPlayers;
-        if (rBody) rBody->AddForce(-right * backFireForce);
+        if (rBody)
+            rBody->AddForce(-right * backFireForce);
         co_await WaitSeconds{shootInterval};
     }
 }

@@ -14,18 +14,22 @@ void Spike::DescribeFields(FieldTable<Component>& t) {
 }
 
 void Spike::OnCollisionBegin(const Collision2D& collision) {
-    if (connections.empty() || !active || !collision.gameObject) return;
+    if (connections.empty() || !active || !collision.gameObject)
+        return;
     GameObject& other = *collision.gameObject;
     PlayerBase* target = nullptr;
     if (other.CompareTag("Joint")) {
-        if (auto* joint = other.GetComponent<DrawnJoint>()) joint->Kill();
+        if (auto* joint = other.GetComponent<DrawnJoint>())
+            joint->Kill();
         return;
     }
     if (other.CompareTag("Enemy")) {
-        if (!isPlayers) return;
+        if (!isPlayers)
+            return;
         target = &EnemyController::Instance();
     } else if (other.CompareTag("Player")) {
-        if (isPlayers) return;
+        if (isPlayers)
+            return;
         target = &PlayerController::Instance();
     } else {
         return;

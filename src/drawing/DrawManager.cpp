@@ -16,19 +16,25 @@ void DrawManager::DescribeFields(FieldTable<Component>& t) {
         .Add("joint", &DrawManager::joint)
         .Operation("ResetVelocities", &DrawManager::ResetVelocities);
     t.Check<DrawManager>([](const DrawManager& d, LoadContext& ctx) {
-        if (!(d.jointDistance > 0.0f)) ctx.Fail("field \"jointDistance\": must be above 0");
-        if (!d.joint) ctx.Fail("field \"joint\": the drawn joint template is needed");
+        if (!(d.jointDistance > 0.0f))
+            ctx.Fail("field \"jointDistance\": must be above 0");
+        if (!d.joint)
+            ctx.Fail("field \"joint\": the drawn joint template is needed");
     });
 }
 
-DrawManager& DrawManager::Instance() { return SceneSingleton<DrawManager>::Get("DrawManager"); }
+DrawManager& DrawManager::Instance() {
+    return SceneSingleton<DrawManager>::Get("DrawManager");
+}
 
 void DrawManager::OnStart() {
     GameManager& gm = GameManager::Instance();
     cam = gm.cam;
     gm.onGameStart.Subscribe(*this, [this] { OnGameStart(); });
-    if (cam) camPosZ = -cam->gameObject().position().z;
-    if (FillBar* ink = UIManager::Instance().inkCounter.get()) ink->SetAmount(1.0f);
+    if (cam)
+        camPosZ = -cam->gameObject().position().z;
+    if (FillBar* ink = UIManager::Instance().inkCounter.get())
+        ink->SetAmount(1.0f);
 }
 
 glm::vec3 DrawManager::PointerInWorld() const {
@@ -37,16 +43,19 @@ glm::vec3 DrawManager::PointerInWorld() const {
 }
 
 void DrawManager::OnFrame() {
-    if (count >= inkCount || gameStarted) return;
+    if (count >= inkCount || gameStarted)
+        return;
     const Input& input = scene().input();
     if (input.GetPointerDown()) {
         strokeOpen = !input.IsPointerOverUi();
-        if (!strokeOpen) return;
+        if (!strokeOpen)
+            return;
         lastPos = PointerInWorld();
         SpawnJoint(lastPos);
     }
     if (input.GetPointer() && strokeOpen) {
-        if (input.IsPointerOverUi()) return;
+        if (input.IsPointerOverUi())
+            return;
         const glm::vec3 p = PointerInWorld();
         const float d = glm::distance(lastPos, p);
         if (d >= jointDistance) {
@@ -69,12 +78,14 @@ void DrawManager::OnFrame() {
 }
 
 void DrawManager::SpawnJoint(glm::vec3 pos) {
-    if (!joint) return;
+    if (!joint)
+        return;
     DrawnJoint& made = scene().Instantiate(*joint, pos, glm::quat(1, 0, 0, 0));
     made.Init(jointDistance);
     joints.push_back(&made);
     ++count;
-    if (count >= inkCount) UIManager::Instance().ShowStartButton();
+    if (count >= inkCount)
+        UIManager::Instance().ShowStartButton();
     if (FillBar* ink = UIManager::Instance().inkCounter.get())
         ink->UpdateFill(1.0f - static_cast<float>(count) / static_cast<float>(inkCount));
 }
@@ -83,12 +94,14 @@ void DrawManager::OnGameStart() {
     gameStarted = true;
     // Joints killed before the start stay listed; they have nothing to start.
     for (std::size_t i = 0; i < joints.size(); ++i)
-        if (DrawnJoint* j = joints[i].get()) j->StartGame();
+        if (DrawnJoint* j = joints[i].get())
+            j->StartGame();
 }
 
 void DrawManager::ResetVelocities() {
     for (std::size_t i = 0; i < joints.size(); ++i)
-        if (DrawnJoint* j = joints[i].get()) j->ResetVelocity();
+        if (DrawnJoint* j = joints[i].get())
+            j->ResetVelocity();
 }
 
 }  // namespace ink

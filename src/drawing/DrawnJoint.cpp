@@ -73,16 +73,20 @@ void DrawnJoint::Init(float r) {
         } else if (other.CompareTag("Sword")) {
             WeldTo(other);
             connectedToBase = true;
-            if (isPlayer) PlayerController::Instance().ShowCrossguardCheckmark();
+            if (isPlayer)
+                PlayerController::Instance().ShowCrossguardCheckmark();
         }
     }
 }
 
-void DrawnJoint::AddConnection(FixedJoint2D* j) { joints.push_back(j); }
+void DrawnJoint::AddConnection(FixedJoint2D* j) {
+    joints.push_back(j);
+}
 
 void DrawnJoint::StartGame() {
     gameObject().SetParent(nullptr, true);
-    if (rBody) rBody->SetKinematic(false);
+    if (rBody)
+        rBody->SetKinematic(false);
     if (isPlayer) {
         startCheck().Fire();
         CheckConnection(nullptr);
@@ -93,17 +97,23 @@ bool DrawnJoint::CheckConnection(DrawnJoint* destroy) {
     if (destroy && Ref<DrawnJoint>(destroy)) {
         auto it = std::find_if(connections.begin(), connections.end(),
                                [&](const Ref<DrawnJoint>& c) { return c.raw() == destroy; });
-        if (it != connections.end()) connections.erase(it);
+        if (it != connections.end())
+            connections.erase(it);
     }
     connectionTested = true;
-    if (connectedToBase) return true;
+    if (connectedToBase)
+        return true;
     for (std::size_t i = 0; i < connections.size(); ++i) {
         DrawnJoint* neighbour = connections[i].get();
-        if (!neighbour || neighbour->connectionTested) continue;
-        if (neighbour->connectedToBase) return true;
-        if (neighbour->CheckConnection(nullptr)) return true;
+        if (!neighbour || neighbour->connectionTested)
+            continue;
+        if (neighbour->connectedToBase)
+            return true;
+        if (neighbour->CheckConnection(nullptr))
+            return true;
     }
-    if (rBody) rBody->SetGravityScale(static_cast<float>(detachGravityScale));
+    if (rBody)
+        rBody->SetGravityScale(static_cast<float>(detachGravityScale));
     NotifyAttachments();
     canDealDamage = false;
     return false;
@@ -119,9 +129,11 @@ void DrawnJoint::Kill() {
     NotifyAttachments();
     NotifyNeighbors();
     if (GameObject* effect = pfxDestroy.get()) {
-        GameObject& clone = scene().Instantiate(*effect, gameObject().position(), glm::quat(1, 0, 0, 0));
+        GameObject& clone =
+            scene().Instantiate(*effect, gameObject().position(), glm::quat(1, 0, 0, 0));
         if (auto* particles = clone.GetComponent<ParticleSystem>()) {
-            if (rend) particles->startColor = rend->color;
+            if (rend)
+                particles->startColor = rend->color;
             particles->Play();
         }
         scene().Destroy(clone, 0.5f);
@@ -135,22 +147,26 @@ void DrawnJoint::NotifyNeighbors() {
     startCheck().Fire();
     connectionTested = true;
     for (std::size_t i = 0; i < connections.size(); ++i)
-        if (DrawnJoint* neighbour = connections[i].get()) neighbour->CheckConnection(this);
+        if (DrawnJoint* neighbour = connections[i].get())
+            neighbour->CheckConnection(this);
 }
 
 void DrawnJoint::NotifyAttachments() {
     for (std::size_t i = 0; i < attachments.size(); ++i)
-        if (Attachment* attachment = attachments[i].get()) attachment->RemoveConnection(this);
+        if (Attachment* attachment = attachments[i].get())
+            attachment->RemoveConnection(this);
 }
 
 void DrawnJoint::ResetVelocity() {
-    if (!rBody) return;
+    if (!rBody)
+        return;
     rBody->SetAngularVelocity(0.0f);
     rBody->SetVelocity({0.0f, 0.0f});
 }
 
 void DrawnJoint::OnCollisionBegin(const Collision2D& collision) {
-    if (!canDealDamage || !collision.gameObject) return;
+    if (!canDealDamage || !collision.gameObject)
+        return;
     const glm::vec3 at = gameObject().position();
     if (isPlayer) {
         if (collision.gameObject->CompareTag("Enemy"))

@@ -11,7 +11,8 @@ namespace ink {
 
 std::string_view StateName(EnemyController::State state) {
     for (const auto& [name, value] : EnumNames<EnemyController::State>::values)
-        if (value == state) return name;
+        if (value == state)
+            return name;
     return "?";
 }
 
@@ -35,7 +36,9 @@ EnemyController& EnemyController::Instance() {
     return SceneSingleton<EnemyController>::Get("EnemyController");
 }
 
-void EnemyController::OnCreate() { PlayerBase::OnCreate(); }
+void EnemyController::OnCreate() {
+    PlayerBase::OnCreate();
+}
 
 void EnemyController::OnStart() {
     player = &PlayerController::Instance().gameObject();
@@ -43,7 +46,9 @@ void EnemyController::OnStart() {
     CloneSword(level ? level->enemySword.get() : nullptr);
 }
 
-float EnemyController::RandomIn(glm::vec2 range) { return scene().random().Range(range.x, range.y); }
+float EnemyController::RandomIn(glm::vec2 range) {
+    return scene().random().Range(range.x, range.y);
+}
 
 void EnemyController::OnGameStart() {
     gameRunning = true;
@@ -53,11 +58,13 @@ void EnemyController::OnGameStart() {
 
 Routine EnemyController::MoveIfNotStarted() {
     co_await WaitSeconds{RandomIn(startMoveDelay)};
-    if (state == State::None) dir = scene().random().Value() > 0.5f ? 1.0f : -1.0f;
+    if (state == State::None)
+        dir = scene().random().Value() > 0.5f ? 1.0f : -1.0f;
 }
 
 void EnemyController::OnFrame() {
-    if (!gameRunning || !player) return;
+    if (!gameRunning || !player)
+        return;
     const glm::vec3 self = gameObject().position();
     Think(glm::distance(self, player->position()), self.x, scene().clock().deltaTime());
 }
@@ -88,12 +95,14 @@ void EnemyController::Think(float d, float x, float frameTime) {
                     break;
                 case State::RetreatStop:
                     dir = 0.0f;
-                    if (t <= 0.0f) state = State::Retreat;
+                    if (t <= 0.0f)
+                        state = State::Retreat;
                     t -= frameTime;
                     break;
                 case State::Attack:
                     dir = -1.0f;
-                    if (t <= 0.0f || enemyCollision) state = State::Retreat;
+                    if (t <= 0.0f || enemyCollision)
+                        state = State::Retreat;
                     t -= frameTime;
                     break;
                 case State::None:
@@ -125,17 +134,20 @@ void EnemyController::Think(float d, float x, float frameTime) {
 }
 
 void EnemyController::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bool fallBack) {
-    if (state == State::RetreatStop) state = State::Retreat;
+    if (state == State::RetreatStop)
+        state = State::Retreat;
     PlayerBase::TakeDamage(limb, position, damage, fallBack);
 }
 
 void EnemyController::OnGameFinish(bool win) {
-    if (!win && anim) anim->SetTrigger("Win");
+    if (!win && anim)
+        anim->SetTrigger("Win");
     PlayerBase::OnGameFinish(win);
 }
 
 void EnemyController::OnFall() {
-    if (crossGuard && crossGuard->joint) crossGuard->joint->SetEnabled(false);
+    if (crossGuard && crossGuard->joint)
+        crossGuard->joint->SetEnabled(false);
 }
 
 }  // namespace ink

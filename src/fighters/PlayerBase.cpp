@@ -37,7 +37,10 @@ void PlayerBase::DescribeFields(FieldTable<Component>& t) {
             ctx.Fail("a fighter needs a Rigidbody2D on its object");
         if (!p.gameObject().GetComponentInChildren<Animator>(true))
             ctx.Fail("a fighter needs an Animator on its object or below it");
-        if (!p.swordPosition) ctx.Fail("field \"swordPosition\": the point where the sword is held");
+        if (!p.swordPosition)
+            ctx.Fail("field \"swordPosition\": the point where the sword is held");
+        if (!(p.maxVelocity > 0.0f))
+            ctx.Fail("field \"maxVelocity\": must be above 0");
     });
 }
 
@@ -50,12 +53,13 @@ void PlayerBase::OnCreate() {
     currentHealth = health;
 }
 
-void PlayerBase::AddLimbs(const std::vector<Ref<Collider2D>>& limbColliders, GameObject* healthBarHolder,
-                          bool isPlayerBar, Puppet* ragdollPuppet) {
+void PlayerBase::AddLimbs(const std::vector<Ref<Collider2D>>& limbColliders,
+                          GameObject* healthBarHolder, bool isPlayerBar, Puppet* ragdollPuppet) {
     puppet = ragdollPuppet;
     for (const Ref<Collider2D>& ref : limbColliders) {
         Collider2D* c = ref.get();
-        if (!c) continue;
+        if (!c)
+            continue;
         GameObject* bone = c->gameObject().parent();
         Rigidbody3D* body = bone ? bone->GetComponent<Rigidbody3D>() : nullptr;
         // A collider listed twice keeps its first entry; the rest still register.
@@ -63,7 +67,8 @@ void PlayerBase::AddLimbs(const std::vector<Ref<Collider2D>>& limbColliders, Gam
     }
     UIManager& ui = UIManager::Instance();
     healthBar = isPlayerBar ? ui.playerHealth : ui.enemyHealth;
-    if (!healthBar) return;
+    if (!healthBar)
+        return;
     if (auto* aligner = healthBar->gameObject().GetComponent<UiWorldObjectAligner>())
         aligner->UpdateTarget(healthBarHolder);
     healthBar->UpdateFill(1.0f);
@@ -75,7 +80,8 @@ const LimbGroup* PlayerBase::FindLimb(const Collider2D* limb) const {
 }
 
 void PlayerBase::OnPhysicsStep() {
-    if (!gameRunning || !rBody) return;
+    if (!gameRunning || !rBody)
+        return;
     Rigidbody2D& body = *rBody;
     const float mass = body.GetMass();
     if (dir == 0.0f) {
@@ -85,13 +91,15 @@ void PlayerBase::OnPhysicsStep() {
         glm::vec2 v = body.velocity();
         v.x = std::min(v.x, 0.0f);
         body.SetVelocity(v);
-        if (dir < 0.0f) body.AddForce({-acceleration * mass, 0.0f});
+        if (dir < 0.0f)
+            body.AddForce({-acceleration * mass, 0.0f});
     } else {
         body.AddForce({acceleration * dir * mass, 0.0f});
     }
     glm::vec2 v = body.velocity();
     const float speed = glm::length(v);
-    if (speed > maxVelocity) v *= maxVelocity / speed;
+    if (speed > maxVelocity)
+        v *= maxVelocity / speed;
     body.SetVelocity(v);
     if (anim) {
         const float sign = dir >= 0.0f ? 1.0f : -1.0f;
@@ -101,10 +109,12 @@ void PlayerBase::OnPhysicsStep() {
 
 void PlayerBase::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bool fallBack) {
     auto it = limb ? limbs.find(KeyOf(limb)) : limbs.end();
-    if (it == limbs.end()) return;
+    if (it == limbs.end())
+        return;
     LimbGroup& group = it->second;
     const float now = scene().clock().time();
-    if (!(now > group.lastDamageTime + damageIntervalPerLimb)) return;
+    if (!(now > group.lastDamageTime + damageIntervalPerLimb))
+        return;
 
     if (Rigidbody3D* limbBody = group.limbBody.get())
         limbBody->AddForce((gameObject().position() - position) * limbBody->mass() * limbForce);
@@ -113,18 +123,22 @@ void PlayerBase::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bo
     if (GameObject* effect = pfxHit.get()) {
         GameObject& clone =
             scene().Instantiate(*effect, limb->gameObject().position(), glm::quat(1, 0, 0, 0));
-        if (auto* particles = clone.GetComponent<ParticleSystem>()) particles->Play();
+        if (auto* particles = clone.GetComponent<ParticleSystem>())
+            particles->Play();
         scene().Destroy(clone, 0.5f);
     }
     VibrationManager::Vibrate(HapticType::HeavyImpact, true);
-    if (healthBar) healthBar->UpdateFill(static_cast<float>(currentHealth) / static_cast<float>(health));
+    if (healthBar)
+        healthBar->UpdateFill(static_cast<float>(currentHealth) / static_cast<float>(health));
     if (fallBack && now > lastKickBack + kickBackInterval) {
         const float side = isPlayer ? -1.0f : 1.0f;
-        if (rBody) rBody->AddForce({damageForce * side * rBody->GetMass(), 0.0f});
+        if (rBody)
+            rBody->AddForce({damageForce * side * rBody->GetMass(), 0.0f});
         lastKickBack = now;
     }
     if (currentHealth <= 0) {
-        if (puppet) puppet->state = PuppetState::Dead;
+        if (puppet)
+            puppet->state = PuppetState::Dead;
         GameManager::Instance().GameOver(!isPlayer);
     }
 }
@@ -142,8 +156,10 @@ Routine PlayerBase::GroundCheck() {
 
 void PlayerBase::Lose() {
     currentHealth = 0;
-    if (healthBar) healthBar->UpdateFill(0.0f);
-    if (puppet) puppet->state = PuppetState::Dead;
+    if (healthBar)
+        healthBar->UpdateFill(0.0f);
+    if (puppet)
+        puppet->state = PuppetState::Dead;
     VibrationManager::Vibrate(HapticType::HeavyImpact, true);
     GameManager::Instance().GameOver(!isPlayer);
 }
@@ -165,18 +181,24 @@ void PlayerBase::OnGameStart() {
 
 void PlayerBase::OnGameFinish(bool) {
     gameRunning = false;
-    if (anim) anim->SetFloat("Speed", 0.0f);
-    if (crossGuard && crossGuard->joint) crossGuard->joint->SetEnabled(false);
-    if (anim) anim->gameObject().SetRotation(Euler(0.0f, 180.0f, 0.0f));
-    if (rBody) rBody->SetVelocity({0.0f, 0.0f});
+    if (anim)
+        anim->SetFloat("Speed", 0.0f);
+    if (crossGuard && crossGuard->joint)
+        crossGuard->joint->SetEnabled(false);
+    if (anim)
+        anim->gameObject().SetRotation(Euler(0.0f, 180.0f, 0.0f));
+    if (rBody)
+        rBody->SetVelocity({0.0f, 0.0f});
 }
 
 void PlayerBase::CloneSword(const GameObject* swordTemplate) {
-    if (!swordTemplate || !swordPosition) return;
+    if (!swordTemplate || !swordPosition)
+        return;
     GameObject& sword =
         scene().Instantiate(*swordTemplate, swordPosition->position(), swordPosition->rotation());
     crossGuard = sword.GetComponentInChildren<CrossGuard>();
-    if (crossGuard && crossGuard->joint) crossGuard->joint->SetConnectedBody(rBody.get());
+    if (crossGuard && crossGuard->joint)
+        crossGuard->joint->SetConnectedBody(rBody.get());
 }
 
 }  // namespace ink

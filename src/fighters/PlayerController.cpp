@@ -15,7 +15,8 @@ void PlayerController::DescribeFields(FieldTable<Component>& t) {
     PlayerBase::DescribeFields(t);
     t.Add("joystickRadius", &PlayerController::joystickRadius);
     t.Check<PlayerController>([](const PlayerController& p, LoadContext& ctx) {
-        if (!(p.joystickRadius > 0.0f)) ctx.Fail("field \"joystickRadius\": must be above 0");
+        if (!(p.joystickRadius > 0.0f))
+            ctx.Fail("field \"joystickRadius\": must be above 0");
     });
 }
 
@@ -26,35 +27,44 @@ PlayerController& PlayerController::Instance() {
 void PlayerController::OnStart() {
     isPlayer = true;
     joystickWidth = joystickRadius * static_cast<float>(scene().input().screenWidth());
-    CloneSword(GameManager::Instance().activeLevel ? GameManager::Instance().activeLevel->playerSword.get()
-                                                   : nullptr);
-    if (crossGuard && crossGuard->checkMark) crossGuard->checkMark->SetActive(false);
+    CloneSword(GameManager::Instance().activeLevel
+                   ? GameManager::Instance().activeLevel->playerSword.get()
+                   : nullptr);
+    if (crossGuard && crossGuard->checkMark)
+        crossGuard->checkMark->SetActive(false);
 }
 
 void PlayerController::OnFrame() {
-    if (!gameRunning) return;
+    if (!gameRunning)
+        return;
     const Input& input = scene().input();
-    if (input.GetPointerDown()) startMousePos = input.pointerPosition().x;
+    if (input.GetPointerDown())
+        startMousePos = input.pointerPosition().x;
     if (input.GetPointer() && joystickWidth > 0.0f)
         dir = std::clamp((input.pointerPosition().x - startMousePos) / joystickWidth, -1.0f, 1.0f);
-    if (input.GetPointerUp()) dir = 0.0f;
+    if (input.GetPointerUp())
+        dir = 0.0f;
 }
 
 void PlayerController::ShowCrossguardCheckmark() {
-    if (!crossGuard || !crossGuard->checkMark) return;
+    if (!crossGuard || !crossGuard->checkMark)
+        return;
     GameObject& mark = *crossGuard->checkMark;
-    if (mark.activeSelf()) return;
+    if (mark.activeSelf())
+        return;
     VibrationManager::Vibrate(HapticType::HeavyImpact, true);
     mark.SetActive(true);
 }
 
 void PlayerController::OnGameStart() {
-    if (crossGuard && crossGuard->checkMark) crossGuard->checkMark->SetActive(false);
+    if (crossGuard && crossGuard->checkMark)
+        crossGuard->checkMark->SetActive(false);
     PlayerBase::OnGameStart();
 }
 
 void PlayerController::OnGameFinish(bool win) {
-    if (win && anim) anim->SetTrigger("Win");
+    if (win && anim)
+        anim->SetTrigger("Win");
     PlayerBase::OnGameFinish(win);
 }
 

@@ -19,7 +19,8 @@ void RagdolController::DescribeFields(FieldTable<Component>& t) {
         .Add("limbs", &RagdolController::limbs)
         .Add("healthBarHolder", &RagdolController::healthBarHolder);
     t.Check<RagdolController>([](const RagdolController& r, LoadContext& ctx) {
-        if (!r.gameObject().GetComponent<Puppet>()) ctx.Fail("a ragdoll needs a Puppet on its object");
+        if (!r.gameObject().GetComponent<Puppet>())
+            ctx.Fail("a ragdoll needs a Puppet on its object");
     });
 }
 
@@ -35,16 +36,21 @@ void RagdolController::OnStart() {
 }
 
 float RagdolController::PinWeightFor(int i) const {
-    if (feetIds.x <= i && i <= feetIds.y) return feetFlappyness;
-    if (i == handIds.x || i == handIds.y) return 1.0f;
-    if (i == headId) return headFlappyness;
+    if (feetIds.x <= i && i <= feetIds.y)
+        return feetFlappyness;
+    if (i == handIds.x || i == handIds.y)
+        return 1.0f;
+    if (i == headId)
+        return headFlappyness;
     return upperBodyFlappyness;
 }
 
 void RagdolController::OnGameStart() {
-    if (!p) return;
+    if (!p)
+        return;
     for (std::size_t i = 0; i < p->muscles.size(); ++i)
-        if (Muscle* m = p->muscles[i].get()) m->pinWeight = PinWeightFor(static_cast<int>(i));
+        if (Muscle* m = p->muscles[i].get())
+            m->pinWeight = PinWeightFor(static_cast<int>(i));
 }
 
 }  // namespace ink

@@ -15,7 +15,8 @@ namespace ink {
 
 const std::vector<std::string> GameManager::NAME_LIST = [] {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < kNameTableSize; ++i) names.emplace_back(kNameTable[i]);
+    for (std::size_t i = 0; i < kNameTableSize; ++i)
+        names.emplace_back(kNameTable[i]);
     return names;
 }();
 
@@ -31,10 +32,13 @@ void GameManager::DescribeFields(FieldTable<Component>& t) {
         .Operation("LoadLevel", &GameManager::LoadLevel)
         .Operation("Reload", &GameManager::Reload)
         .Check<GameManager>([](const GameManager& g, LoadContext& ctx) {
-            if (g.levels.empty()) ctx.Fail("field \"levels\": at least one level is needed");
+            if (g.levels.empty())
+                ctx.Fail("field \"levels\": at least one level is needed");
             for (const auto& l : g.levels)
-                if (!l) ctx.Fail("field \"levels\": an entry is empty");
-            if (!g.groundRend) ctx.Fail("field \"groundRend\": the scene's ground renderer is needed");
+                if (!l)
+                    ctx.Fail("field \"levels\": an entry is empty");
+            if (!g.groundRend)
+                ctx.Fail("field \"groundRend\": the scene's ground renderer is needed");
             if (!g.gameObject().GetComponent<AudioSource>())
                 ctx.Fail("needs an AudioSource (the win sound) on its object");
         });
@@ -42,7 +46,8 @@ void GameManager::DescribeFields(FieldTable<Component>& t) {
 
 GameManager& GameManager::Instance() {
     return SceneSingleton<GameManager>::Get("GameManager", [](GameManager& g) {
-        if (!g.cam) g.Init();
+        if (!g.cam)
+            g.Init();
     });
 }
 
@@ -52,10 +57,12 @@ void GameManager::Init() {
 }
 
 void GameManager::OnCreate() {
-    if (!cam) Init();
+    if (!cam)
+        Init();
     scene().targetFrameRate = 60;
     AssignLevel();
-    if (groundRend) groundRend->SetEnabled(false);
+    if (groundRend)
+        groundRend->SetEnabled(false);
 }
 
 int GameManager::StoredIndex(const char* key) const {
@@ -108,9 +115,11 @@ void GameManager::AssignLevel() {
 
 void GameManager::StartGame() {
     scene().analytics().GameStarted(std::to_string(level));
-    if (groundRend) groundRend->SetEnabled(true);
+    if (groundRend)
+        groundRend->SetEnabled(true);
     onGameStart.Fire();
-    if (ground) ground->SetActive(true);
+    if (ground)
+        ground->SetActive(true);
 }
 
 void GameManager::GameOver(bool win) {
@@ -121,11 +130,14 @@ void GameManager::GameOver(bool win) {
     if (win) {
         ++level;
         store.SetInt(keys::kLevel, level);
-        if (auto* sound = gameObject().GetComponent<AudioSource>()) sound->Play();
+        if (auto* sound = gameObject().GetComponent<AudioSource>())
+            sound->Play();
     }
 }
 
-void GameManager::LoadLevel() { scene().LoadScene(0); }
+void GameManager::LoadLevel() {
+    scene().LoadScene(0);
+}
 
 void GameManager::Reload() {
     scene().settings().SetInt(keys::kWin, 0);

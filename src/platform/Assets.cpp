@@ -20,8 +20,8 @@ namespace ink {
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"name",     "template", "tag",        "layer",
-                                           "active",   "position", "rotation",   "scale",
+const std::set<std::string> kObjectKeys = {"name",       "template", "tag",      "layer",
+                                           "active",     "position", "rotation", "scale",
                                            "components", "children"};
 
 /// Maps template objects to their copies while a template is copied in.
@@ -41,13 +41,17 @@ thread_local std::set<std::string> filesLoading;
 /// Loads one file: builds its objects, then resolves the references.
 class FileLoader : public LoadContext {
 public:
-    FileLoader(AssetLibrary& library, std::string file) : library_(library), file_(std::move(file)) {}
+    FileLoader(AssetLibrary& library, std::string file)
+        : library_(library), file_(std::move(file)) {}
 
     std::string Where() const override {
         std::string where = file_;
-        if (!object_.empty()) where += ": object \"" + object_ + "\"";
-        if (!component_.empty()) where += ": component " + component_;
-        if (!field_.empty()) where += ": field \"" + field_ + "\"";
+        if (!object_.empty())
+            where += ": object \"" + object_ + "\"";
+        if (!component_.empty())
+            where += ": component " + component_;
+        if (!field_.empty())
+            where += ": field \"" + field_ + "\"";
         return where + ": ";
     }
 
@@ -59,29 +63,36 @@ public:
         const auto hash = reference.find('#');
         const bool isFile = reference.ends_with(".json") || hash != std::string::npos;
         if (!isFile) {
-            if (GameObject* o = FindIn(*roots_, reference)) return *o;
+            if (GameObject* o = FindIn(*roots_, reference))
+                return *o;
             Fail("no object at path \"" + reference + "\" in this file");
         }
         const std::string file = reference.substr(0, hash);
         GameObject& root = library_.Template(file);
-        if (hash == std::string::npos) return root;
+        if (hash == std::string::npos)
+            return root;
         std::vector<GameObject*> roots{&root};
-        if (GameObject* o = FindIn(roots, reference.substr(hash + 1))) return *o;
+        if (GameObject* o = FindIn(roots, reference.substr(hash + 1)))
+            return *o;
         Fail("no object at path \"" + reference.substr(hash + 1) + "\" in " + file);
     }
 
-    std::shared_ptr<DataAsset> Data(const std::string& file) override { return library_.Data(file); }
+    std::shared_ptr<DataAsset> Data(const std::string& file) override {
+        return library_.Data(file);
+    }
     const TypeRegistry& Types() const override { return *types; }
 
     int Layer(const Json& value) override {
         if (value.is_number_integer()) {
             const int layer = value.get<int>();
-            if (layer < 0 || layer > 31) Fail("layer " + std::to_string(layer) + " is not in 0-31");
+            if (layer < 0 || layer > 31)
+                Fail("layer " + std::to_string(layer) + " is not in 0-31");
             return layer;
         }
         if (value.is_string()) {
             const int layer = library_.Physics().LayerNamed(value.get<std::string>());
-            if (layer < 0) Fail("no layer named \"" + value.get<std::string>() + "\" in physics.json");
+            if (layer < 0)
+                Fail("no layer named \"" + value.get<std::string>() + "\" in physics.json");
             return layer;
         }
         Fail("expected a layer number or name");
@@ -90,7 +101,8 @@ public:
     /// Parses the file; fails when it cannot be read or is not JSON.
     Json Read(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
-        if (!in) Fail("cannot read the file (" + path.string() + ")");
+        if (!in)
+            Fail("cannot read the file (" + path.string() + ")");
         std::stringstream text;
         text << in.rdbuf();
         try {
@@ -105,8 +117,10 @@ public:
         if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
             Fail("a scene file holds {\"objects\": [...]}");
         for (const auto& [key, value] : j.items())
-            if (key != "objects") Fail("unknown key \"" + key + "\"");
-        for (const Json& spec : j["objects"]) out.roots.push_back(&LoadObject(spec, nullptr, out));
+            if (key != "objects")
+                Fail("unknown key \"" + key + "\"");
+        for (const Json& spec : j["objects"])
+            out.roots.push_back(&LoadObject(spec, nullptr, out));
     }
 
     void LoadTemplate(const Json& j, AssetLibrary::File& out) {
@@ -118,7 +132,8 @@ public:
             Fail("a data asset file holds {\"type\": ..., fields}");
         const std::string type = j["type"].get<std::string>();
         const TypeInfo<DataAsset>* info = registry.FindData(type);
-        if (!info) Fail("unknown data asset type \"" + type + "\"");
+        if (!info)
+            Fail("unknown data asset type \"" + type + "\"");
         component_ = type;
         std::shared_ptr<DataAsset> data = info->make();
         LoadFields(*data, info->fields, j);
@@ -139,7 +154,8 @@ public:
         for (const Loaded& l : loaded_) {
             object_ = l.object;
             component_ = l.info->name;
-            for (const auto& check : l.info->fields.checks()) check(*l.component, *this);
+            for (const auto& check : l.info->fields.checks())
+                check(*l.component, *this);
         }
         object_.clear();
         component_.clear();
@@ -164,36 +180,43 @@ private:
         const std::string_view head = path.substr(0, slash);
         for (GameObject* root : roots)
             if (root->name() == head)
-                return slash == std::string_view::npos ? root : root->FindChild(path.substr(slash + 1));
+                return slash == std::string_view::npos ? root
+                                                       : root->FindChild(path.substr(slash + 1));
         return nullptr;
     }
 
     template <class Root>
     void LoadFields(Root& owner, const FieldTable<Root>& table, const Json& spec) {
         for (const auto& [key, value] : spec.items()) {
-            if (key == "type") continue;
+            if (key == "type")
+                continue;
             const auto* field = table.Find(key);
             field_ = key;
-            if (!field) Fail("unknown field");
+            if (!field)
+                Fail("unknown field");
             field->load(owner, value, *this);
         }
         field_.clear();
     }
 
     GameObject& LoadObject(const Json& spec, GameObject* parent, AssetLibrary::File& out) {
-        if (!spec.is_object()) Fail("expected an object description");
-        if (!spec.contains("name") || !spec["name"].is_string()) Fail("an object needs a \"name\"");
+        if (!spec.is_object())
+            Fail("expected an object description");
+        if (!spec.contains("name") || !spec["name"].is_string())
+            Fail("an object needs a \"name\"");
         const std::string name = spec["name"].get<std::string>();
         const std::string outer = object_;
         object_ = outer.empty() ? name : outer + "/" + name;
         for (const auto& [key, value] : spec.items())
-            if (!kObjectKeys.contains(key)) Fail("unknown key \"" + key + "\"");
+            if (!kObjectKeys.contains(key))
+                Fail("unknown key \"" + key + "\"");
 
         GameObject* made = nullptr;
         if (spec.contains("template")) {
             // An instance of a template: its whole tree, then this object's own values.
             field_ = "template";
-            if (!spec["template"].is_string()) Fail("expected the path of a template file");
+            if (!spec["template"].is_string())
+                Fail("expected the path of a template file");
             GameObject& source = library_.Template(spec["template"].get<std::string>());
             field_.clear();
             CopyMap copies;
@@ -208,17 +231,22 @@ private:
         } else {
             out.objects.push_back(std::make_unique<GameObject>(nullptr, name));
             made = out.objects.back().get();
-            if (parent) made->SetParent(parent, false);
+            if (parent)
+                made->SetParent(parent, false);
         }
         GameObject& o = *made;
         LoadObjectValues(spec, o);
         if (spec.contains("components")) {
-            if (!spec["components"].is_array()) Fail("\"components\" must be an array");
-            for (const Json& c : spec["components"]) LoadComponent(c, o);
+            if (!spec["components"].is_array())
+                Fail("\"components\" must be an array");
+            for (const Json& c : spec["components"])
+                LoadComponent(c, o);
         }
         if (spec.contains("children")) {
-            if (!spec["children"].is_array()) Fail("\"children\" must be an array");
-            for (const Json& child : spec["children"]) LoadObject(child, &o, out);
+            if (!spec["children"].is_array())
+                Fail("\"children\" must be an array");
+            for (const Json& child : spec["children"])
+                LoadObject(child, &o, out);
         }
         object_ = outer;
         return o;
@@ -228,41 +256,50 @@ private:
                        CopyMap& copies) {
         out.objects.push_back(std::make_unique<GameObject>(nullptr, from.name()));
         GameObject& to = *out.objects.back();
-        if (parent) to.SetParent(parent, false);
+        if (parent)
+            to.SetParent(parent, false);
         to.SetTag(from.tag());
         to.SetLayer(from.layer());
         to.SetActive(from.activeSelf());
         to.SetLocalPosition(from.localPosition());
         to.SetLocalRotation(from.localRotation());
         to.SetLocalScale(from.localScale());
-        for (const auto& c : from.components()) to.AddComponent(types->FindComponent(*c)->make());
+        for (const auto& c : from.components())
+            to.AddComponent(types->FindComponent(*c)->make());
         copies.map[&from] = &to;
         copies.pairs.push_back({&from, &to});
-        for (const GameObject* child : from.children()) CopyIn(*child, &to, out, copies);
+        for (const GameObject* child : from.children())
+            CopyIn(*child, &to, out, copies);
         return to;
     }
 
     void LoadObjectValues(const Json& spec, GameObject& o) {
         auto value = [&](const char* key, auto& into) {
-            if (!spec.contains(key)) return false;
+            if (!spec.contains(key))
+                return false;
             field_ = key;
             FieldTraits<std::decay_t<decltype(into)>>::Load(into, spec[key], *this);
             field_.clear();
             return true;
         };
         std::string tag;
-        if (value("tag", tag)) o.SetTag(tag);
+        if (value("tag", tag))
+            o.SetTag(tag);
         if (spec.contains("layer")) {
             field_ = "layer";
             o.SetLayer(Layer(spec["layer"]));
             field_.clear();
         }
         bool active = true;
-        if (value("active", active)) o.SetActive(active);
+        if (value("active", active))
+            o.SetActive(active);
         glm::vec3 v{0.0f};
-        if (value("position", v)) o.SetLocalPosition(v);
-        if (value("rotation", v)) o.SetLocalRotation(Euler(v));
-        if (value("scale", v)) o.SetLocalScale(v);
+        if (value("position", v))
+            o.SetLocalPosition(v);
+        if (value("rotation", v))
+            o.SetLocalRotation(Euler(v));
+        if (value("scale", v))
+            o.SetLocalScale(v);
     }
 
     void LoadComponent(const Json& spec, GameObject& o) {
@@ -270,7 +307,8 @@ private:
             Fail("a component needs a \"type\"");
         const std::string type = spec["type"].get<std::string>();
         const TypeInfo<Component>* info = types->FindComponent(type);
-        if (!info) Fail("unknown component type \"" + type + "\"");
+        if (!info)
+            Fail("unknown component type \"" + type + "\"");
         component_ = type;
         std::unique_ptr<Component> c = info->make();
         Component& ref = *c;
@@ -301,10 +339,12 @@ std::string AssetLibrary::Key(const std::string& file) const {
 
 AssetLibrary::File& AssetLibrary::Load(const std::string& file, Kind kind) {
     const std::string key = Key(file);
-    if (auto it = files_.find(key); it != files_.end()) return *it->second;
+    if (auto it = files_.find(key); it != files_.end())
+        return *it->second;
     FileLoader loader(*this, file);
     loader.types = &types_;
-    if (filesLoading.contains(key)) loader.Fail("the file refers to itself while it loads");
+    if (filesLoading.contains(key))
+        loader.Fail("the file refers to itself while it loads");
     filesLoading.insert(key);
     auto owned = std::make_unique<File>();
     File& f = *owned;
@@ -312,9 +352,12 @@ AssetLibrary::File& AssetLibrary::Load(const std::string& file, Kind kind) {
     try {
         loader.roots_ = &f.roots;
         const Json j = loader.Read(key);
-        if (kind == Kind::Scene) loader.LoadScene(j, f);
-        if (kind == Kind::Template) loader.LoadTemplate(j, f);
-        if (kind == Kind::Data) loader.LoadData(j, f, types_);
+        if (kind == Kind::Scene)
+            loader.LoadScene(j, f);
+        if (kind == Kind::Template)
+            loader.LoadTemplate(j, f);
+        if (kind == Kind::Data)
+            loader.LoadData(j, f, types_);
         loader.Resolve();
     } catch (...) {
         filesLoading.erase(key);
@@ -345,14 +388,16 @@ namespace {
 /// Every pair of layers collides unless a layer's "collidesOnlyWith" list
 /// leaves the other out, or "ignore" names the pair.
 void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
-    if (!j.is_object()) loader.Fail("expected an object");
+    if (!j.is_object())
+        loader.Fail("expected an object");
     auto number = [&](const Json& v, auto& into) {
         FieldTraits<std::decay_t<decltype(into)>>::Load(into, v, loader);
     };
     for (const auto& [key, value] : j.items()) {
         if (key == "fixedDeltaTime") {
             number(value, out.fixedDeltaTime);
-            if (out.fixedDeltaTime <= 0.0f) loader.Fail("fixedDeltaTime must be positive");
+            if (out.fixedDeltaTime <= 0.0f)
+                loader.Fail("fixedDeltaTime must be positive");
         } else if (key == "gravity") {
             number(value, out.gravity);
         } else if (key == "velocityIterations") {
@@ -361,13 +406,15 @@ void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
             number(value, out.positionIterations);
         } else if (key == "subSteps") {
             number(value, out.subSteps);
-            if (out.subSteps < 1) loader.Fail("subSteps must be at least 1");
+            if (out.subSteps < 1)
+                loader.Fail("subSteps must be at least 1");
         } else if (key == "continuous") {
             number(value, out.continuous);
         } else if (key == "weldProjection") {
             number(value, out.weldProjection);
         } else if (key == "layers") {
-            if (!value.is_object()) loader.Fail("\"layers\" maps layer numbers to names");
+            if (!value.is_object())
+                loader.Fail("\"layers\" maps layer numbers to names");
             for (const auto& [text, name] : value.items()) {
                 int layer = -1;
                 try {
@@ -376,7 +423,8 @@ void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
                 }
                 if (layer < 0 || layer > 31 || std::to_string(layer) != text)
                     loader.Fail("layer \"" + text + "\" is not a number in 0-31");
-                if (!name.is_string()) loader.Fail("layer names are strings");
+                if (!name.is_string())
+                    loader.Fail("layer names are strings");
                 out.layerNames[layer] = name.get<std::string>();
             }
         } else if (key != "ignore" && key != "collidesOnlyWith") {
@@ -384,19 +432,23 @@ void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
         }
     }
     auto layer = [&](const Json& v) {
-        if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32) return v.get<int>();
+        if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32)
+            return v.get<int>();
         if (v.is_string() && out.LayerNamed(v.get<std::string>()) >= 0)
             return out.LayerNamed(v.get<std::string>());
         loader.Fail("unknown layer " + v.dump());
     };
     if (j.contains("collidesOnlyWith")) {
         const Json& only = j["collidesOnlyWith"];
-        if (!only.is_object()) loader.Fail("\"collidesOnlyWith\" maps a layer to the layers it meets");
+        if (!only.is_object())
+            loader.Fail("\"collidesOnlyWith\" maps a layer to the layers it meets");
         for (const auto& [name, list] : only.items()) {
             const int a = layer(Json(name));
-            if (!list.is_array()) loader.Fail("\"collidesOnlyWith\": a list of layers for " + name);
+            if (!list.is_array())
+                loader.Fail("\"collidesOnlyWith\": a list of layers for " + name);
             std::uint32_t keep = 0;
-            for (const Json& other : list) keep |= 1u << layer(other);
+            for (const Json& other : list)
+                keep |= 1u << layer(other);
             for (int b = 0; b < 32; ++b)
                 if (!((keep >> b) & 1u)) {
                     out.collides[a] &= ~(1u << b);
@@ -404,11 +456,14 @@ void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
                 }
         }
     }
-    if (!j.contains("ignore")) return;
+    if (!j.contains("ignore"))
+        return;
     const Json& pairs = j["ignore"];
-    if (!pairs.is_array()) loader.Fail("\"ignore\" is a list of layer pairs");
+    if (!pairs.is_array())
+        loader.Fail("\"ignore\" is a list of layer pairs");
     for (const Json& pair : pairs) {
-        if (!pair.is_array() || pair.size() != 2) loader.Fail("\"ignore\" is a list of layer pairs");
+        if (!pair.is_array() || pair.size() != 2)
+            loader.Fail("\"ignore\" is a list of layer pairs");
         const int a = layer(pair[0]);
         const int b = layer(pair[1]);
         out.collides[a] &= ~(1u << b);
@@ -419,7 +474,8 @@ void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
 }  // namespace
 
 const PhysicsSettings& AssetLibrary::Physics() {
-    if (physics_) return *physics_;
+    if (physics_)
+        return *physics_;
     // A broken file leaves the defaults in place after the one error.
     physics_ = std::make_unique<PhysicsSettings>();
     auto settings = std::make_unique<PhysicsSettings>();

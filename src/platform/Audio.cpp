@@ -7,7 +7,8 @@ namespace ink {
 
 void AudioSource::Play() {
     ++plays_;
-    if (!clip.empty()) scene().audio().Play(clip, volume);
+    if (!clip.empty())
+        scene().audio().Play(clip, volume);
 }
 
 void AudioSource::DescribeFields(FieldTable<Component>& t) {

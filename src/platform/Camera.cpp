@@ -17,9 +17,8 @@ void Camera::DescribeFields(FieldTable<Component>& t) {
 }
 
 Camera* Camera::Main(const Scene& scene) {
-    return scene.FindObjectOfType<Camera>([](const Camera& c) {
-        return c.gameObject().CompareTag("MainCamera");
-    });
+    return scene.FindObjectOfType<Camera>(
+        [](const Camera& c) { return c.gameObject().CompareTag("MainCamera"); });
 }
 
 float Camera::aspect() const {
@@ -29,7 +28,8 @@ float Camera::aspect() const {
 
 float Camera::verticalFieldOfView() const {
     const float a = aspect();
-    if (referenceAspect <= 0.0f || a >= referenceAspect) return fieldOfView;
+    if (referenceAspect <= 0.0f || a >= referenceAspect)
+        return fieldOfView;
     const float half = std::atan(std::tan(glm::radians(fieldOfView) * 0.5f) * referenceAspect / a);
     return glm::degrees(half * 2.0f);
 }
@@ -39,10 +39,12 @@ glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
     const glm::vec3 view = glm::inverse(o.rotation()) * (world - o.position());
     const Input& in = scene().input();
     const float t = std::tan(glm::radians(verticalFieldOfView()) * 0.5f);
-    if (view.z == 0.0f) return {0.0f, 0.0f, 0.0f};
+    if (view.z == 0.0f)
+        return {0.0f, 0.0f, 0.0f};
     const float ndcX = view.x / (view.z * t * aspect());
     const float ndcY = view.y / (view.z * t);
-    return {(ndcX * 0.5f + 0.5f) * in.screenWidth(), (ndcY * 0.5f + 0.5f) * in.screenHeight(), view.z};
+    return {(ndcX * 0.5f + 0.5f) * in.screenWidth(), (ndcY * 0.5f + 0.5f) * in.screenHeight(),
+            view.z};
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 screen) const {

@@ -28,17 +28,20 @@ public:
         ++firing_;
         const std::size_t count = listeners_.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (!listeners_[i].owner) continue;
+            if (!listeners_[i].owner)
+                continue;
             // Copy: a listener may subscribe more, which reallocates the list.
             Listener call = listeners_[i].call;
             call(args...);
         }
-        if (--firing_ == 0) ForgetDead();
+        if (--firing_ == 0)
+            ForgetDead();
     }
     /// Listeners whose owners are alive.
     std::size_t ListenerCount() const {
         std::size_t n = 0;
-        for (const auto& l : listeners_) n += l.owner ? 1 : 0;
+        for (const auto& l : listeners_)
+            n += l.owner ? 1 : 0;
         return n;
     }
 
@@ -48,7 +51,8 @@ private:
         Listener call;
     };
     void ForgetDead() {
-        if (listeners_.size() < 64) return;
+        if (listeners_.size() < 64)
+            return;
         std::erase_if(listeners_, [](const Entry& e) { return !e.owner; });
     }
 

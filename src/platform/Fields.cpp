@@ -9,10 +9,11 @@ void FieldTraits<Color>::Load(Color& out, const Json& j, LoadContext& ctx) {
         // "#rrggbb" or "#rrggbbaa"
         const std::string hex = j.get<std::string>();
         unsigned r = 0, g = 0, b = 0, a = 255;
-        const bool ok = (hex.size() == 7 && std::sscanf(hex.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) ||
-                        (hex.size() == 9 &&
-                         std::sscanf(hex.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) == 4);
-        if (!ok) ctx.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
+        const bool ok =
+            (hex.size() == 7 && std::sscanf(hex.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) ||
+            (hex.size() == 9 && std::sscanf(hex.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) == 4);
+        if (!ok)
+            ctx.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
         out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
         return;
     }
@@ -20,20 +21,23 @@ void FieldTraits<Color>::Load(Color& out, const Json& j, LoadContext& ctx) {
         ctx.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
     float c[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) ctx.Fail("colour components are numbers in [0, 1]");
+        if (!j[i].is_number())
+            ctx.Fail("colour components are numbers in [0, 1]");
         c[i] = j[i].get<float>();
     }
     out = {c[0], c[1], c[2], c[3]};
 }
 
 void FieldTraits<LayerMask>::Load(LayerMask& out, const Json& j, LoadContext& ctx) {
-    if (!j.is_array()) ctx.Fail("expected a list of layers (numbers or names)");
+    if (!j.is_array())
+        ctx.Fail("expected a list of layers (numbers or names)");
     out.bits = 0;
-    for (const Json& layer : j) out.bits |= 1u << ctx.Layer(layer);
+    for (const Json& layer : j)
+        out.bits |= 1u << ctx.Layer(layer);
 }
 
 OperationRef OperationRef::Find(const TypeRegistry& types, const std::string& name,
-                               std::string* error) {
+                                std::string* error) {
     const auto dot = name.find('.');
     if (dot == std::string::npos) {
         *error = "expected an operation \"Type.Method\", got \"" + name + "\"";
@@ -53,15 +57,18 @@ OperationRef OperationRef::Find(const TypeRegistry& types, const std::string& na
 }
 
 void FieldTraits<OperationRef>::Load(OperationRef& out, const Json& j, LoadContext& ctx) {
-    if (!j.is_string()) ctx.Fail("expected an operation \"Type.Method\"");
+    if (!j.is_string())
+        ctx.Fail("expected an operation \"Type.Method\"");
     std::string error;
     out = OperationRef::Find(ctx.Types(), j.get<std::string>(), &error);
-    if (!out) ctx.Fail(error);
+    if (!out)
+        ctx.Fail(error);
 }
 
 const TypeInfo<Component>* TypeRegistry::FindComponent(std::string_view name) const {
     for (const auto& t : components_)
-        if (t->name == name) return t.get();
+        if (t->name == name)
+            return t.get();
     return nullptr;
 }
 
@@ -72,7 +79,8 @@ const TypeInfo<Component>* TypeRegistry::FindComponent(const Component& c) const
 
 const TypeInfo<DataAsset>* TypeRegistry::FindData(std::string_view name) const {
     for (const auto& t : data_)
-        if (t->name == name) return t.get();
+        if (t->name == name)
+            return t.get();
     return nullptr;
 }
 

@@ -55,7 +55,9 @@ class LoadContext {
 public:
     virtual ~LoadContext() = default;
     /// Throws an AssetError naming the current file, object and field.
-    [[noreturn]] void Fail(const std::string& problem) const { throw AssetError(Where() + problem); }
+    [[noreturn]] void Fail(const std::string& problem) const {
+        throw AssetError(Where() + problem);
+    }
     /// "file: object: component: field: ", for messages.
     virtual std::string Where() const = 0;
     /// Runs `resolve` once every object of the file exists.
@@ -90,7 +92,8 @@ struct OperationRef {
     const std::function<void(Component&, bool)>* call = nullptr;
     explicit operator bool() const { return call != nullptr; }
     /// Finds "Type.Method" in `types`; empty with `error` set when there is none.
-    static OperationRef Find(const TypeRegistry& types, const std::string& name, std::string* error);
+    static OperationRef Find(const TypeRegistry& types, const std::string& name,
+                             std::string* error);
 };
 
 /// How one kind of value loads and copies.
@@ -101,13 +104,17 @@ template <class V>
 struct FieldTraits<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_same_v<V, std::string>>> {
     static void Load(V& out, const Json& j, LoadContext& ctx) {
         if constexpr (std::is_same_v<V, bool>) {
-            if (!j.is_boolean()) ctx.Fail("expected true or false");
+            if (!j.is_boolean())
+                ctx.Fail("expected true or false");
         } else if constexpr (std::is_same_v<V, std::string>) {
-            if (!j.is_string()) ctx.Fail("expected a string");
+            if (!j.is_string())
+                ctx.Fail("expected a string");
         } else if constexpr (std::is_integral_v<V>) {
-            if (!j.is_number_integer()) ctx.Fail("expected an integer");
+            if (!j.is_number_integer())
+                ctx.Fail("expected an integer");
         } else {
-            if (!j.is_number()) ctx.Fail("expected a number");
+            if (!j.is_number())
+                ctx.Fail("expected a number");
         }
         out = j.get<V>();
     }
@@ -174,14 +181,16 @@ struct FieldTraits<Ref<T>> {
             out = nullptr;
             return;
         }
-        if (!j.is_string()) ctx.Fail("expected a reference (an object path or an asset file)");
+        if (!j.is_string())
+            ctx.Fail("expected a reference (an object path or an asset file)");
         ctx.Defer([&out, &ctx, reference = j.get<std::string>()] {
             GameObject& object = ctx.Object(reference);
             if constexpr (std::is_same_v<T, GameObject>) {
                 out = &object;
             } else {
                 T* target = object.GetComponent<T>();
-                if (!target) ctx.Fail("\"" + reference + "\" has no component of the needed type");
+                if (!target)
+                    ctx.Fail("\"" + reference + "\" has no component of the needed type");
                 out = target;
             }
         });
@@ -204,8 +213,10 @@ struct FieldTraits<Ref<T>> {
             // Removed components are not cloned, so count only the others.
             std::size_t index = 0;
             for (const auto& c : from->components()) {
-                if (c.get() == original) break;
-                if (!c->removed()) ++index;
+                if (c.get() == original)
+                    break;
+                if (!c->removed())
+                    ++index;
             }
             out = dynamic_cast<T*>(to->components()[index].get());
         }
@@ -219,9 +230,11 @@ struct FieldTraits<std::shared_ptr<D>, std::enable_if_t<std::is_base_of_v<DataAs
             out = nullptr;
             return;
         }
-        if (!j.is_string()) ctx.Fail("expected the path of a data asset file");
+        if (!j.is_string())
+            ctx.Fail("expected the path of a data asset file");
         out = std::dynamic_pointer_cast<D>(ctx.Data(j.get<std::string>()));
-        if (!out) ctx.Fail("\"" + j.get<std::string>() + "\" holds another kind of data asset");
+        if (!out)
+            ctx.Fail("\"" + j.get<std::string>() + "\" holds another kind of data asset");
     }
     static void Copy(std::shared_ptr<D>& out, const std::shared_ptr<D>& in, const CloneContext&) {
         out = in;
@@ -231,14 +244,17 @@ struct FieldTraits<std::shared_ptr<D>, std::enable_if_t<std::is_base_of_v<DataAs
 template <class V>
 struct FieldTraits<std::vector<V>> {
     static void Load(std::vector<V>& out, const Json& j, LoadContext& ctx) {
-        if (!j.is_array()) ctx.Fail("expected an array");
+        if (!j.is_array())
+            ctx.Fail("expected an array");
         // Sized before the elements load: deferred references point into it.
         out.assign(j.size(), V{});
-        for (std::size_t i = 0; i < j.size(); ++i) FieldTraits<V>::Load(out[i], j[i], ctx);
+        for (std::size_t i = 0; i < j.size(); ++i)
+            FieldTraits<V>::Load(out[i], j[i], ctx);
     }
     static void Copy(std::vector<V>& out, const std::vector<V>& in, const CloneContext& ctx) {
         out.assign(in.size(), V{});
-        for (std::size_t i = 0; i < in.size(); ++i) FieldTraits<V>::Copy(out[i], in[i], ctx);
+        for (std::size_t i = 0; i < in.size(); ++i)
+            FieldTraits<V>::Copy(out[i], in[i], ctx);
     }
 };
 
@@ -304,13 +320,15 @@ public:
     }
     const Op* FindOperation(std::string_view name) const {
         for (const Op& op : operations_)
-            if (op.name == name) return &op;
+            if (op.name == name)
+                return &op;
         return nullptr;
     }
 
     const Field* Find(std::string_view name) const {
         for (const Field& f : fields_)
-            if (f.name == name) return &f;
+            if (f.name == name)
+                return &f;
         return nullptr;
     }
     const std::vector<Field>& fields() const { return fields_; }

@@ -16,7 +16,8 @@ Pose Compose(const Pose& parent, const Pose& local) {
 }
 
 glm::vec3 SafeDivide(glm::vec3 v, glm::vec3 by) {
-    for (int i = 0; i < 3; ++i) v[i] = by[i] != 0.0f ? v[i] / by[i] : 0.0f;
+    for (int i = 0; i < 3; ++i)
+        v[i] = by[i] != 0.0f ? v[i] / by[i] : 0.0f;
     return v;
 }
 
@@ -53,17 +54,22 @@ void ObjectTable::Remove(ObjectId id) {
 GameObject::GameObject(Scene* scene, std::string name)
     : id_(ObjectTable::Get().Add(this)), scene_(scene), name_(std::move(name)) {}
 
-GameObject::~GameObject() { ObjectTable::Get().Remove(id_); }
+GameObject::~GameObject() {
+    ObjectTable::Get().Remove(id_);
+}
 
 void GameObject::SetLayer(int layer) {
     assert(layer >= 0 && layer < 32 && "SetLayer: layers are 0 to 31");
-    if (layer == layer_) return;
+    if (layer == layer_)
+        return;
     layer_ = layer;
-    for (auto& c : components_) c->OnLayerChanged();
+    for (auto& c : components_)
+        c->OnLayerChanged();
 }
 
 void GameObject::SetActive(bool active) {
-    if (active == activeSelf_) return;
+    if (active == activeSelf_)
+        return;
     activeSelf_ = active;
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -73,9 +79,12 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     const bool changed = now != activeInHierarchy_;
     activeInHierarchy_ = now;
     // Children first on the way down, so a parent's callbacks see them ready.
-    if (changed && scene_ && !now) scene_->Deactivated(*this);
-    for (GameObject* child : children_) child->UpdateActiveInHierarchy(now);
-    if (changed && scene_ && now) scene_->Activated(*this);
+    if (changed && scene_ && !now)
+        scene_->Deactivated(*this);
+    for (GameObject* child : children_)
+        child->UpdateActiveInHierarchy(now);
+    if (changed && scene_ && now)
+        scene_->Activated(*this);
 }
 
 void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
@@ -85,10 +94,13 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
     const glm::vec3 worldPos = position();
     const glm::quat worldRot = rotation();
     const glm::vec3 worldScale = lossyScale();
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_)
+        std::erase(parent_->children_, this);
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
-    if (scene_) scene_->Reparented(*this);
+    if (parent_)
+        parent_->children_.push_back(this);
+    if (scene_)
+        scene_->Reparented(*this);
     if (keepWorldPose) {
         const Pose up = ParentWorld();
         local_.scale = SafeDivide(worldScale, up.scale);
@@ -111,7 +123,8 @@ GameObject* GameObject::FindChild(std::string_view path) const {
         const auto& kids = at->children_;
         auto it = std::find_if(kids.begin(), kids.end(),
                                [&](const GameObject* c) { return c->name_ == name; });
-        if (it == kids.end()) return nullptr;
+        if (it == kids.end())
+            return nullptr;
         at = *it;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
@@ -120,11 +133,14 @@ GameObject* GameObject::FindChild(std::string_view path) const {
 
 Pose GameObject::WorldPose() const {
     Pose world = local_;
-    for (const GameObject* p = parent_; p; p = p->parent_) world = Compose(p->local_, world);
+    for (const GameObject* p = parent_; p; p = p->parent_)
+        world = Compose(p->local_, world);
     return world;
 }
 
-Pose GameObject::ParentWorld() const { return parent_ ? parent_->WorldPose() : Pose{}; }
+Pose GameObject::ParentWorld() const {
+    return parent_ ? parent_->WorldPose() : Pose{};
+}
 
 void GameObject::SetLocalPosition(glm::vec3 p) {
     local_.position = p;
@@ -139,9 +155,15 @@ void GameObject::SetLocalScale(glm::vec3 s) {
     TouchPose();
 }
 
-glm::vec3 GameObject::position() const { return WorldPose().position; }
-glm::quat GameObject::rotation() const { return WorldPose().rotation; }
-glm::vec3 GameObject::lossyScale() const { return WorldPose().scale; }
+glm::vec3 GameObject::position() const {
+    return WorldPose().position;
+}
+glm::quat GameObject::rotation() const {
+    return WorldPose().rotation;
+}
+glm::vec3 GameObject::lossyScale() const {
+    return WorldPose().scale;
+}
 
 void GameObject::SetPosition(glm::vec3 p) {
     const Pose up = ParentWorld();
@@ -181,14 +203,16 @@ void GameObject::TouchPose() {
         movedQueued_ = true;
         scene_->physics().MarkMoved(*this);
     }
-    for (GameObject* child : children_) child->TouchPose();
+    for (GameObject* child : children_)
+        child->TouchPose();
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;
     components_.push_back(std::move(component));
-    if (scene_) scene_->ComponentAdded(c);
+    if (scene_)
+        scene_->ComponentAdded(c);
 }
 
 glm::quat Euler(glm::vec3 degrees) {
@@ -198,14 +222,18 @@ glm::quat Euler(glm::vec3 degrees) {
            glm::angleAxis(r.z, glm::vec3(0, 0, 1));
 }
 
-glm::quat Euler(float x, float y, float z) { return Euler(glm::vec3(x, y, z)); }
+glm::quat Euler(float x, float y, float z) {
+    return Euler(glm::vec3(x, y, z));
+}
 
 glm::quat LookRotation(glm::vec3 direction, glm::vec3 up) {
-    if (glm::length(direction) < 1e-6f) return glm::quat(1, 0, 0, 0);
+    if (glm::length(direction) < 1e-6f)
+        return glm::quat(1, 0, 0, 0);
     // Left-handed: x right, y up, z forward.
     const glm::vec3 forward = glm::normalize(direction);
     glm::vec3 right = glm::cross(up, forward);
-    if (glm::length(right) < 1e-6f) right = glm::vec3(1, 0, 0);
+    if (glm::length(right) < 1e-6f)
+        right = glm::vec3(1, 0, 0);
     right = glm::normalize(right);
     const glm::vec3 trueUp = glm::cross(forward, right);
     return glm::normalize(glm::quat_cast(glm::mat3(right, trueUp, forward)));
@@ -213,7 +241,8 @@ glm::quat LookRotation(glm::vec3 direction, glm::vec3 up) {
 
 glm::quat Nlerp(glm::quat a, glm::quat b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
-    if (glm::dot(a, b) < 0.0f) b = -b;  // the short way round
+    if (glm::dot(a, b) < 0.0f)
+        b = -b;  // the short way round
     return glm::normalize(glm::quat(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t,
                                     a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t));
 }
@@ -233,7 +262,8 @@ glm::vec3 EulerAngles(glm::quat q) {
     }
     glm::vec3 deg = glm::degrees(glm::vec3(x, y, z));
     for (int i = 0; i < 3; ++i)
-        if (deg[i] < 0) deg[i] += 360.0f;
+        if (deg[i] < 0)
+            deg[i] += 360.0f;
     return deg;
 }
 

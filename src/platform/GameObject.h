@@ -107,31 +107,37 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->removed()) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->removed())
+                return t;
         return nullptr;
     }
     /// The first T on this object or its descendants, depth first. Inactive
     /// descendants are searched only with includeInactive.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy_ && scene_) return nullptr;
-        if (T* t = GetComponent<T>()) return t;
+        if (!includeInactive && !activeInHierarchy_ && scene_)
+            return nullptr;
+        if (T* t = GetComponent<T>())
+            return t;
         for (GameObject* child : children_)
-            if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+            if (T* t = child->GetComponentInChildren<T>(includeInactive))
+                return t;
         return nullptr;
     }
     /// The first T on this object or the nearest ancestor that has one.
     template <class T>
     T* GetComponentInParent() const {
         for (const GameObject* o = this; o; o = o->parent_)
-            if (T* t = o->GetComponent<T>()) return t;
+            if (T* t = o->GetComponent<T>())
+                return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->removed()) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->removed())
+                out.push_back(t);
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -161,7 +167,7 @@ private:
     bool destroying_ = false;
     bool building_ = false;
     bool physicsTracked_ = false;  // carries a body: moves by code are reported to physics
-    bool movedQueued_ = false;  // being cloned or loaded: the creating call runs its callbacks
+    bool movedQueued_ = false;     // being cloned or loaded: the creating call runs its callbacks
     std::size_t sceneIndex_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
@@ -177,7 +183,8 @@ bool Ref<T>::Removed(const Component* c) {
 
 template <class T>
 Ref<T>::Ref(T* target) : ptr_(target) {
-    if (!target) return;
+    if (!target)
+        return;
     if constexpr (std::is_base_of_v<GameObject, T>)
         id_ = target->id();
     else

@@ -19,7 +19,8 @@ class Input {
 public:
     /// The button went down in this frame.
     bool GetPointerDown() const { return down_; }
-    /// The button is held in this frame (also in the frames of going down and up).
+    /// The button is held in this frame: also in the frame it went down, not in
+    /// the frame it went up (unless it went down in that same frame).
     bool GetPointer() const { return held_; }
     /// The button went up in this frame.
     bool GetPointerUp() const { return up_; }
@@ -41,7 +42,8 @@ public:
 
     // Fed by backends between frames; the frame loop calls BeginFrame.
     void Press(glm::vec2 at) {
-        if (log_) log_->push_back({PointerEvent::Kind::Press, at});
+        if (log_)
+            log_->push_back({PointerEvent::Kind::Press, at});
         latest_ = at;
         if (!rawHeld_) {
             pendingDown_ = true;
@@ -50,12 +52,15 @@ public:
         rawHeld_ = true;
     }
     void Move(glm::vec2 to) {
-        if (log_) log_->push_back({PointerEvent::Kind::Move, to});
+        if (log_)
+            log_->push_back({PointerEvent::Kind::Move, to});
         latest_ = to;
     }
     void Release() {
-        if (log_) log_->push_back({PointerEvent::Kind::Release, latest_});
-        if (rawHeld_) pendingUp_ = true;
+        if (log_)
+            log_->push_back({PointerEvent::Kind::Release, latest_});
+        if (rawHeld_)
+            pendingUp_ = true;
         rawHeld_ = false;
     }
     void SetOverUi(bool over) { overUi_ = over; }

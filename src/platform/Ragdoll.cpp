@@ -22,7 +22,8 @@ float AngleDegrees(const GameObject& o) {
 
 float WrapDegrees(float a) {
     a = std::fmod(a + 180.0f, 360.0f);
-    if (a < 0) a += 360.0f;
+    if (a < 0)
+        a += 360.0f;
     return a - 180.0f;
 }
 
@@ -44,7 +45,8 @@ float Rigidbody3D::mass() const {
 }
 
 void Rigidbody3D::AddForce(glm::vec3 force) {
-    if (auto* rb = gameObject().GetComponent<Rigidbody2D>()) rb->AddForce(glm::vec2(force));
+    if (auto* rb = gameObject().GetComponent<Rigidbody2D>())
+        rb->AddForce(glm::vec2(force));
 }
 
 // --- Muscle ------------------------------------------------------------------
@@ -68,17 +70,21 @@ void Puppet::DescribeFields(FieldTable<Component>& t) {
         .Add("rotationSpring", &Puppet::rotationSpring)
         .Add("rotationDamper", &Puppet::rotationDamper);
     t.Check<Puppet>([](const Puppet& p, LoadContext& ctx) {
-        if (!p.animator) ctx.Fail("field \"animator\": a puppet needs the animator its pose comes from");
+        if (!p.animator)
+            ctx.Fail("field \"animator\": a puppet needs the animator its pose comes from");
         for (const auto& m : p.muscles)
             if (!m || !m->gameObject().GetComponent<Rigidbody2D>())
                 ctx.Fail("field \"muscles\": every muscle needs a bone with a Rigidbody2D");
     });
 }
 
-void Puppet::OnCreate() { Capture(); }
+void Puppet::OnCreate() {
+    Capture();
+}
 
 void Puppet::Capture() {
-    if (!animator) return;
+    if (!animator)
+        return;
     facing_ = animator->facing();
     const glm::vec3 rig = animator->gameObject().position();
     // Poses are kept facing +x; a rig facing -x mirrors them.
@@ -88,11 +94,13 @@ void Puppet::Capture() {
     };
     for (const Ref<Muscle>& ref : muscles) {
         Muscle* m = ref.get();
-        if (!m) continue;
+        if (!m)
+            continue;
         m->parent_ = nullptr;
         for (GameObject* up = m->gameObject().parent(); up && !m->parent_; up = up->parent())
             if (Muscle* pm = up->GetComponent<Muscle>();
-                pm && std::any_of(muscles.begin(), muscles.end(), [&](const Ref<Muscle>& r) { return r.get() == pm; }))
+                pm && std::any_of(muscles.begin(), muscles.end(),
+                                  [&](const Ref<Muscle>& r) { return r.get() == pm; }))
                 m->parent_ = pm;
         const glm::vec3 self = canonical(m->gameObject());
         if (Muscle* pm = m->parent_.get()) {
@@ -116,18 +124,21 @@ void Puppet::BuildTargets() {
     std::vector<bool> ready(muscles.size(), false);
     auto indexOf = [&](const Muscle* m) {
         for (std::size_t i = 0; i < muscles.size(); ++i)
-            if (muscles[i].get() == m) return static_cast<int>(i);
+            if (muscles[i].get() == m)
+                return static_cast<int>(i);
         return -1;
     };
     for (std::size_t pass = 0; pass < muscles.size(); ++pass) {
         bool progressed = false;
         for (std::size_t i = 0; i < muscles.size(); ++i) {
             Muscle* m = muscles[i].get();
-            if (ready[i] || !m || !m->captured_) continue;
+            if (ready[i] || !m || !m->captured_)
+                continue;
             const float pose = animator->PoseAngle(*m);
             if (Muscle* pm = m->parent_.get()) {
                 const int pi = indexOf(pm);
-                if (pi < 0 || !ready[pi]) continue;
+                if (pi < 0 || !ready[pi])
+                    continue;
                 const glm::vec3 parent = canon[pi];
                 canon[i] = glm::vec3(glm::vec2(parent) + Rotate(m->restOffset_, parent.z),
                                      parent.z + m->restAngle_ + pose);
@@ -138,24 +149,31 @@ void Puppet::BuildTargets() {
             m->target_ = rig + glm::vec2(facing_ * canon[i].x, canon[i].y);
             m->targetAngle_ = facing_ * canon[i].z;
         }
-        if (!progressed) break;
+        if (!progressed)
+            break;
     }
 }
 
-glm::vec3 Puppet::TargetOf(const Muscle& m) const { return {m.target_, m.targetAngle_}; }
+glm::vec3 Puppet::TargetOf(const Muscle& m) const {
+    return {m.target_, m.targetAngle_};
+}
 
 void Puppet::OnPhysicsStep() {
-    if (state == PuppetState::Dead || !animator) return;
+    if (state == PuppetState::Dead || !animator)
+        return;
     BuildTargets();
     const float dt = scene().clock().fixedDeltaTime();
     for (const Ref<Muscle>& ref : muscles) {
         Muscle* m = ref.get();
-        if (!m || !m->captured_) continue;
+        if (!m || !m->captured_)
+            continue;
         auto* rb = m->gameObject().GetComponent<Rigidbody2D>();
-        if (!rb || !rb->simulated()) continue;
+        if (!rb || !rb->simulated())
+            continue;
         const bool first = !m->hasLastTarget_;
         m->hasLastTarget_ = true;
-        const glm::vec2 targetVelocity = first ? glm::vec2(0.0f) : (m->target_ - m->lastTarget_) / dt;
+        const glm::vec2 targetVelocity =
+            first ? glm::vec2(0.0f) : (m->target_ - m->lastTarget_) / dt;
         const float targetSpin =
             first ? 0.0f : WrapDegrees(m->targetAngle_ - m->lastTargetAngle_) / dt;
         m->lastTarget_ = m->target_;
@@ -165,9 +183,11 @@ void Puppet::OnPhysicsStep() {
         const glm::vec2 error = m->target_ - rb->position();
         rb->AddForce(w * rb->GetMass() *
                      (positionSpring * error + positionDamper * (targetVelocity - rb->velocity())));
-        const float angleError = glm::radians(WrapDegrees(m->targetAngle_ - AngleDegrees(m->gameObject())));
+        const float angleError =
+            glm::radians(WrapDegrees(m->targetAngle_ - AngleDegrees(m->gameObject())));
         const float spinError = glm::radians(targetSpin - rb->angularVelocity());
-        rb->AddTorque(w * rb->inertia() * (rotationSpring * angleError + rotationDamper * spinError));
+        rb->AddTorque(w * rb->inertia() *
+                      (rotationSpring * angleError + rotationDamper * spinError));
     }
 }
 
@@ -190,13 +210,18 @@ float Animator::GetFloat(std::string_view name) const {
     return it == floats_.end() ? 0.0f : it->second;
 }
 
-void Animator::SetTrigger(std::string_view name) { triggers_.emplace(name); }
+void Animator::SetTrigger(std::string_view name) {
+    triggers_.emplace(name);
+}
 
-bool Animator::triggered(std::string_view name) const { return triggers_.find(name) != triggers_.end(); }
+bool Animator::triggered(std::string_view name) const {
+    return triggers_.find(name) != triggers_.end();
+}
 
 float Animator::facing() const {
     const glm::vec3 forward = gameObject().rotation() * glm::vec3(0, 0, 1);
-    if (std::abs(forward.x) > 0.5f) facing_ = forward.x > 0 ? 1.0f : -1.0f;
+    if (std::abs(forward.x) > 0.5f)
+        facing_ = forward.x > 0 ? 1.0f : -1.0f;
     return facing_;
 }
 
@@ -208,12 +233,14 @@ void Animator::OnPhysicsStep() {
     // The stride grows with the pace and settles back when standing.
     const float want = std::min(1.0f, std::abs(speed) * 1.5f);
     walk_ += (want - walk_) * std::min(1.0f, dt * 8.0f);
-    if (triggered("Win")) win_ = std::min(1.0f, win_ + dt / std::max(winBlendTime, 1e-3f));
+    if (triggered("Win"))
+        win_ = std::min(1.0f, win_ + dt / std::max(winBlendTime, 1e-3f));
 }
 
 float Animator::PoseAngle(const Muscle& m) const {
     float s = std::sin(glm::two_pi<float>() * (cycle_ + m.phase));
-    if (m.bendOnly) s = std::max(0.0f, s);
+    if (m.bendOnly)
+        s = std::max(0.0f, s);
     return m.swing * s * walk_ * (1.0f - win_) + m.winAngle * win_;
 }
 

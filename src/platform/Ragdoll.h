@@ -135,9 +135,9 @@ protected:
 private:
     std::map<std::string, float, std::less<>> floats_;
     std::set<std::string, std::less<>> triggers_;
-    float cycle_ = 0.0f;   // walk phase, in cycles
-    float walk_ = 0.0f;    // how much of the walk shows, 0 to 1
-    float win_ = 0.0f;     // how much of the victory pose shows, 0 to 1
+    float cycle_ = 0.0f;  // walk phase, in cycles
+    float walk_ = 0.0f;   // how much of the walk shows, 0 to 1
+    float win_ = 0.0f;    // how much of the victory pose shows, 0 to 1
     mutable float facing_ = 1.0f;
 };
 

@@ -3,12 +3,14 @@
 namespace ink {
 
 int Random::Range(int a, int b) {
-    if (b <= a) return a;
+    if (b <= a)
+        return a;
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - a);
     // Rejection sampling keeps every value equally likely.
     const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
     std::uint64_t bits = engine_();
-    while (bits >= limit) bits = engine_();
+    while (bits >= limit)
+        bits = engine_();
     return static_cast<int>(a + static_cast<std::int64_t>(bits % span));
 }
 

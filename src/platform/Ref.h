@@ -40,7 +40,8 @@ public:
     void Remove(ObjectId id);
     /// The object with this id, or nullptr once it has been destroyed.
     GameObject* Find(ObjectId id) const {
-        if (id.slot >= slots_.size()) return nullptr;
+        if (id.slot >= slots_.size())
+            return nullptr;
         const Slot& s = slots_[id.slot];
         return s.generation == id.generation ? s.object : nullptr;
     }
@@ -65,15 +66,17 @@ public:
     Ref(T* target);  // NOLINT(google-explicit-constructor): a Ref stands in for a pointer
     Ref(T& target) : Ref(&target) {}  // NOLINT(google-explicit-constructor)
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other)  // NOLINT(google-explicit-constructor)
+    requires std::is_convertible_v<U*, T*> Ref(
+        const Ref<U>& other)  // NOLINT(google-explicit-constructor)
         : id_(other.id()), ptr_(other.raw()) {}
 
     /// The target, or nullptr when it is missing.
     T* get() const {
-        if (!ptr_ || !ObjectTable::Get().Find(id_)) return nullptr;
+        if (!ptr_ || !ObjectTable::Get().Find(id_))
+            return nullptr;
         if constexpr (!std::is_same_v<T, GameObject>) {
-            if (Removed(ptr_)) return nullptr;
+            if (Removed(ptr_))
+                return nullptr;
         }
         return ptr_;
     }

@@ -33,8 +33,8 @@ public:
     /// Drawn darker around the edge when set.
     bool outline = true;
     MeshShape shape = MeshShape::FromCollider;
-    glm::vec2 size{1.0f, 1.0f};  ///< box and capsule: full width and height; circle: diameter
-    glm::vec2 offset{0.0f, 0.0f};  ///< of a box, circle or capsule, in the object's frame
+    glm::vec2 size{1.0f, 1.0f};     ///< box and capsule: full width and height; circle: diameter
+    glm::vec2 offset{0.0f, 0.0f};   ///< of a box, circle or capsule, in the object's frame
     std::vector<glm::vec2> points;  ///< polygon, in the object's frame
     /// Drawn later (on top) with a higher order.
     int order = 0;

@@ -59,7 +59,8 @@ public:
 private:
     explicit Routine(Handle h) : handle_(h) {}
     void Reset() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
         handle_ = {};
     }
     Handle handle_;

@@ -10,15 +10,17 @@
 #include "platform/Analytics.h"
 #include "platform/Assets.h"
 #include "platform/Audio.h"
-#include "platform/Haptics.h"
-#include "platform/Settings.h"
 #include "platform/Fields.h"
+#include "platform/Haptics.h"
 #include "platform/Physics2D.h"
+#include "platform/Settings.h"
 
 namespace ink {
 
 namespace {
-thread_local Scene* activeScene = nullptr;
+// Live scenes of this thread, oldest first; the newest is the active one.
+// A list rather than a saved predecessor, so scenes may end in any order.
+thread_local std::vector<Scene*> liveScenes;
 constexpr float kMaxFrameTime = 1.0f / 3.0f;  // a long stall does not run a burst of steps
 
 class Silence : public AudioDevice {
@@ -45,11 +47,17 @@ Scene& Component::scene() const {
     return *object_->scene();
 }
 
-bool Component::isActiveAndEnabled() const { return object_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return object_->activeInHierarchy();
+}
 
-void Component::StartRoutine(Routine routine) { scene().Schedule(routine.Release(), *this); }
+void Component::StartRoutine(Routine routine) {
+    scene().Schedule(routine.Release(), *this);
+}
 
-void Component::StopAllRoutines() { scene().StopRoutines(*this); }
+void Component::StopAllRoutines() {
+    scene().StopRoutines(*this);
+}
 
 void Routine::promise_type::unhandled_exception() {
     std::fputs("a routine threw an exception; the game cannot go on\n", stderr);
@@ -60,13 +68,16 @@ Scene::Scene(SceneSetup setup)
     : assetRoot_(std::move(setup.assetRoot)),
       types_(setup.types),
       random_(setup.seed),
-      services_(setup.services),
-      previousActive_(activeScene) {
+      services_(setup.services) {
     assert(types_ && "SceneSetup::types: give the scene a TypeRegistry");
-    if (!services_.settings) services_.settings = (ownSettings_ = std::make_unique<SettingsStore>()).get();
-    if (!services_.analytics) services_.analytics = (ownAnalytics_ = std::make_unique<Analytics>()).get();
-    if (!services_.haptics) services_.haptics = (ownHaptics_ = std::make_unique<RecordingHaptics>()).get();
-    if (!services_.audio) services_.audio = (ownAudio_ = std::make_unique<Silence>()).get();
+    if (!services_.settings)
+        services_.settings = (ownSettings_ = std::make_unique<SettingsStore>()).get();
+    if (!services_.analytics)
+        services_.analytics = (ownAnalytics_ = std::make_unique<Analytics>()).get();
+    if (!services_.haptics)
+        services_.haptics = (ownHaptics_ = std::make_unique<RecordingHaptics>()).get();
+    if (!services_.audio)
+        services_.audio = (ownAudio_ = std::make_unique<Silence>()).get();
     assets_ = std::make_unique<AssetLibrary>(assetRoot_, *types_);
     try {
         assets_->Physics();
@@ -75,23 +86,28 @@ Scene::Scene(SceneSetup setup)
     }
     physics_ = std::make_unique<PhysicsWorld>(assets_->Physics(), *this);
     clock_.SetFixedDeltaTime(assets_->Physics().fixedDeltaTime);
-    activeScene = this;
+    liveScenes.push_back(this);
 }
 
 Scene::~Scene() {
     DestroyAll();
     physics_.reset();
-    if (activeScene == this) activeScene = previousActive_;
+    std::erase(liveScenes, this);
 }
 
-Scene* Scene::Active() { return activeScene; }
+Scene* Scene::Active() {
+    return liveScenes.empty() ? nullptr : liveScenes.back();
+}
 
-bool Scene::LoadInitial(std::string* error) { return LoadFile(assetRoot_ / "scene.json", error); }
+bool Scene::LoadInitial(std::string* error) {
+    return LoadFile(assetRoot_ / "scene.json", error);
+}
 
 bool Scene::LoadFile(const std::filesystem::path& file, std::string* error) {
     sceneFile_ = file;
     if (!setupError_.empty()) {
-        if (error) *error = setupError_;
+        if (error)
+            *error = setupError_;
         return false;
     }
     return LoadFrom(file, error);
@@ -102,7 +118,8 @@ bool Scene::LoadFrom(const std::filesystem::path& file, std::string* error) {
     try {
         roots = &assets_->Scene(file.string());
     } catch (const AssetError& e) {
-        if (error) *error = e.what();
+        if (error)
+            *error = e.what();
         return false;
     }
     ++loadCount_;
@@ -111,9 +128,11 @@ bool Scene::LoadFrom(const std::filesystem::path& file, std::string* error) {
     TreeMap map;
     std::vector<std::pair<const GameObject*, GameObject*>> pairs;
     std::vector<GameObject*> copies;
-    for (const GameObject* root : *roots) copies.push_back(&CopyObjects(*root, nullptr, map, pairs));
+    for (const GameObject* root : *roots)
+        copies.push_back(&CopyObjects(*root, nullptr, map, pairs));
     CopyFields(pairs, map);
-    for (GameObject* copy : copies) CreateTree(*copy);
+    for (GameObject* copy : copies)
+        CreateTree(*copy);
     return true;
 }
 
@@ -130,7 +149,9 @@ GameObject& Scene::NewObject(std::string name) {
     return object;
 }
 
-GameObject& Scene::CreateObject(std::string name) { return NewObject(std::move(name)); }
+GameObject& Scene::CreateObject(std::string name) {
+    return NewObject(std::move(name));
+}
 
 GameObject& Scene::CopyObjects(const GameObject& from, GameObject* under, TreeMap& map,
                                std::vector<std::pair<const GameObject*, GameObject*>>& pairs) {
@@ -142,16 +163,19 @@ GameObject& Scene::CopyObjects(const GameObject& from, GameObject* under, TreeMa
     to.local_ = from.local_;
     to.parent_ = under;
     to.activeInHierarchy_ = from.activeSelf_ && (!under || under->activeInHierarchy_);
-    if (under) under->children_.push_back(&to);
+    if (under)
+        under->children_.push_back(&to);
     map.Add(&from, &to);
     pairs.push_back({&from, &to});
     for (const auto& c : from.components_) {
-        if (c->removed_) continue;
+        if (c->removed_)
+            continue;
         const TypeInfo<Component>* type = types_->FindComponent(*c);
         assert(type && "Instantiate: a component type is not in the TypeRegistry");
         to.Attach(type->make());
     }
-    for (const GameObject* child : from.children_) CopyObjects(*child, &to, map, pairs);
+    for (const GameObject* child : from.children_)
+        CopyObjects(*child, &to, map, pairs);
     return to;
 }
 
@@ -160,9 +184,11 @@ void Scene::CopyFields(const std::vector<std::pair<const GameObject*, GameObject
     for (auto [from, to] : pairs) {
         std::size_t into = 0;
         for (const auto& c : from->components_) {
-            if (c->removed_) continue;
+            if (c->removed_)
+                continue;
             const TypeInfo<Component>* type = types_->FindComponent(*c);
-            for (const auto& field : type->fields.fields()) field.copy(*to->components_[into], *c, map);
+            for (const auto& field : type->fields.fields())
+                field.copy(*to->components_[into], *c, map);
             ++into;
         }
     }
@@ -172,15 +198,19 @@ void Scene::CreateTree(GameObject& root) {
     std::vector<GameObject*> order;
     auto collect = [&](auto&& self, GameObject& o) -> void {
         order.push_back(&o);
-        for (GameObject* child : o.children_) self(self, *child);
+        for (GameObject* child : o.children_)
+            self(self, *child);
     };
     collect(collect, root);
-    for (GameObject* o : order) o->building_ = false;
+    for (GameObject* o : order)
+        o->building_ = false;
     physics_->AddTree(root);
     for (GameObject* o : order) {
-        if (!o->activeInHierarchy_) continue;
+        if (!o->activeInHierarchy_)
+            continue;
         for (auto& c : o->components_) {
-            if (c->created_) continue;
+            if (c->created_)
+                continue;
             c->created_ = true;
             c->OnCreate();
             c->OnEnable();
@@ -220,19 +250,24 @@ GameObject& Scene::Instantiate(const GameObject& original) {
 void Scene::ComponentAdded(Component& c) {
     components_.push_back(&c);
     GameObject& o = c.gameObject();
-    if (o.building_) return;  // the cloning or loading call creates it
+    if (o.building_)
+        return;  // the cloning or loading call creates it
     physics_->AddComponent(c);
-    if (!o.activeInHierarchy_) return;
+    if (!o.activeInHierarchy_)
+        return;
     c.created_ = true;
     c.OnCreate();
     c.OnEnable();
     toStart_.push_back(Ref<Component>(c));
 }
 
-void Scene::Reparented(GameObject& object) { physics_->Reparented(object); }
+void Scene::Reparented(GameObject& object) {
+    physics_->Reparented(object);
+}
 
 void Scene::Activated(GameObject& object) {
-    if (object.building_) return;
+    if (object.building_)
+        return;
     physics_->SetSimulated(object, true);
     for (auto& c : object.components_) {
         if (!c->created_) {
@@ -240,21 +275,25 @@ void Scene::Activated(GameObject& object) {
             c->OnCreate();
         }
         c->OnEnable();
-        if (!c->started_) toStart_.push_back(Ref<Component>(c.get()));
+        if (!c->started_)
+            toStart_.push_back(Ref<Component>(c.get()));
     }
 }
 
 void Scene::Deactivated(GameObject& object) {
-    if (object.building_) return;
+    if (object.building_)
+        return;
     physics_->SetSimulated(object, false);
     for (auto& c : object.components_) {
         StopRoutines(*c);
-        if (c->created_) c->OnDisable();
+        if (c->created_)
+            c->OnDisable();
     }
 }
 
 void Scene::Destroy(GameObject& object, float delay) {
-    assert(object.scene_ == this && "Destroy: the object belongs to another scene or is a template");
+    assert(object.scene_ == this &&
+           "Destroy: the object belongs to another scene or is a template");
     pendingDestroy_.push_back({Ref<GameObject>(object), clock_.time() + std::max(delay, 0.0f)});
 }
 
@@ -263,23 +302,28 @@ void Scene::Destroy(Component& component) {
 }
 
 void Scene::DestroyNow(GameObject& object) {
-    if (object.destroying_) return;
+    if (object.destroying_)
+        return;
     object.destroying_ = true;
     // Children go first; each object's components see it still whole.
-    while (!object.children_.empty()) DestroyNow(*object.children_.back());
+    while (!object.children_.empty())
+        DestroyNow(*object.children_.back());
     for (auto& c : object.components_) {
-        if (c->removed_) continue;
+        if (c->removed_)
+            continue;
         StopRoutines(*c);
         c->OnDestroy();
     }
-    if (object.parent_) std::erase(object.parent_->children_, &object);
+    if (object.parent_)
+        std::erase(object.parent_->children_, &object);
     object.parent_ = nullptr;
 }
 
 void Scene::ReleaseDestroyed() {
     std::erase_if(components_, [](Component* c) { return c->gameObject().destroying_; });
     std::erase_if(objects_, [](const auto& o) { return o->destroying_; });
-    for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->sceneIndex_ = i;
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+        objects_[i]->sceneIndex_ = i;
     std::erase_if(toStart_, [](const Ref<Component>& c) { return !c; });
 }
 
@@ -297,7 +341,8 @@ void Scene::FlushDestroyed() {
     const float now = clock_.time();
     std::vector<Pending> due;
     std::erase_if(pendingDestroy_, [&](const Pending& p) {
-        if (p.time > now) return false;
+        if (p.time > now)
+            return false;
         due.push_back(p);
         return true;
     });
@@ -307,16 +352,19 @@ void Scene::FlushDestroyed() {
             DestroyNow(*o);
             any = true;
         }
-    if (any) ReleaseDestroyed();
+    if (any)
+        ReleaseDestroyed();
 }
 
 void Scene::DestroyAll() {
     tweens_.Clear();
     for (RunningRoutine& r : routines_)
-        if (!r.ended) r.handle.destroy();
+        if (!r.ended)
+            r.handle.destroy();
     routines_.clear();
     for (auto& o : objects_)
-        if (!o->parent_ && !o->destroying_) DestroyNow(*o);
+        if (!o->parent_ && !o->destroying_)
+            DestroyNow(*o);
     ReleaseDestroyed();
     toStart_.clear();
     pendingDestroy_.clear();
@@ -326,7 +374,8 @@ void Scene::RunStarts() {
     // A start may clone objects whose starts then run in the same pass.
     for (std::size_t i = 0; i < toStart_.size(); ++i) {
         Component* c = toStart_[i].get();
-        if (!c || c->started_ || !c->gameObject().activeInHierarchy()) continue;
+        if (!c || c->started_ || !c->gameObject().activeInHierarchy())
+            continue;
         c->started_ = true;
         c->OnStart();
     }
@@ -357,13 +406,15 @@ void Scene::Frame(float dt) {
     const std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && !c->removed_ && c->gameObject().activeInHierarchy()) c->OnFrame();
+        if (c && c->started_ && !c->removed_ && c->gameObject().activeInHierarchy())
+            c->OnFrame();
     }
     RunRoutines(RoutineWait::Kind::Seconds);
     tweens_.Update(dt);
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && !c->removed_ && c->gameObject().activeInHierarchy()) c->OnLateFrame();
+        if (c && c->started_ && !c->removed_ && c->gameObject().activeInHierarchy())
+            c->OnLateFrame();
     }
 
     FlushDestroyed();
@@ -412,29 +463,34 @@ void Scene::Schedule(Routine::Handle handle, Component& owner) {
 
 void Scene::EndRoutine(std::size_t index) {
     RunningRoutine& r = routines_[index];
-    if (r.ended) return;
+    if (r.ended)
+        return;
     r.ended = true;
     // A routine that ends its own owner is freed once it has suspended.
-    if (r.handle != resuming_) r.handle.destroy();
+    if (r.handle != resuming_)
+        r.handle.destroy();
 }
 
 void Scene::StopRoutines(const Component& owner) {
     for (std::size_t i = 0; i < routines_.size(); ++i)
-        if (routines_[i].owner == &owner) EndRoutine(i);
+        if (routines_[i].owner == &owner)
+            EndRoutine(i);
 }
 
 void Scene::RunRoutines(RoutineWait::Kind kind) {
     const float now = clock_.time();
     const std::size_t count = routines_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (routines_[i].ended) continue;
+        if (routines_[i].ended)
+            continue;
         const RoutineWait& wait = routines_[i].handle.promise().wait;
-        const bool due = kind == RoutineWait::Kind::PhysicsStep
-                             ? wait.kind == RoutineWait::Kind::PhysicsStep
-                             : wait.kind == RoutineWait::Kind::Frame ||
-                                   (wait.kind == RoutineWait::Kind::Seconds &&
-                                    now >= routines_[i].wakeTime);
-        if (!due) continue;
+        const bool due =
+            kind == RoutineWait::Kind::PhysicsStep
+                ? wait.kind == RoutineWait::Kind::PhysicsStep
+                : wait.kind == RoutineWait::Kind::Frame ||
+                      (wait.kind == RoutineWait::Kind::Seconds && now >= routines_[i].wakeTime);
+        if (!due)
+            continue;
         Routine::Handle h = routines_[i].handle;
         Routine::Handle previous = std::exchange(resuming_, h);
         h.resume();
@@ -463,7 +519,8 @@ GameObject* Scene::Find(std::string_view path) const {
 std::vector<GameObject*> Scene::Roots() const {
     std::vector<GameObject*> roots;
     for (const auto& o : objects_)
-        if (o && !o->parent_) roots.push_back(o.get());
+        if (o && !o->parent_)
+            roots.push_back(o.get());
     return roots;
 }
 
@@ -471,8 +528,10 @@ std::size_t Scene::ComponentIndex(const Component& c) {
     // Counted as cloning counts: removed components are not copied.
     std::size_t index = 0;
     for (const auto& other : c.gameObject().components()) {
-        if (other.get() == &c) return index;
-        if (!other->removed()) ++index;
+        if (other.get() == &c)
+            return index;
+        if (!other->removed())
+            ++index;
     }
     assert(false && "ComponentIndex: the component is not on its own object");
     return 0;

@@ -143,7 +143,8 @@ public:
     T* FindObjectOfType() const {
         for (Component* c : components_)
             if (c && !c->removed() && c->gameObject().activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+                if (auto* t = dynamic_cast<T*>(c))
+                    return t;
         return nullptr;
     }
     /// The first T on an active object for which `accept` holds.
@@ -151,7 +152,8 @@ public:
     T* FindObjectOfType(Accept&& accept) const {
         for (Component* c : components_)
             if (c && !c->removed() && c->gameObject().activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(c); t && accept(*t)) return t;
+                if (auto* t = dynamic_cast<T*>(c); t && accept(*t))
+                    return t;
         return nullptr;
     }
     /// Every T on active objects, in creation order.
@@ -160,7 +162,8 @@ public:
         std::vector<T*> out;
         for (Component* c : components_)
             if (c && !c->removed() && c->gameObject().activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+                if (auto* t = dynamic_cast<T*>(c))
+                    out.push_back(t);
         return out;
     }
     /// The object at a '/'-separated path of names from the top of the tree.
@@ -255,7 +258,6 @@ private:
     bool reloadPending_ = false;
     double lastPhysicsSeconds_ = 0.0;
     int loadCount_ = 0;
-    Scene* previousActive_;
 };
 
 template <class T>

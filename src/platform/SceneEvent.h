@@ -41,11 +41,13 @@ public:
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_base_of_v<PersistentCalls, E>>> {
     static void Load(E& out, const Json& j, LoadContext& ctx) {
-        if (!j.is_array()) ctx.Fail("expected a list of {\"target\", \"operation\"} listeners");
+        if (!j.is_array())
+            ctx.Fail("expected a list of {\"target\", \"operation\"} listeners");
         out.calls.assign(j.size(), {});
         for (std::size_t i = 0; i < j.size(); ++i) {
             const Json& c = j[i];
-            if (!c.is_object() || !c.contains("target") || !c.contains("operation") || c.size() != 2)
+            if (!c.is_object() || !c.contains("target") || !c.contains("operation") ||
+                c.size() != 2)
                 ctx.Fail("a listener is {\"target\": object path, \"operation\": \"Type.Method\"}");
             FieldTraits<Ref<GameObject>>::Load(out.calls[i].target, c["target"], ctx);
             FieldTraits<OperationRef>::Load(out.calls[i].operation, c["operation"], ctx);

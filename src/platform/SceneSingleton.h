@@ -20,7 +20,8 @@ public:
     template <class OnSearched>
     static T& Get(const char* objectName, OnSearched&& onSearched) {
         Ref<T>& cache = Cache();
-        if (cache) return *cache;
+        if (cache)
+            return *cache;
         Scene* scene = Scene::Active();
         assert(scene && "SceneSingleton: no scene is running on this thread");
         cache = scene->FindObjectOfType<T>();
@@ -28,7 +29,8 @@ public:
             GameObject& object = scene->CreateObject(objectName);
             T& made = object.AddComponent<T>();
             // The creation callback may itself have asked for the instance.
-            if (!cache) cache = &made;
+            if (!cache)
+                cache = &made;
         }
         onSearched(*cache);
         return *cache;

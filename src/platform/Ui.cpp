@@ -19,7 +19,9 @@ void UiElement::DescribeFields(FieldTable<Component>& t) {
         .Add("order", &UiElement::order);
 }
 
-glm::vec2 UiElement::screenCenter() const { return glm::vec2(gameObject().position()); }
+glm::vec2 UiElement::screenCenter() const {
+    return glm::vec2(gameObject().position());
+}
 
 glm::vec2 UiElement::screenSize() const {
     return size * glm::abs(glm::vec2(gameObject().lossyScale()));
@@ -31,7 +33,8 @@ void UiAnchor::DescribeFields(FieldTable<Component>& t) {
 
 void UiAnchor::Place() {
     const Input& in = scene().input();
-    const glm::vec2 screen(static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight()));
+    const glm::vec2 screen(static_cast<float>(in.screenWidth()),
+                           static_cast<float>(in.screenHeight()));
     const float z = gameObject().position().z;
     const float ui = in.uiScale();
     gameObject().SetPosition(glm::vec3(anchor * screen + offset * ui, z));
@@ -58,7 +61,9 @@ void UiText::DescribeFields(FieldTable<Component>& t) {
     t.Add("text", &UiText::text).Add("fontSize", &UiText::fontSize).Add("align", &UiText::align);
 }
 
-void UiFillImage::SetFill(float amount) { fillAmount = std::clamp(amount, 0.0f, 1.0f); }
+void UiFillImage::SetFill(float amount) {
+    fillAmount = std::clamp(amount, 0.0f, 1.0f);
+}
 
 void UiFillImage::DescribeFields(FieldTable<Component>& t) {
     UiElement::DescribeFields(t);
@@ -67,16 +72,19 @@ void UiFillImage::DescribeFields(FieldTable<Component>& t) {
 }
 
 bool UiButton::Click() {
-    if (!interactable || !gameObject().activeInHierarchy() || !operation) return false;
+    if (!interactable || !gameObject().activeInHierarchy() || !operation)
+        return false;
     Component* callee = nullptr;
     if (GameObject* o = target.get()) {
         for (const auto& c : o->components())
-            if (operation.type->is(*c)) callee = c.get();
+            if (operation.type->is(*c))
+                callee = c.get();
     } else {
         callee = scene().FindObjectOfType<Component>(
             [&](const Component& c) { return operation.type->is(c); });
     }
-    if (!callee) return false;
+    if (!callee)
+        return false;
     (*operation.call)(*callee, false);
     return true;
 }
@@ -90,8 +98,10 @@ void UiButton::DescribeFields(FieldTable<Component>& t) {
 }
 
 void UiTextField::SetText(std::string value) {
-    if (maxLength > 0 && value.size() > static_cast<std::size_t>(maxLength)) value.resize(maxLength);
-    if (value == text) return;
+    if (maxLength > 0 && value.size() > static_cast<std::size_t>(maxLength))
+        value.resize(maxLength);
+    if (value == text)
+        return;
     text = std::move(value);
     onValueChanged.Fire(text);
 }
@@ -106,7 +116,8 @@ void UiTextField::DescribeFields(FieldTable<Component>& t) {
 
 bool PointerOverUi(const Scene& scene, glm::vec2 p) {
     for (const UiElement* e : scene.FindObjectsOfType<UiElement>())
-        if (e->blocksPointer && e->Contains(p)) return true;
+        if (e->blocksPointer && e->Contains(p))
+            return true;
     return false;
 }
 
@@ -131,7 +142,8 @@ namespace ink {
 void PersistentCalls::Invoke(bool value) const {
     for (const Call& c : calls) {
         GameObject* o = c.target.get();
-        if (!o || !c.operation) continue;
+        if (!o || !c.operation)
+            continue;
         for (const auto& comp : o->components())
             if (c.operation.type->is(*comp)) {
                 (*c.operation.call)(*comp, value);

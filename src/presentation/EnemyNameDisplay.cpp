@@ -1,9 +1,8 @@
 #include "presentation/EnemyNameDisplay.h"
 
+#include "fighters/EnemyController.h"
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
-
-#include "fighters/EnemyController.h"
 
 namespace ink {
 

@@ -1,9 +1,9 @@
 #include "presentation/FillBar.h"
 
+#include <algorithm>
+
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
-
-#include <algorithm>
 
 namespace ink {
 
@@ -16,7 +16,9 @@ void FillBar::SetAmount(float amount) {
     targetAmount = amount;
 }
 
-void FillBar::UpdateFill(float val) { targetAmount = val; }
+void FillBar::UpdateFill(float val) {
+    targetAmount = val;
+}
 
 void FillBar::OnLateFrame() {
     // The image's clamped value is where the next step starts.

@@ -1,9 +1,8 @@
 #include "presentation/GameStartDisabler.h"
 
+#include "match/GameManager.h"
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
-
-#include "match/GameManager.h"
 
 namespace ink {
 
@@ -13,6 +12,8 @@ void GameStartDisabler::OnStart() {
     GameManager::Instance().onGameStart.Subscribe(*this, [this] { OnGameStart(); });
 }
 
-void GameStartDisabler::OnGameStart() { gameObject().SetActive(false); }
+void GameStartDisabler::OnGameStart() {
+    gameObject().SetActive(false);
+}
 
 }  // namespace ink

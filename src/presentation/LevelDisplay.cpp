@@ -1,9 +1,8 @@
 #include "presentation/LevelDisplay.h"
 
+#include "match/GameManager.h"
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
-
-#include "match/GameManager.h"
 
 namespace ink {
 

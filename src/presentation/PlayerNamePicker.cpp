@@ -1,9 +1,8 @@
 #include "presentation/PlayerNamePicker.h"
 
+#include "match/ProgressKeys.h"
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
-
-#include "match/ProgressKeys.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
 
@@ -19,7 +18,8 @@ void PlayerNamePicker::DescribeFields(FieldTable<Component>& t) {
 
 void PlayerNamePicker::OnCreate() {
     f = gameObject().GetComponent<UiTextField>();
-    if (!f) return;
+    if (!f)
+        return;
     // Loaded before subscribing, so loading does not store the name again.
     f->SetText(scene().settings().GetString(keys::kPlayerName, "Player"));
     f->onValueChanged.Subscribe(*this, [this](const std::string& val) { OnNameChange(val); });
@@ -33,7 +33,8 @@ void PlayerNamePicker::OnNameChange(const std::string& val) {
 
 void PlayerNamePicker::Assign(const std::string& text) {
     for (const Ref<UiText>& label : assignNameTo)
-        if (label) label->text = text;
+        if (label)
+            label->text = text;
 }
 
 }  // namespace ink

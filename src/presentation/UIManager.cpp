@@ -1,9 +1,8 @@
 #include "presentation/UIManager.h"
 
+#include "match/GameManager.h"
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
-
-#include "match/GameManager.h"
 #include "platform/SceneSingleton.h"
 
 namespace ink {
@@ -24,7 +23,9 @@ void UIManager::DescribeFields(FieldTable<Component>& t) {
         .Operation("LoadLevel", &UIManager::LoadLevel);
 }
 
-UIManager& UIManager::Instance() { return SceneSingleton<UIManager>::Get("UIManager"); }
+UIManager& UIManager::Instance() {
+    return SceneSingleton<UIManager>::Get("UIManager");
+}
 
 void UIManager::OnCreate() {
     GameManager::Instance().onGameOver.Subscribe(*this, [this](bool win) { OnGameOver(win); });
@@ -36,7 +37,9 @@ void UIManager::StartGame() {
     GameManager::Instance().StartGame();
 }
 
-void UIManager::ShowStartButton() { startButton->SetActive(true); }
+void UIManager::ShowStartButton() {
+    startButton->SetActive(true);
+}
 
 void UIManager::OnGameOver(bool win) {
     gameOverPanel->SetActive(true);
@@ -44,8 +47,12 @@ void UIManager::OnGameOver(bool win) {
     gameOverButtonText->text = win ? "CONTINUE" : "TRY AGAIN";
 }
 
-void UIManager::Restart() { GameManager::Instance().Reload(); }
+void UIManager::Restart() {
+    GameManager::Instance().Reload();
+}
 
-void UIManager::LoadLevel() { GameManager::Instance().LoadLevel(); }
+void UIManager::LoadLevel() {
+    GameManager::Instance().LoadLevel();
+}
 
 }  // namespace ink

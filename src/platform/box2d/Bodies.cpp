@@ -23,7 +23,8 @@ void Rigidbody2D::DescribeFields(FieldTable<Component>& t) {
 }
 
 b2Body* Rigidbody2D::Body() const {
-    if (!body_ && world_) world_->Sync();
+    if (!body_ && world_)
+        world_->Sync();
     return body_;
 }
 
@@ -33,7 +34,8 @@ glm::vec2 Rigidbody2D::velocity() const {
 }
 
 void Rigidbody2D::SetVelocity(glm::vec2 v) {
-    if (b2Body* b = Body()) b->SetLinearVelocity(ToB2(v));
+    if (b2Body* b = Body())
+        b->SetLinearVelocity(ToB2(v));
 }
 
 float Rigidbody2D::angularVelocity() const {
@@ -42,24 +44,28 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
-    if (b2Body* b = Body()) b->SetAngularVelocity(glm::radians(degreesPerSecond));
+    if (b2Body* b = Body())
+        b->SetAngularVelocity(glm::radians(degreesPerSecond));
 }
 
 float Rigidbody2D::GetMass() const {
-    if (mass > 0.0f) return mass;
+    if (mass > 0.0f)
+        return mass;
     b2Body* b = Body();
     return b ? b->GetMass() : 0.0f;
 }
 
 void Rigidbody2D::SetMass(float kilograms) {
     mass = kilograms;
-    if (Body()) world_->ApplyMass(*this);
+    if (Body())
+        world_->ApplyMass(*this);
 }
 
 void Rigidbody2D::SetKinematic(bool kinematic) {
     isKinematic = kinematic;
     b2Body* b = Body();
-    if (!b) return;
+    if (!b)
+        return;
     b->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
     world_->ApplyMass(*this);
     b->SetAwake(true);
@@ -67,15 +73,18 @@ void Rigidbody2D::SetKinematic(bool kinematic) {
 
 void Rigidbody2D::SetGravityScale(float scale) {
     gravityScale = scale;
-    if (b2Body* b = Body()) b->SetGravityScale(scale);
+    if (b2Body* b = Body())
+        b->SetGravityScale(scale);
 }
 
 void Rigidbody2D::AddForce(glm::vec2 force) {
-    if (b2Body* b = Body()) b->ApplyForceToCenter(ToB2(force), true);
+    if (b2Body* b = Body())
+        b->ApplyForceToCenter(ToB2(force), true);
 }
 
 void Rigidbody2D::AddTorque(float torque) {
-    if (b2Body* b = Body()) b->ApplyTorque(torque, true);
+    if (b2Body* b = Body())
+        b->ApplyTorque(torque, true);
 }
 
 float Rigidbody2D::inertia() const {
@@ -94,7 +103,8 @@ bool Rigidbody2D::simulated() const {
 }
 
 void Rigidbody2D::OnDestroy() {
-    if (world_) world_->RemoveBody(*this);
+    if (world_)
+        world_->RemoveBody(*this);
 }
 
 // --- Colliders -------------------------------------------------------------
@@ -107,7 +117,9 @@ void Collider2D::DescribeFields(FieldTable<Component>& t) {
         .Add("restitution", &Collider2D::restitution);
 }
 
-Rigidbody2D* Collider2D::attachedRigidbody() const { return rigidbody_.get(); }
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    return rigidbody_.get();
+}
 
 GameObject* Collider2D::bodyObject() const {
     Rigidbody2D* rb = rigidbody_.get();
@@ -125,11 +137,13 @@ void Collider2D::AddFixture(b2Body& body, const b2Shape& shape) {
 }
 
 void Collider2D::OnLayerChanged() {
-    if (world_) world_->Refilter(*this);
+    if (world_)
+        world_->Refilter(*this);
 }
 
 void Collider2D::OnDestroy() {
-    if (world_) world_->RemoveCollider(*this);
+    if (world_)
+        world_->RemoveCollider(*this);
 }
 
 void CircleCollider2D::DescribeFields(FieldTable<Component>& t) {
@@ -152,8 +166,8 @@ void BoxCollider2D::DescribeFields(FieldTable<Component>& t) {
 void BoxCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {
     b2PolygonShape box;
     const glm::vec2 half = size * at.scale * 0.5f;
-    box.SetAsBox(std::max(half.x, b2_linearSlop), std::max(half.y, b2_linearSlop),
-                 at.Place(offset), at.angle);
+    box.SetAsBox(std::max(half.x, b2_linearSlop), std::max(half.y, b2_linearSlop), at.Place(offset),
+                 at.angle);
     AddFixture(body, box);
 }
 
@@ -175,7 +189,8 @@ void CapsuleCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {
         end.m_radius = radius * radiusScale;
         AddFixture(body, end);
     }
-    const glm::vec2 extent = (vertical ? glm::vec2(radius, half) : glm::vec2(half, radius)) * at.scale;
+    const glm::vec2 extent =
+        (vertical ? glm::vec2(radius, half) : glm::vec2(half, radius)) * at.scale;
     if (extent.x > b2_linearSlop && extent.y > b2_linearSlop) {
         b2PolygonShape middle;
         middle.SetAsBox(extent.x, extent.y, at.Place(offset), at.angle);
@@ -188,16 +203,18 @@ void PolygonCollider2D::DescribeFields(FieldTable<Component>& t) {
     t.Add("points", &PolygonCollider2D::points);
     t.Check<PolygonCollider2D>([](const PolygonCollider2D& p, LoadContext& ctx) {
         if (p.points.size() < 3 || p.points.size() > b2_maxPolygonVertices)
-            ctx.Fail("a polygon has 3 to " + std::to_string(b2_maxPolygonVertices) + " points, not " +
-                     std::to_string(p.points.size()));
+            ctx.Fail("a polygon has 3 to " + std::to_string(b2_maxPolygonVertices) +
+                     " points, not " + std::to_string(p.points.size()));
     });
 }
 
 void PolygonCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {
     // The loader checks 3 to 8 points; Box2D takes the convex hull.
-    if (points.size() < 3 || points.size() > b2_maxPolygonVertices) return;
+    if (points.size() < 3 || points.size() > b2_maxPolygonVertices)
+        return;
     b2Vec2 placed[b2_maxPolygonVertices];
-    for (std::size_t i = 0; i < points.size(); ++i) placed[i] = at.Place(offset + points[i]);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        placed[i] = at.Place(offset + points[i]);
     b2PolygonShape polygon;
     polygon.Set(placed, static_cast<int>(points.size()));
     AddFixture(body, polygon);
@@ -218,14 +235,16 @@ Rigidbody2D* Joint2D::attachedRigidbody() const {
 void Joint2D::SetConnectedBody(Rigidbody2D* body) {
     connectedBody = body;
     poseTaken_ = false;
-    if (!world_) return;
+    if (!world_)
+        return;
     world_->DestroyJoint(*this);
     world_->BuildJoint(*this);
 }
 
 void Joint2D::SetEnabled(bool on) {
     enabled = on;
-    if (!world_) return;
+    if (!world_)
+        return;
     if (on)
         world_->BuildJoint(*this);
     else
@@ -239,7 +258,8 @@ void Joint2D::TakePose(b2Body& a, b2Body& b, glm::vec2 anchorWorld) {
 }
 
 void Joint2D::OnDestroy() {
-    if (world_) world_->RemoveJoint(*this);
+    if (world_)
+        world_->RemoveJoint(*this);
 }
 
 void FixedJoint2D::DescribeFields(FieldTable<Component>& t) {
@@ -254,7 +274,8 @@ b2Joint* FixedJoint2D::Build(b2Body& a, b2Body& b) {
     def.localAnchorA = ToB2(anchorA_);
     def.localAnchorB = ToB2(anchorB_);
     def.referenceAngle = referenceAngle_;
-    if (frequency > 0.0f) b2AngularStiffness(def.stiffness, def.damping, frequency, dampingRatio, &a, &b);
+    if (frequency > 0.0f)
+        b2AngularStiffness(def.stiffness, def.damping, frequency, dampingRatio, &a, &b);
     return a.GetWorld()->CreateJoint(&def);
 }
 
@@ -296,7 +317,8 @@ PhysicsSettings::PhysicsSettings() {
 
 int PhysicsSettings::LayerNamed(const std::string& name) const {
     for (int i = 0; i < 32; ++i)
-        if (!name.empty() && layerNames[i] == name) return i;
+        if (!name.empty() && layerNames[i] == name)
+            return i;
     return -1;
 }
 

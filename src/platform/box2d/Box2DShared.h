@@ -9,8 +9,12 @@
 
 namespace ink {
 
-inline b2Vec2 ToB2(glm::vec2 v) { return {v.x, v.y}; }
-inline glm::vec2 ToGlm(b2Vec2 v) { return {v.x, v.y}; }
+inline b2Vec2 ToB2(glm::vec2 v) {
+    return {v.x, v.y};
+}
+inline glm::vec2 ToGlm(b2Vec2 v) {
+    return {v.x, v.y};
+}
 
 /// The turn about z, in radians, of a rotation seen in the x-y plane.
 inline float AngleOf(glm::quat q) {

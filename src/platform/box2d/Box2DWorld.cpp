@@ -35,7 +35,8 @@ public:
         return slot;
     }
     void Remove(std::uintptr_t slot) {
-        if (slot == 0) return;
+        if (slot == 0)
+            return;
         items_[slot - 1] = nullptr;
         free_.push_back(slot);
     }
@@ -48,7 +49,8 @@ private:
 
 int Depth(const GameObject& o) {
     int d = 0;
-    for (const GameObject* p = o.parent(); p; p = p->parent()) ++d;
+    for (const GameObject* p = o.parent(); p; p = p->parent())
+        ++d;
     return d;
 }
 
@@ -70,8 +72,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
         glm::vec2 point;
     };
 
-    explicit Impl(PhysicsWorld& physics)
-        : owner(physics), world(ToB2(physics.settings_.gravity)) {
+    explicit Impl(PhysicsWorld& physics) : owner(physics), world(ToB2(physics.settings_.gravity)) {
         world.SetContactListener(this);
         world.SetContactFilter(this);
         world.SetDestructionListener(this);
@@ -87,7 +88,8 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
         const Collider2D* ca = ColliderOf(a);
         const Collider2D* cb = ColliderOf(b);
-        if (!ca || !cb) return false;
+        if (!ca || !cb)
+            return false;
         return owner.settings_.Collide(ca->gameObject().layer(), cb->gameObject().layer());
     }
 
@@ -98,37 +100,46 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     void Record(b2Contact* contact, bool begin) {
         Collider2D* a = ColliderOf(contact->GetFixtureA());
         Collider2D* b = ColliderOf(contact->GetFixtureB());
-        if (!a || !b || a == b) return;
+        if (!a || !b || a == b)
+            return;
         // One begin and one end per pair of colliders, however many fixtures touch.
         auto key = std::minmax(a, b);
         int& touching = pairs[{key.first, key.second}];
         touching += begin ? 1 : -1;
-        if (begin ? touching != 1 : touching != 0) return;
-        if (!begin) pairs.erase({key.first, key.second});
+        if (begin ? touching != 1 : touching != 0)
+            return;
+        if (!begin)
+            pairs.erase({key.first, key.second});
         glm::vec2 point{0.0f};
         if (begin) {
             b2WorldManifold m;
             contact->GetWorldManifold(&m);
-            if (contact->GetManifold()->pointCount > 0) point = ToGlm(m.points[0]);
+            if (contact->GetManifold()->pointCount > 0)
+                point = ToGlm(m.points[0]);
         }
-        const bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+        const bool trigger =
+            contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
         events.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b), begin, trigger, point});
     }
 
     // b2DestructionListener: Box2D dropped these along with a body.
     void SayGoodbye(b2Joint* joint) override {
-        if (Joint2D* j = joints.Get(joint->GetUserData().pointer)) owner.Forget(*j);
+        if (Joint2D* j = joints.Get(joint->GetUserData().pointer))
+            owner.Forget(*j);
     }
     void SayGoodbye(b2Fixture* fixture) override {
-        if (Collider2D* c = ColliderOf(fixture)) std::erase(c->fixtures_, fixture);
+        if (Collider2D* c = ColliderOf(fixture))
+            std::erase(c->fixtures_, fixture);
     }
 
     void SortBodies() {
-        if (!orderDirty) return;
+        if (!orderDirty)
+            return;
         orderDirty = false;
         std::vector<std::pair<int, Rigidbody2D*>> keyed;
         keyed.reserve(bodies.size());
-        for (Rigidbody2D* rb : bodies) keyed.push_back({Depth(rb->gameObject()), rb});
+        for (Rigidbody2D* rb : bodies)
+            keyed.push_back({Depth(rb->gameObject()), rb});
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
         for (std::size_t i = 0; i < keyed.size(); ++i) {
@@ -159,62 +170,84 @@ PhysicsWorld::~PhysicsWorld() {
     tearingDown_ = true;
 }
 
-void PhysicsWorld::BeginTeardown() { tearingDown_ = true; }
+void PhysicsWorld::BeginTeardown() {
+    tearingDown_ = true;
+}
 
-int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
-int PhysicsWorld::jointCount() const { return impl_->world.GetJointCount(); }
+int PhysicsWorld::bodyCount() const {
+    return static_cast<int>(impl_->bodies.size());
+}
+int PhysicsWorld::jointCount() const {
+    return impl_->world.GetJointCount();
+}
 
 void PhysicsWorld::AddTree(GameObject& root) {
     Sync();
     std::vector<GameObject*> order;
     auto collect = [&](auto&& self, GameObject& o) -> void {
         order.push_back(&o);
-        for (GameObject* child : o.children()) self(self, *child);
+        for (GameObject* child : o.children())
+            self(self, *child);
     };
     collect(collect, root);
     // Bodies, then colliders, then joints: each needs what comes before.
     for (GameObject* o : order)
-        for (auto* rb : o->GetComponents<Rigidbody2D>()) AddBody(*rb);
+        for (auto* rb : o->GetComponents<Rigidbody2D>())
+            AddBody(*rb);
     for (GameObject* o : order)
-        for (auto* c : o->GetComponents<Collider2D>()) AddCollider(*c);
+        for (auto* c : o->GetComponents<Collider2D>())
+            AddCollider(*c);
     for (GameObject* o : order)
-        for (auto* j : o->GetComponents<Joint2D>()) AddJoint(*j);
+        for (auto* j : o->GetComponents<Joint2D>())
+            AddJoint(*j);
 }
 
 void PhysicsWorld::AddComponent(Component& c) {
     // Made on the next Sync, so that fields set right after AddComponent count.
-    if (auto* rb = dynamic_cast<Rigidbody2D*>(&c)) rb->world_ = this;
-    else if (auto* col = dynamic_cast<Collider2D*>(&c)) col->world_ = this;
-    else if (auto* j = dynamic_cast<Joint2D*>(&c)) j->world_ = this;
-    else return;
+    if (auto* rb = dynamic_cast<Rigidbody2D*>(&c))
+        rb->world_ = this;
+    else if (auto* col = dynamic_cast<Collider2D*>(&c))
+        col->world_ = this;
+    else if (auto* j = dynamic_cast<Joint2D*>(&c))
+        j->world_ = this;
+    else
+        return;
     impl_->pending.push_back(Ref<Component>(c));
 }
 
-void PhysicsWorld::MarkMoved(GameObject& object) { impl_->moved.push_back(Ref<GameObject>(object)); }
+void PhysicsWorld::MarkMoved(GameObject& object) {
+    impl_->moved.push_back(Ref<GameObject>(object));
+}
 
 void PhysicsWorld::Sync() const {
     Impl& w = *impl_;
-    PhysicsWorld& self = const_cast<PhysicsWorld&>(*this);  // Sync only catches up with what code did
+    PhysicsWorld& self =
+        const_cast<PhysicsWorld&>(*this);  // Sync only catches up with what code did
     if (!w.pending.empty()) {
         std::vector<Ref<Component>> pending;
         pending.swap(w.pending);
         for (auto& c : pending)
-            if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && !rb->body_) self.AddBody(*rb);
+            if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && !rb->body_)
+                self.AddBody(*rb);
         for (auto& c : pending)
             if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && col->slot_ == 0)
                 self.AddCollider(*col);
         for (auto& c : pending)
-            if (auto* j = dynamic_cast<Joint2D*>(c.get()); j && j->slot_ == 0) self.AddJoint(*j);
+            if (auto* j = dynamic_cast<Joint2D*>(c.get()); j && j->slot_ == 0)
+                self.AddJoint(*j);
     }
-    if (w.moved.empty()) return;
+    if (w.moved.empty())
+        return;
     std::vector<Ref<GameObject>> moved;
     moved.swap(w.moved);
     for (auto& ref : moved) {
         GameObject* o = ref.get();
-        if (!o) continue;
+        if (!o)
+            continue;
         o->movedQueued_ = false;
         for (auto& comp : o->components()) {
-            if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get())) self.SyncFromObject(*rb);
+            if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()))
+                self.SyncFromObject(*rb);
             if (auto* col = dynamic_cast<Collider2D*>(comp.get()); col && col->ownStaticBody_)
                 col->ownStaticBody_->SetTransform(ToB2(glm::vec2(o->position())),
                                                   AngleOf(o->rotation()));
@@ -245,7 +278,8 @@ void PhysicsWorld::AddBody(Rigidbody2D& rb) {
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody2D& rb) {
-    if (!rb.body_) return;
+    if (!rb.body_)
+        return;
     if (!tearingDown_) {
         // Colliders on this object go first; those on children are still attached.
         impl_->world.DestroyBody(rb.body_);
@@ -260,9 +294,11 @@ void PhysicsWorld::RemoveBody(Rigidbody2D& rb) {
 
 void PhysicsWorld::ApplyMass(Rigidbody2D& rb) {
     b2Body* body = rb.body_;
-    if (!body || body->GetType() != b2_dynamicBody) return;
+    if (!body || body->GetType() != b2_dynamicBody)
+        return;
     body->ResetMassData();
-    if (rb.mass <= 0.0f) return;
+    if (rb.mass <= 0.0f)
+        return;
     b2MassData md;
     body->GetMassData(&md);
     const float ratio = md.mass > 0.0f ? rb.mass / md.mass : 0.0f;
@@ -272,14 +308,17 @@ void PhysicsWorld::ApplyMass(Rigidbody2D& rb) {
 }
 
 void PhysicsWorld::AddCollider(Collider2D& c) {
-    if (c.slot_ == 0) c.slot_ = impl_->colliders.Add(&c);
+    if (c.slot_ == 0)
+        c.slot_ = impl_->colliders.Add(&c);
     c.world_ = this;
-    if (!c.gameObject().activeInHierarchy()) return;
+    if (!c.gameObject().activeInHierarchy())
+        return;
     BuildFixtures(c);
 }
 
 void PhysicsWorld::BuildFixtures(Collider2D& c) {
-    if (!c.fixtures_.empty()) return;
+    if (!c.fixtures_.empty())
+        return;
     GameObject& o = c.gameObject();
     Rigidbody2D* rb = o.GetComponentInParent<Rigidbody2D>();
     b2Body* body = rb ? rb->body_ : nullptr;
@@ -287,7 +326,8 @@ void PhysicsWorld::BuildFixtures(Collider2D& c) {
     placement.scale = glm::abs(glm::vec2(o.lossyScale()));
     if (body) {
         const GameObject& bo = rb->gameObject();
-        const glm::vec2 rel = glm::vec2(glm::inverse(bo.rotation()) * (o.position() - bo.position()));
+        const glm::vec2 rel =
+            glm::vec2(glm::inverse(bo.rotation()) * (o.position() - bo.position()));
         placement.position = rel;
         placement.angle = AngleOf(o.rotation()) - AngleOf(bo.rotation());
         c.rigidbody_ = rb;
@@ -304,8 +344,10 @@ void PhysicsWorld::BuildFixtures(Collider2D& c) {
     }
     c.body_ = body;
     c.BuildFixtures(*body, placement);
-    for (b2Fixture* f : c.fixtures_) f->GetUserData().pointer = c.slot_;
-    if (rb) ApplyMass(*rb);
+    for (b2Fixture* f : c.fixtures_)
+        f->GetUserData().pointer = c.slot_;
+    if (rb)
+        ApplyMass(*rb);
 }
 
 void PhysicsWorld::DestroyFixtures(Collider2D& c) {
@@ -313,48 +355,61 @@ void PhysicsWorld::DestroyFixtures(Collider2D& c) {
         c.fixtures_.clear();
         return;
     }
-    for (b2Fixture* f : c.fixtures_) f->GetBody()->DestroyFixture(f);
+    for (b2Fixture* f : c.fixtures_)
+        f->GetBody()->DestroyFixture(f);
     c.fixtures_.clear();
-    if (c.rigidbody_) ApplyMass(*c.rigidbody_);
+    if (c.rigidbody_)
+        ApplyMass(*c.rigidbody_);
 }
 
 void PhysicsWorld::RemoveCollider(Collider2D& c) {
     DestroyFixtures(c);
-    if (!tearingDown_ && c.ownStaticBody_) impl_->world.DestroyBody(c.ownStaticBody_);
+    if (!tearingDown_ && c.ownStaticBody_)
+        impl_->world.DestroyBody(c.ownStaticBody_);
     c.ownStaticBody_ = nullptr;
-    if (!tearingDown_) impl_->colliders.Remove(c.slot_);
+    if (!tearingDown_)
+        impl_->colliders.Remove(c.slot_);
     c.slot_ = 0;
 }
 
 void PhysicsWorld::Refilter(Collider2D& c) {
-    for (b2Fixture* f : c.fixtures_) f->Refilter();
+    for (b2Fixture* f : c.fixtures_)
+        f->Refilter();
 }
 
 void PhysicsWorld::AddJoint(Joint2D& j) {
-    if (j.slot_ == 0) j.slot_ = impl_->joints.Add(&j);
+    if (j.slot_ == 0)
+        j.slot_ = impl_->joints.Add(&j);
     j.world_ = this;
     BuildJoint(j);
 }
 
 void PhysicsWorld::BuildJoint(Joint2D& j) {
     Sync();
-    if (j.slot_ == 0) return;  // still pending: made with the others
-    if (j.joint_ || !j.enabled || !j.gameObject().activeInHierarchy()) return;
+    if (j.slot_ == 0)
+        return;  // still pending: made with the others
+    if (j.joint_ || !j.enabled || !j.gameObject().activeInHierarchy())
+        return;
     Rigidbody2D* own = j.attachedRigidbody();
-    if (!own || !own->body_) return;
+    if (!own || !own->body_)
+        return;
     b2Body* other = impl_->staticBody;
     if (j.connectedBody.raw()) {
         Rigidbody2D* rb = j.connectedBody.get();
-        if (!rb || !rb->body_) return;  // the connected body is gone: the joint stays off
+        if (!rb || !rb->body_)
+            return;  // the connected body is gone: the joint stays off
         other = rb->body_;
     }
-    if (other == own->body_) return;
+    if (other == own->body_)
+        return;
     if (!j.poseTaken_) {
         // The pose of now is the objects' pose, also when code moved them since the last step.
         SyncFromObject(*own);
-        if (Rigidbody2D* rb = j.connectedBody.get()) SyncFromObject(*rb);
+        if (Rigidbody2D* rb = j.connectedBody.get())
+            SyncFromObject(*rb);
         const GameObject& o = j.gameObject();
-        const glm::vec3 at = o.position() + o.rotation() * (glm::vec3(j.anchor, 0.0f) * o.lossyScale());
+        const glm::vec3 at =
+            o.position() + o.rotation() * (glm::vec3(j.anchor, 0.0f) * o.lossyScale());
         j.TakePose(*own->body_, *other, glm::vec2(at));
         j.poseTaken_ = true;
     }
@@ -364,24 +419,29 @@ void PhysicsWorld::BuildJoint(Joint2D& j) {
 
 void PhysicsWorld::SyncFromObject(Rigidbody2D& rb) {
     GameObject& o = rb.gameObject();
-    if (!rb.body_ || rb.syncedPose_ == o.poseVersion()) return;
+    if (!rb.body_ || rb.syncedPose_ == o.poseVersion())
+        return;
     rb.body_->SetTransform(ToB2(glm::vec2(o.position())), AngleOf(o.rotation()));
     rb.body_->SetAwake(true);
     rb.syncedPose_ = o.poseVersion();
 }
 
 void PhysicsWorld::DestroyJoint(Joint2D& j) {
-    if (j.joint_ && !tearingDown_) impl_->world.DestroyJoint(j.joint_);
+    if (j.joint_ && !tearingDown_)
+        impl_->world.DestroyJoint(j.joint_);
     j.joint_ = nullptr;
 }
 
 void PhysicsWorld::RemoveJoint(Joint2D& j) {
     DestroyJoint(j);
-    if (!tearingDown_) impl_->joints.Remove(j.slot_);
+    if (!tearingDown_)
+        impl_->joints.Remove(j.slot_);
     j.slot_ = 0;
 }
 
-void PhysicsWorld::Forget(Joint2D& j) { j.joint_ = nullptr; }
+void PhysicsWorld::Forget(Joint2D& j) {
+    j.joint_ = nullptr;
+}
 
 void PhysicsWorld::SetSimulated(GameObject& object, bool simulated) {
     Sync();
@@ -407,7 +467,8 @@ void PhysicsWorld::SetSimulated(GameObject& object, bool simulated) {
                 BuildFixtures(*col);
             else
                 DestroyFixtures(*col);
-            if (simulated && col->fixtures_.empty()) BuildFixtures(*col);
+            if (simulated && col->fixtures_.empty())
+                BuildFixtures(*col);
         }
         if (auto* j = dynamic_cast<Joint2D*>(comp.get()); j && j->world_) {
             if (simulated)
@@ -418,25 +479,30 @@ void PhysicsWorld::SetSimulated(GameObject& object, bool simulated) {
     }
 }
 
-void PhysicsWorld::Reparented(GameObject&) { impl_->orderDirty = true; }
+void PhysicsWorld::Reparented(GameObject&) {
+    impl_->orderDirty = true;
+}
 
 void PhysicsWorld::Step(float dt) {
     Impl& w = *impl_;
     Sync();
     w.SortBodies();
     const int sub = std::max(1, settings_.subSteps);
-    if (settings_.weldProjection) PlanWeldProjection();
+    if (settings_.weldProjection)
+        PlanWeldProjection();
     for (int i = 0; i < sub; ++i) {
         w.world.Step(dt / static_cast<float>(sub), settings_.velocityIterations,
                      settings_.positionIterations);
-        if (settings_.weldProjection) ProjectWelds();
+        if (settings_.weldProjection)
+            ProjectWelds();
     }
     w.world.ClearForces();
     // Parents first, so a child's pose is set relative to where its parent ended up.
     for (Rigidbody2D* rb : w.bodies) {
         b2Body* b = rb->body_;
         GameObject& o = rb->gameObject();
-        if (!b->IsEnabled() || (!b->IsAwake() && !o.parent())) continue;
+        if (!b->IsEnabled() || (!b->IsAwake() && !o.parent()))
+            continue;
         const float z = o.position().z;
         o.WritePhysicsPose(glm::vec3(ToGlm(b->GetPosition()), z), AngleRotation(b->GetAngle()));
     }
@@ -455,24 +521,28 @@ void PhysicsWorld::PlanWeldProjection() {
     std::vector<b2Body*> bodies;
     auto id = [&](b2Body* b) {
         auto [it, added] = ids.try_emplace(b, static_cast<int>(bodies.size()));
-        if (added) bodies.push_back(b);
+        if (added)
+            bodies.push_back(b);
         return it->second;
     };
     for (b2Joint* j = impl_->world.GetJointList(); j; j = j->GetNext()) {
-        if (j->GetType() != e_weldJoint || !j->GetBodyA()->IsEnabled() || !j->GetBodyB()->IsEnabled())
+        if (j->GetType() != e_weldJoint || !j->GetBodyA()->IsEnabled() ||
+            !j->GetBodyB()->IsEnabled())
             continue;
         welds.push_back(static_cast<b2WeldJoint*>(j));
         id(j->GetBodyA());
         id(j->GetBodyB());
     }
-    if (welds.empty()) return;
+    if (welds.empty())
+        return;
     // Adjacency as offsets into one array.
     std::vector<int> start(bodies.size() + 1, 0);
     for (b2WeldJoint* w : welds) {
         ++start[ids[w->GetBodyA()] + 1];
         ++start[ids[w->GetBodyB()] + 1];
     }
-    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    for (std::size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
     std::vector<b2WeldJoint*> adjacent(start.back());
     std::vector<int> fill(start.begin(), start.end() - 1);
     for (b2WeldJoint* w : welds) {
@@ -480,13 +550,15 @@ void PhysicsWorld::PlanWeldProjection() {
         adjacent[fill[ids[w->GetBodyB()]]++] = w;
     }
     std::vector<int> order(bodies.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](int x, int y) { return bodies[x]->GetMass() > bodies[y]->GetMass(); });
     std::vector<char> seen(bodies.size(), 0);
     std::vector<int> queue;
     for (int root : order) {
-        if (seen[root]) continue;
+        if (seen[root])
+            continue;
         seen[root] = 1;
         queue.assign(1, root);
         for (std::size_t q = 0; q < queue.size(); ++q) {
@@ -496,7 +568,8 @@ void PhysicsWorld::PlanWeldProjection() {
                 const bool parentIsA = w->GetBodyA() == parent;
                 b2Body* child = parentIsA ? w->GetBodyB() : w->GetBodyA();
                 const int c = ids[child];
-                if (seen[c]) continue;
+                if (seen[c])
+                    continue;
                 seen[c] = 1;
                 queue.push_back(c);
                 if (child->GetType() == b2_dynamicBody && child->GetMass() <= parent->GetMass())
@@ -517,7 +590,8 @@ void PhysicsWorld::ProjectWelds() {
         b2Body* child = p.child;
         const float angle = p.parentIsA ? parent->GetAngle() + w->GetReferenceAngle()
                                         : parent->GetAngle() - w->GetReferenceAngle();
-        const b2Vec2 anchor = parent->GetWorldPoint(p.parentIsA ? w->GetLocalAnchorA() : w->GetLocalAnchorB());
+        const b2Vec2 anchor =
+            parent->GetWorldPoint(p.parentIsA ? w->GetLocalAnchorA() : w->GetLocalAnchorB());
         const b2Vec2 local = p.parentIsA ? w->GetLocalAnchorB() : w->GetLocalAnchorA();
         const b2Vec2 at = anchor - b2Mul(b2Rot(angle), local);
         if ((at - child->GetPosition()).LengthSquared() > kLinearSlack * kLinearSlack ||
@@ -539,12 +613,15 @@ void PhysicsWorld::DispatchContacts() {
     // body sits elsewhere, of the body's object.
     auto notify = [&](Collider2D* self, auto&& call) {
         GameObject* objects[2] = {&self->gameObject(), self->bodyObject()};
-        if (objects[1] == objects[0]) objects[1] = nullptr;
+        if (objects[1] == objects[0])
+            objects[1] = nullptr;
         for (GameObject* o : objects) {
-            if (!o) continue;
+            if (!o)
+                continue;
             const auto& comps = o->components();
             for (std::size_t i = 0; i < comps.size(); ++i) {
-                if (!o->activeInHierarchy() || !self->gameObject().activeInHierarchy()) return;
+                if (!o->activeInHierarchy() || !self->gameObject().activeInHierarchy())
+                    return;
                 call(*comps[i]);
             }
         }
@@ -552,15 +629,19 @@ void PhysicsWorld::DispatchContacts() {
     for (const auto& e : events) {
         Collider2D* a = e.a.get();
         Collider2D* b = e.b.get();
-        if (!a || !b) continue;
-        if (e.begin && !(alive(a) && alive(b))) continue;
+        if (!a || !b)
+            continue;
+        if (e.begin && !(alive(a) && alive(b)))
+            continue;
         if (e.trigger) {
             Collider2D* sides[2][2] = {{a, b}, {b, a}};
             for (auto& side : sides) {
                 Collider2D* self = side[0];
                 Collider2D* other = side[1];
-                if (!self->isTrigger || !alive(self)) continue;
-                if (e.begin && !alive(other)) continue;
+                if (!self->isTrigger || !alive(self))
+                    continue;
+                if (e.begin && !alive(other))
+                    continue;
                 notify(self, [&](Component& c) {
                     if (e.begin)
                         ComponentCalls::TriggerEnter(c, *other);
@@ -570,12 +651,14 @@ void PhysicsWorld::DispatchContacts() {
             }
             continue;
         }
-        if (!e.begin) continue;
+        if (!e.begin)
+            continue;
         Collider2D* sides[2][2] = {{a, b}, {b, a}};
         for (auto& side : sides) {
             Collider2D* self = side[0];
             Collider2D* other = side[1];
-            if (!alive(self) || !alive(other)) continue;
+            if (!alive(self) || !alive(other))
+                continue;
             const Collision2D collision{self, other, other->bodyObject(), e.point};
             notify(self, [&](Component& c) { ComponentCalls::CollisionBegin(c, collision); });
         }
@@ -594,10 +677,13 @@ std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(glm::vec2 center, float 
         Query(const Impl& world, LayerMask layers) : w(world), mask(layers) {}
         bool ReportFixture(b2Fixture* f) override {
             Collider2D* c = w.ColliderOf(f);
-            if (!c || !mask.Contains(c->gameObject().layer())) return true;
-            if (std::find(found.begin(), found.end(), c) != found.end()) return true;
+            if (!c || !mask.Contains(c->gameObject().layer()))
+                return true;
+            if (std::find(found.begin(), found.end(), c) != found.end())
+                return true;
             for (int child = 0; child < f->GetShape()->GetChildCount(); ++child)
-                if (b2TestOverlap(&circle, 0, f->GetShape(), child, at, f->GetBody()->GetTransform())) {
+                if (b2TestOverlap(&circle, 0, f->GetShape(), child, at,
+                                  f->GetBody()->GetTransform())) {
                     found.push_back(c);
                     break;
                 }
@@ -615,7 +701,8 @@ std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(glm::vec2 center, float 
 
 std::optional<RaycastHit2D> PhysicsWorld::Raycast(glm::vec2 origin, glm::vec2 direction,
                                                   float distance, LayerMask mask) const {
-    if (glm::length(direction) <= 0.0f || distance <= 0.0f) return std::nullopt;
+    if (glm::length(direction) <= 0.0f || distance <= 0.0f)
+        return std::nullopt;
     Sync();
     direction = glm::normalize(direction);
     struct Ray : b2RayCastCallback {
@@ -627,7 +714,8 @@ std::optional<RaycastHit2D> PhysicsWorld::Raycast(glm::vec2 origin, glm::vec2 di
         float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
                             float fraction) override {
             Collider2D* c = w.ColliderOf(f);
-            if (!c || !mask.Contains(c->gameObject().layer())) return -1.0f;
+            if (!c || !mask.Contains(c->gameObject().layer()))
+                return -1.0f;
             if (fraction < best) {
                 best = fraction;
                 hit = RaycastHit2D{c, ToGlm(point), ToGlm(normal), 0.0f};
@@ -637,7 +725,8 @@ std::optional<RaycastHit2D> PhysicsWorld::Raycast(glm::vec2 origin, glm::vec2 di
     } ray(*impl_, mask);
     const glm::vec2 end = origin + direction * distance;
     impl_->world.RayCast(&ray, ToB2(origin), ToB2(end));
-    if (ray.hit) ray.hit->distance = ray.best * distance;
+    if (ray.hit)
+        ray.hit->distance = ray.best * distance;
     return ray.hit;
 }
 

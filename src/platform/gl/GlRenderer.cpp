@@ -66,7 +66,8 @@ bool GlRenderer::Init() {
     glDeleteShader(fs);
     GLint linked = 0;
     glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) return false;
+    if (!linked)
+        return false;
     viewProjection_ = glGetUniformLocation(program_, "viewProjection");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -82,9 +83,12 @@ bool GlRenderer::Init() {
 }
 
 void GlRenderer::Shutdown() {
-    if (vbo_) glDeleteBuffers(1, &vbo_);
-    if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (program_) glDeleteProgram(program_);
+    if (vbo_)
+        glDeleteBuffers(1, &vbo_);
+    if (vao_)
+        glDeleteVertexArrays(1, &vao_);
+    if (program_)
+        glDeleteProgram(program_);
     vbo_ = vao_ = program_ = 0;
 }
 
@@ -106,24 +110,26 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     AppendSky(sky6, sky, {sky.r * 0.7f + 0.3f, sky.g * 0.7f + 0.3f, sky.b * 0.8f + 0.2f, 1.0f});
     const glm::mat4 identity(1.0f);
     glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(identity));
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sky6.size() * sizeof(MeshVertex)), sky6.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sky6.size() * sizeof(MeshVertex)),
+                 sky6.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sky6.size()));
 
     lastVertices_ = 0;
-    if (!cam) return;
+    if (!cam)
+        return;
     std::vector<MeshVertex> mesh;
     BuildSceneMesh(scene, mesh);
     const GameObject& o = cam->gameObject();
     // Left-handed: the camera looks along its own +z.
-    const glm::mat4 world = glm::translate(glm::mat4(1.0f), o.position()) * glm::mat4_cast(o.rotation());
+    const glm::mat4 world =
+        glm::translate(glm::mat4(1.0f), o.position()) * glm::mat4_cast(o.rotation());
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    const glm::mat4 projection =
-        glm::perspectiveLH_NO(glm::radians(cam->verticalFieldOfView()), aspect, cam->nearClip, cam->farClip);
+    const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(cam->verticalFieldOfView()),
+                                                       aspect, cam->nearClip, cam->farClip);
     const glm::mat4 viewProjection = projection * glm::inverse(world);
     glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(MeshVertex)), mesh.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(MeshVertex)),
+                 mesh.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mesh.size()));
     glBindVertexArray(0);
     lastVertices_ = mesh.size();

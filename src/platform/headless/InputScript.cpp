@@ -13,14 +13,16 @@ namespace {
 using Json = nlohmann::json;
 
 bool ReadPoint(const Json& j, glm::vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+        return false;
     out = {j[0].get<float>(), j[1].get<float>()};
     return true;
 }
 
 }  // namespace
 
-std::optional<InputScript> InputScript::Load(const std::filesystem::path& file, std::string* error) {
+std::optional<InputScript> InputScript::Load(const std::filesystem::path& file,
+                                             std::string* error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         *error = file.string() + ": cannot read the script";
@@ -29,7 +31,8 @@ std::optional<InputScript> InputScript::Load(const std::filesystem::path& file, 
     std::stringstream text;
     text << in.rdbuf();
     auto script = Parse(text.str(), error);
-    if (!script) *error = file.string() + ": " + *error;
+    if (!script)
+        *error = file.string() + ": " + *error;
     return script;
 }
 
@@ -50,7 +53,8 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
             *error = "event " + std::to_string(i + 1) + ": " + problem;
             return std::nullopt;
         };
-        if (!e.is_object()) return fail("expected an object");
+        if (!e.is_object())
+            return fail("expected an object");
         Event ev{};
         if (e.contains("frame") == e.contains("time"))
             return fail("give exactly one of \"frame\" and \"time\"");
@@ -65,16 +69,19 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         }
         int actions = 0;
         for (const auto& [key, value] : e.items()) {
-            if (key == "frame" || key == "time" || key == "into" || key == "arg") continue;
+            if (key == "frame" || key == "time" || key == "into" || key == "arg")
+                continue;
             ++actions;
             if (key == "press" || key == "move") {
                 ev.kind = key == "press" ? Event::Kind::Press : Event::Kind::Move;
-                if (!ReadPoint(value, ev.position)) return fail("\"" + key + "\" takes [x, y] in pixels");
+                if (!ReadPoint(value, ev.position))
+                    return fail("\"" + key + "\" takes [x, y] in pixels");
             } else if (key == "release") {
                 ev.kind = Event::Kind::Release;
             } else if (key == "click") {
                 ev.kind = Event::Kind::Click;
-                if (!value.is_string()) return fail("\"click\" takes a button's object path");
+                if (!value.is_string())
+                    return fail("\"click\" takes a button's object path");
                 ev.target = value.get<std::string>();
             } else if (key == "type") {
                 ev.kind = Event::Kind::Type;
@@ -84,19 +91,24 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
                 ev.target = e["into"].get<std::string>();
             } else if (key == "call") {
                 ev.kind = Event::Kind::Call;
-                if (!value.is_string()) return fail("\"call\" takes an operation \"Type.Method\"");
+                if (!value.is_string())
+                    return fail("\"call\" takes an operation \"Type.Method\"");
                 ev.target = value.get<std::string>();
                 if (e.contains("arg")) {
-                    if (!e["arg"].is_boolean()) return fail("\"arg\" is true or false");
+                    if (!e["arg"].is_boolean())
+                        return fail("\"arg\" is true or false");
                     ev.arg = e["arg"].get<bool>();
                 }
             } else {
                 return fail("unknown key \"" + key + "\"");
             }
         }
-        if (actions != 1) return fail("give exactly one of press, move, release, click, type, call");
-        if (e.contains("into") && ev.kind != Event::Kind::Type) return fail("\"into\" belongs to \"type\"");
-        if (e.contains("arg") && ev.kind != Event::Kind::Call) return fail("\"arg\" belongs to \"call\"");
+        if (actions != 1)
+            return fail("give exactly one of press, move, release, click, type, call");
+        if (e.contains("into") && ev.kind != Event::Kind::Type)
+            return fail("\"into\" belongs to \"type\"");
+        if (e.contains("arg") && ev.kind != Event::Kind::Call)
+            return fail("\"arg\" belongs to \"call\"");
         script.events_.push_back(std::move(ev));
     }
     return script;
@@ -107,14 +119,27 @@ void InputScript::Feed(long frame, double time, Input& input, const Actions& act
     while (next_ < events_.size()) {
         const Event& e = events_[next_];
         const bool due = e.frame >= 0 ? e.frame <= frame : e.time <= time + 1e-9;
-        if (!due) return;
+        if (!due)
+            return;
         switch (e.kind) {
-            case Event::Kind::Press: input.Press(e.position); break;
-            case Event::Kind::Move: input.Move(e.position); break;
-            case Event::Kind::Release: input.Release(); break;
-            case Event::Kind::Click: actions.click(e.target); break;
-            case Event::Kind::Type: actions.type(e.target, e.text); break;
-            case Event::Kind::Call: actions.call(e.target, e.arg); break;
+            case Event::Kind::Press:
+                input.Press(e.position);
+                break;
+            case Event::Kind::Move:
+                input.Move(e.position);
+                break;
+            case Event::Kind::Release:
+                input.Release();
+                break;
+            case Event::Kind::Click:
+                actions.click(e.target);
+                break;
+            case Event::Kind::Type:
+                actions.type(e.target, e.text);
+                break;
+            case Event::Kind::Call:
+                actions.call(e.target, e.arg);
+                break;
         }
         ++next_;
     }

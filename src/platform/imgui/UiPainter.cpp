@@ -1,7 +1,7 @@
 #include "platform/imgui/UiPainter.h"
 
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,12 +23,15 @@ ImU32 ToImGui(Color c, float alpha = 1.0f) {
                     static_cast<int>(std::clamp(c.a * alpha, 0.0f, 1.0f) * 255));
 }
 
-Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+Color Shade(Color c, float f) {
+    return {c.r * f, c.g * f, c.b * f, c.a};
+}
 
 /// Depth in the object tree, then creation order: parents under children.
 int Depth(const GameObject& o) {
     int d = 0;
-    for (const GameObject* p = o.parent(); p; p = p->parent()) ++d;
+    for (const GameObject* p = o.parent(); p; p = p->parent())
+        ++d;
     return d;
 }
 
@@ -52,14 +55,16 @@ bool UiPainter::Init(const std::string& fontFile) {
 }
 
 void UiPainter::Shutdown() {
-    if (!ready_) return;
+    if (!ready_)
+        return;
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext();
     ready_ = false;
 }
 
 void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiTextField* focused) {
-    if (!ready_) return;
+    if (!ready_)
+        return;
     caret_ += dt;
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
@@ -72,7 +77,8 @@ void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiText
 
     std::vector<UiElement*> elements = scene.FindObjectsOfType<UiElement>();
     std::stable_sort(elements.begin(), elements.end(), [](UiElement* a, UiElement* b) {
-        if (a->order != b->order) return a->order < b->order;
+        if (a->order != b->order)
+            return a->order < b->order;
         return Depth(a->gameObject()) < Depth(b->gameObject());
     });
     const glm::vec2 pointer = scene.input().pointerPosition();
@@ -87,51 +93,63 @@ void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiText
         const float shadow = 4.0f * scale;
         if (auto* panel = dynamic_cast<UiPanel*>(e)) {
             const float r = panel->cornerRadius * scale;
-            draw->AddRectFilled(ImVec2(min.x + shadow, min.y + shadow), ImVec2(max.x + shadow, max.y + shadow),
-                                IM_COL32(0, 0, 0, 60), r);
+            draw->AddRectFilled(ImVec2(min.x + shadow, min.y + shadow),
+                                ImVec2(max.x + shadow, max.y + shadow), IM_COL32(0, 0, 0, 60), r);
             draw->AddRectFilled(min, max, ToImGui(panel->color), r);
         } else if (auto* button = dynamic_cast<UiButton*>(e)) {
             const float r = button->cornerRadius * scale;
             const bool hover = e->Contains(pointer);
             const Color base = !button->interactable ? Shade(button->color, 0.5f)
-                               : hover && held     ? Shade(button->color, 0.8f)
-                               : hover             ? Shade(button->color, 1.12f)
-                                                   : button->color;
-            draw->AddRectFilled(ImVec2(min.x, min.y + shadow * 1.5f), ImVec2(max.x, max.y + shadow * 1.5f),
+                               : hover && held       ? Shade(button->color, 0.8f)
+                               : hover               ? Shade(button->color, 1.12f)
+                                                     : button->color;
+            draw->AddRectFilled(ImVec2(min.x, min.y + shadow * 1.5f),
+                                ImVec2(max.x, max.y + shadow * 1.5f),
                                 ToImGui(Shade(button->color, 0.55f)), r);
             draw->AddRectFilled(min, max, ToImGui(base), r);
             draw->AddRect(min, max, IM_COL32(255, 255, 255, 70), r, 0, 2.0f * scale);
         } else if (auto* fill = dynamic_cast<UiFillImage*>(e)) {
             const float r = std::min(s.y * 0.5f, 10.0f * scale);
-            draw->AddRectFilled(ImVec2(min.x - 2, min.y - 2), ImVec2(max.x + 2, max.y + 2), IM_COL32(20, 20, 30, 200), r);
+            draw->AddRectFilled(ImVec2(min.x - 2, min.y - 2), ImVec2(max.x + 2, max.y + 2),
+                                IM_COL32(20, 20, 30, 200), r);
             draw->AddRectFilled(min, max, ToImGui(fill->backColor), r);
             if (fill->fill() > 0.0f)
-                draw->AddRectFilled(min, ImVec2(min.x + (max.x - min.x) * fill->fill(), max.y), ToImGui(fill->color), r);
+                draw->AddRectFilled(min, ImVec2(min.x + (max.x - min.x) * fill->fill(), max.y),
+                                    ToImGui(fill->color), r);
         } else if (auto* field = dynamic_cast<UiTextField*>(e)) {
             const float r = 12.0f * scale;
             draw->AddRectFilled(min, max, IM_COL32(250, 248, 240, 235), r);
-            draw->AddRect(min, max, field == focused ? IM_COL32(60, 120, 240, 255) : IM_COL32(40, 40, 60, 160), r, 0,
-                          3.0f * scale);
+            draw->AddRect(
+                min, max,
+                field == focused ? IM_COL32(60, 120, 240, 255) : IM_COL32(40, 40, 60, 160), r, 0,
+                3.0f * scale);
             const float size = field->fontSize * scale;
             const bool empty = field->text.empty();
             const std::string& shown = empty ? field->placeholder : field->text;
             const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, shown.c_str());
             const ImVec2 at((min.x + max.x - extent.x) * 0.5f, (min.y + max.y - extent.y) * 0.5f);
-            draw->AddText(font, size, at, empty ? IM_COL32(120, 120, 130, 255) : IM_COL32(25, 25, 40, 255), shown.c_str());
+            draw->AddText(font, size, at,
+                          empty ? IM_COL32(120, 120, 130, 255) : IM_COL32(25, 25, 40, 255),
+                          shown.c_str());
             if (field == focused && std::fmod(caret_, 1.0f) < 0.6f) {
                 const float x = empty ? (min.x + max.x) * 0.5f : at.x + extent.x + 2.0f;
-                draw->AddLine(ImVec2(x, at.y), ImVec2(x, at.y + extent.y), IM_COL32(25, 25, 40, 255), 2.0f * scale);
+                draw->AddLine(ImVec2(x, at.y), ImVec2(x, at.y + extent.y),
+                              IM_COL32(25, 25, 40, 255), 2.0f * scale);
             }
         } else if (auto* text = dynamic_cast<UiText*>(e)) {
-            if (text->text.empty()) continue;
+            if (text->text.empty())
+                continue;
             const float size = text->fontSize * scale;
             const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, text->text.c_str());
             float x = (min.x + max.x - extent.x) * 0.5f;
-            if (text->align == TextAlign::Left) x = min.x;
-            if (text->align == TextAlign::Right) x = max.x - extent.x;
+            if (text->align == TextAlign::Left)
+                x = min.x;
+            if (text->align == TextAlign::Right)
+                x = max.x - extent.x;
             const ImVec2 at(x, (min.y + max.y - extent.y) * 0.5f);
             const float off = std::max(2.0f, size * 0.05f);
-            draw->AddText(font, size, ImVec2(at.x + off, at.y + off), IM_COL32(0, 0, 0, 150), text->text.c_str());
+            draw->AddText(font, size, ImVec2(at.x + off, at.y + off), IM_COL32(0, 0, 0, 150),
+                          text->text.c_str());
             draw->AddText(font, size, at, ToImGui(text->color), text->text.c_str());
         }
     }

@@ -46,7 +46,7 @@ Rumble RumbleFor(HapticType type) {
 }
 
 class ControllerHaptics : public HapticDevice {
-  public:
+public:
     ControllerHaptics() = default;
     ControllerHaptics(const ControllerHaptics&) = delete;
     ControllerHaptics& operator=(const ControllerHaptics&) = delete;
@@ -88,7 +88,7 @@ class ControllerHaptics : public HapticDevice {
         }
     }
 
-  private:
+private:
     enum class State { Unstarted, Ready, Failed };
 
     bool Start() {

@@ -30,12 +30,14 @@ SdlAudio::SdlAudio(std::filesystem::path assetRoot) : root_(std::move(assetRoot)
 }
 
 SdlAudio::~SdlAudio() {
-    if (device_) SDL_CloseAudioDevice(device_);
+    if (device_)
+        SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 const std::vector<float>* SdlAudio::Load(const std::string& clip) {
-    if (auto it = clips_.find(clip); it != clips_.end()) return it->second.get();
+    if (auto it = clips_.find(clip); it != clips_.end())
+        return it->second.get();
     auto samples = std::make_unique<std::vector<float>>();
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
@@ -50,7 +52,8 @@ const std::vector<float>* SdlAudio::Load(const std::string& clip) {
         std::memcpy(buffer.data(), data, length);
         cvt.buf = buffer.data();
         cvt.len = static_cast<int>(length);
-        if (cvt.needed) SDL_ConvertAudio(&cvt);
+        if (cvt.needed)
+            SDL_ConvertAudio(&cvt);
         const std::size_t bytes = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : length;
         samples->resize(bytes / sizeof(float));
         std::memcpy(samples->data(), buffer.data(), samples->size() * sizeof(float));
@@ -60,9 +63,11 @@ const std::vector<float>* SdlAudio::Load(const std::string& clip) {
 }
 
 void SdlAudio::Play(const std::string& clip, float volume) {
-    if (!device_) return;
+    if (!device_)
+        return;
     const std::vector<float>* samples = Load(clip);
-    if (samples->empty()) return;
+    if (samples->empty())
+        return;
     std::lock_guard lock(mutex_);
     voices_.push_back({samples, 0, volume});
 }
@@ -75,11 +80,13 @@ void SdlAudio::Callback(void* self, unsigned char* stream, int length) {
     std::lock_guard lock(audio.mutex_);
     for (Voice& v : audio.voices_) {
         const std::size_t take = std::min(n, v.samples->size() - v.at);
-        for (std::size_t i = 0; i < take; ++i) out[i] += (*v.samples)[v.at + i] * v.volume;
+        for (std::size_t i = 0; i < take; ++i)
+            out[i] += (*v.samples)[v.at + i] * v.volume;
         v.at += take;
     }
     std::erase_if(audio.voices_, [](const Voice& v) { return v.at >= v.samples->size(); });
-    for (std::size_t i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 }  // namespace ink

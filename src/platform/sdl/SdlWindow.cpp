@@ -4,7 +4,6 @@
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
-
 #include <stb_image_write.h>
 
 #include <vector>
@@ -34,8 +33,9 @@ bool SdlWindow::Open(const char* title, int width, int height, std::string* erro
         // Some drivers refuse multisampling: try again without it.
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ =
+            SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     }
     if (!window_) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
@@ -52,15 +52,18 @@ bool SdlWindow::Open(const char* title, int width, int height, std::string* erro
 }
 
 void SdlWindow::Close() {
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (context_)
+        SDL_GL_DeleteContext(context_);
+    if (window_)
+        SDL_DestroyWindow(window_);
     context_ = nullptr;
     window_ = nullptr;
 }
 
 glm::ivec2 SdlWindow::drawableSize() const {
     int w = 0, h = 0;
-    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (window_)
+        SDL_GL_GetDrawableSize(window_, &w, &h);
     return {w, h};
 }
 
@@ -79,27 +82,38 @@ SdlWindow::Events SdlWindow::Pump(Input& input) {
     const glm::ivec2 size = drawableSize();
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: events.quit = true; break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE) events.quit = true;
-                if (e.key.keysym.sym == SDLK_F12) events.screenshot = true;
-                if (e.key.keysym.sym == SDLK_BACKSPACE) ++events.backspaces;
-                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) events.enter = true;
+            case SDL_QUIT:
+                events.quit = true;
                 break;
-            case SDL_TEXTINPUT: events.typed += e.text.text; break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE)
+                    events.quit = true;
+                if (e.key.keysym.sym == SDLK_F12)
+                    events.screenshot = true;
+                if (e.key.keysym.sym == SDLK_BACKSPACE)
+                    ++events.backspaces;
+                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                    events.enter = true;
+                break;
+            case SDL_TEXTINPUT:
+                events.typed += e.text.text;
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    input.Press(ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                    input.Press(
+                        ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                    input.Move(ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                    input.Move(
+                        ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                     input.Release();
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    input.Move(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                    input.Move(
+                        ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 break;
             // Fingers come normalised to the window; the first one down is the pointer.
             case SDL_FINGERDOWN:
@@ -119,14 +133,17 @@ SdlWindow::Events SdlWindow::Pump(Input& input) {
                     finger_ = -1;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     input.SetScreenSize(size.x, size.y);
     return events;
 }
 
-void SdlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+void SdlWindow::Swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 void SdlWindow::StartTextInput(bool on) {
     if (on)
@@ -144,7 +161,8 @@ bool SdlWindow::SaveScreenshot(const std::filesystem::path& file, std::string* e
     // GL's rows run bottom-up, a PNG's top-down.
     stbi_flip_vertically_on_write(1);
     std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), ec);
     if (!stbi_write_png(file.c_str(), size.x, size.y, 4, pixels.data(), size.x * 4)) {
         *error = "cannot write the screenshot " + file.string();
         return false;

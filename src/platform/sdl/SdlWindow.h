@@ -6,9 +6,8 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
-
 #include <glm/vec2.hpp>
+#include <string>
 
 struct SDL_Window;
 
