@@ -77,12 +77,12 @@ def direction(angle):
 
 def world_poses():
     """Each bone's joint in the world; a bone without one hangs from its parent's end."""
-    spec = {b[0]: b for b in BONES}
+    bones = {b[0]: b for b in BONES}
     poses = {}
 
     def pose(name):
         if name not in poses:
-            _, parent, at, angle, length, *_ = spec[name]
+            _, parent, at, angle, length, *_ = bones[name]
             if at is None:
                 p = pose(parent)
                 d = direction(p["angle"])

@@ -2,7 +2,7 @@
 // atomically, recording as the session runs, feeding recorded events back.
 //
 //   Reading     Parse, ReadEvent, ReadFrame
-//   Writing     ToJson, Save, WriteAtomically
+//   Writing     ToJson, Save (through WriteFileAtomically)
 //   Recording   ReplayRecorder, NewReplayFile
 //   Playing     FeedReplayEvents, ApplyProgress
 #include "app/Replay.h"
@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "match/ProgressKeys.h"
+#include "platform/AtomicFile.h"
 #include "platform/Settings.h"
 
 namespace ink {
@@ -268,45 +269,6 @@ std::string Dump(const OrderedJson& j) {
     return j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
-std::string WriteAtomically(const std::filesystem::path& file, const std::string& bytes) {
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-        return "cannot create the folder " + folder.string() + " (" + ec.message() + ")";
-    const std::filesystem::path temp = file.string() + ".tmp-" + std::to_string(getpid());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return "cannot create " + temp.string() + " (" + std::generic_category().message(errno) +
-               ")";
-    int error = WriteAll(fd, bytes);
-    if (!error && fsync(fd) != 0)
-        error = errno;
-    if (close(fd) != 0 && !error)
-        error = errno;
-    if (!error && std::rename(temp.c_str(), file.c_str()) != 0)
-        error = errno;
-    if (error) {
-        unlink(temp.c_str());
-        return "cannot write " + file.string() + " (" + std::generic_category().message(error) +
-               ")";
-    }
-    return {};
-}
-
 ReplayEvent FromPointer(const PointerEvent& p) {
     ReplayEvent e;
     switch (p.kind) {
@@ -393,7 +355,7 @@ std::string Replay::ToJson() const {
 }
 
 bool Replay::Save(const std::filesystem::path& file, std::string* error) const {
-    *error = WriteAtomically(file, ToJson());
+    *error = WriteFileAtomically(file, ToJson());
     return error->empty();
 }
 

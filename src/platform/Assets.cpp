@@ -119,8 +119,8 @@ public:
         for (const auto& [key, value] : j.items())
             if (key != "objects")
                 Fail("unknown key \"" + key + "\"");
-        for (const Json& spec : j["objects"])
-            out.roots.push_back(&LoadObject(spec, nullptr, out));
+        for (const Json& entry : j["objects"])
+            out.roots.push_back(&LoadObject(entry, nullptr, out));
     }
 
     void LoadTemplate(const Json& j, AssetLibrary::File& out) {
@@ -186,8 +186,8 @@ private:
     }
 
     template <class Root>
-    void LoadFields(Root& owner, const FieldTable<Root>& table, const Json& spec) {
-        for (const auto& [key, value] : spec.items()) {
+    void LoadFields(Root& owner, const FieldTable<Root>& table, const Json& entry) {
+        for (const auto& [key, value] : entry.items()) {
             if (key == "type")
                 continue;
             const auto* field = table.Find(key);
@@ -199,25 +199,25 @@ private:
         field_.clear();
     }
 
-    GameObject& LoadObject(const Json& spec, GameObject* parent, AssetLibrary::File& out) {
-        if (!spec.is_object())
+    GameObject& LoadObject(const Json& entry, GameObject* parent, AssetLibrary::File& out) {
+        if (!entry.is_object())
             Fail("expected an object description");
-        if (!spec.contains("name") || !spec["name"].is_string())
+        if (!entry.contains("name") || !entry["name"].is_string())
             Fail("an object needs a \"name\"");
-        const std::string name = spec["name"].get<std::string>();
+        const std::string name = entry["name"].get<std::string>();
         const std::string outer = object_;
         object_ = outer.empty() ? name : outer + "/" + name;
-        for (const auto& [key, value] : spec.items())
+        for (const auto& [key, value] : entry.items())
             if (!kObjectKeys.contains(key))
                 Fail("unknown key \"" + key + "\"");
 
         GameObject* made = nullptr;
-        if (spec.contains("template")) {
+        if (entry.contains("template")) {
             // An instance of a template: its whole tree, then this object's own values.
             field_ = "template";
-            if (!spec["template"].is_string())
+            if (!entry["template"].is_string())
                 Fail("expected the path of a template file");
-            GameObject& source = library_.Template(spec["template"].get<std::string>());
+            GameObject& source = library_.Template(entry["template"].get<std::string>());
             field_.clear();
             CopyMap copies;
             made = &CopyIn(source, parent, out, copies);
@@ -235,17 +235,17 @@ private:
                 made->SetParent(parent, false);
         }
         GameObject& o = *made;
-        LoadObjectValues(spec, o);
-        if (spec.contains("components")) {
-            if (!spec["components"].is_array())
+        LoadObjectValues(entry, o);
+        if (entry.contains("components")) {
+            if (!entry["components"].is_array())
                 Fail("\"components\" must be an array");
-            for (const Json& c : spec["components"])
+            for (const Json& c : entry["components"])
                 LoadComponent(c, o);
         }
-        if (spec.contains("children")) {
-            if (!spec["children"].is_array())
+        if (entry.contains("children")) {
+            if (!entry["children"].is_array())
                 Fail("\"children\" must be an array");
-            for (const Json& child : spec["children"])
+            for (const Json& child : entry["children"])
                 LoadObject(child, &o, out);
         }
         object_ = outer;
@@ -273,21 +273,21 @@ private:
         return to;
     }
 
-    void LoadObjectValues(const Json& spec, GameObject& o) {
+    void LoadObjectValues(const Json& entry, GameObject& o) {
         auto value = [&](const char* key, auto& into) {
-            if (!spec.contains(key))
+            if (!entry.contains(key))
                 return false;
             field_ = key;
-            FieldTraits<std::decay_t<decltype(into)>>::Load(into, spec[key], *this);
+            FieldTraits<std::decay_t<decltype(into)>>::Load(into, entry[key], *this);
             field_.clear();
             return true;
         };
         std::string tag;
         if (value("tag", tag))
             o.SetTag(tag);
-        if (spec.contains("layer")) {
+        if (entry.contains("layer")) {
             field_ = "layer";
-            o.SetLayer(Layer(spec["layer"]));
+            o.SetLayer(Layer(entry["layer"]));
             field_.clear();
         }
         bool active = true;
@@ -302,10 +302,10 @@ private:
             o.SetLocalScale(v);
     }
 
-    void LoadComponent(const Json& spec, GameObject& o) {
-        if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+    void LoadComponent(const Json& entry, GameObject& o) {
+        if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
             Fail("a component needs a \"type\"");
-        const std::string type = spec["type"].get<std::string>();
+        const std::string type = entry["type"].get<std::string>();
         const TypeInfo<Component>* info = types->FindComponent(type);
         if (!info)
             Fail("unknown component type \"" + type + "\"");
@@ -313,7 +313,7 @@ private:
         std::unique_ptr<Component> c = info->make();
         Component& ref = *c;
         o.AddComponent(std::move(c));
-        LoadFields(ref, info->fields, spec);
+        LoadFields(ref, info->fields, entry);
         loaded_.push_back({object_, info, &ref});
         component_.clear();
     }

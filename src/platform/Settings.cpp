@@ -4,7 +4,7 @@
 //   Reading values     GetInt, GetString, HasKey
 //   Changing values    SetInt, SetString, DeleteKey, each followed by Save
 //   Loading            Load: stale temporaries, reading, odd values, moving a bad file aside
-//   Saving             Save: temporary file, fsync, rename, folder fsync
+//   Saving             Save, through WriteFileAtomically
 #include "platform/Settings.h"
 
 #include <fcntl.h>
@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AtomicFile.h"
+
 namespace ink {
 
 namespace {
@@ -31,6 +33,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* kFileName = "settings.json";
+// WriteFileAtomically writes beside the file under this name plus its process id.
 constexpr std::string_view kTempPrefix = "settings.json.tmp-";
 // Kept values are rewritten by a recursive printer; a file nested deeper than
 // this is junk, and treating it as corrupt beats running out of stack.
@@ -92,20 +95,6 @@ FileBytes ReadWholeFile(const std::filesystem::path& file) {
     }
     close(fd);
     return result;
-}
-
-// 0 when every byte went out, else the errno.
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return 0;
 }
 
 std::optional<int> AsInt(const Json& value) {
@@ -264,50 +253,6 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder) {
         std::filesystem::remove(file, ec);
 }
 
-// Makes the rename itself durable: without this a power cut can bring back
-// the old directory entry.
-int SyncFolder(const std::filesystem::path& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = fsync(fd) == 0 ? 0 : errno;
-    close(fd);
-    // Some file systems cannot sync a folder at all; the rename stands anyway.
-    if (error == EINVAL)
-        error = 0;
-    return error;
-}
-
-// Empty on success, else what went wrong, for the warning.
-std::string WriteAtomically(const std::filesystem::path& folder, const std::filesystem::path& file,
-                            const std::string& bytes) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-        return "cannot create the folder (" + ec.message() + ")";
-
-    const std::filesystem::path temp =
-        folder / (std::string(kTempPrefix) + std::to_string(getpid()));
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return "cannot create " + temp.string() + " (" + ErrnoText(errno) + ")";
-    int error = WriteAll(fd, bytes);
-    if (!error && fsync(fd) != 0)
-        error = errno;
-    if (close(fd) != 0 && !error)
-        error = errno;
-    if (!error && std::rename(temp.c_str(), file.c_str()) != 0)
-        error = errno;
-    if (error) {
-        unlink(temp.c_str());
-        return "cannot write " + temp.string() + " and rename it (" + ErrnoText(error) + ")";
-    }
-    error = SyncFolder(folder);
-    if (error)
-        return "cannot flush the folder (" + ErrnoText(error) + ")";
-    return {};
-}
-
 }  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path folder) : folder_(std::move(folder)) {
@@ -413,7 +358,7 @@ void SettingsStore::Save() {
     // A string that is not UTF-8 cannot go into JSON as it is; it is written
     // with replacement characters rather than not at all.
     const std::string bytes = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-    const std::string error = WriteAtomically(folder_, file_, bytes);
+    const std::string error = WriteFileAtomically(file_, bytes);
     if (error.empty() || warnedWrite_)
         return;
     warnedWrite_ = true;
