@@ -49,9 +49,10 @@ struct PhysicsSettings {
     int subSteps = 1;
     /// Box2D's time-of-impact pass for fast bodies against static ones.
     bool continuous = true;
-    /// Welds project: after every Box2D step each dynamic body welded to a
-    /// heavier (or equal) one is put back exactly in its welded pose and given
-    /// the rigid motion of its partner, so long welded chains keep their shape.
+    /// Welds project: after every Box2D step each piece of welded bodies is
+    /// put back exactly into the layout its welds define and moves as one
+    /// rigid body with the momentum of its bodies (or follows the kinematic or
+    /// static body it is welded to), so long welded chains keep their shape.
     bool weldProjection = false;
     /// Bit j of collides[i]: layers i and j collide.
     std::array<std::uint32_t, 32> collides;
@@ -325,8 +326,6 @@ private:
     void RemoveBody(Rigidbody2D& rb);
     void ApplyMass(Rigidbody2D& rb);
     void SyncFromObject(Rigidbody2D& rb);
-    void PlanWeldProjection();
-    void ProjectWelds();
     /// Makes what components added since need, and moves bodies whose objects
     /// code moved: before steps, queries and joint building.
     void Sync() const;

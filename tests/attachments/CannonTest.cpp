@@ -163,8 +163,10 @@ TEST_F(CannonTest, EveryShotPushesTheCannonBackAlongItsAxis) {
         Step();  // the step the recoil acts in
         pushes[i] = glm::dot(canonBody().velocity() - before, right);
     }
-    EXPECT_LT(pushes[0], -5.0f) << "the recoil drives it back";
-    EXPECT_LT(pushes[0], pushes[1] - 1.0f) << "and it is the recoil that does";
+    // The cannon is welded into the sword and the sword to its fighter, so the
+    // kick of 760 N for 0.02 s moves all of them: about 0.15 m/s on some 100 kg.
+    EXPECT_LT(pushes[0], -0.1f) << "the recoil drives it back";
+    EXPECT_LT(pushes[0], pushes[1] - 0.1f) << "and it is the recoil that does";
 }
 
 }  // namespace

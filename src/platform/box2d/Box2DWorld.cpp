@@ -14,6 +14,7 @@
 #include "platform/Physics2D.h"
 #include "platform/Scene.h"
 #include "platform/box2d/Box2DShared.h"
+#include "platform/box2d/WeldedPieces.h"
 
 namespace ink {
 
@@ -55,14 +56,6 @@ int Depth(const GameObject& o) {
 }
 
 }  // namespace
-
-/// One weld of the projection plan: `child` is put back in its welded pose on `parent`.
-struct WeldProjection {
-    b2WeldJoint* weld;
-    b2Body* parent;
-    b2Body* child;
-    bool parentIsA;
-};
 
 struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionListener {
     struct ContactEvent {
@@ -158,7 +151,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     std::map<std::pair<Collider2D*, Collider2D*>, int> pairs;
     std::vector<Ref<Component>> pending;  // added at run time, not yet in Box2D
     std::vector<Ref<GameObject>> moved;
-    std::vector<WeldProjection> weldPlan;  // parents before children
+    WeldedPieces welded;  // planned at each step when welds project
     std::vector<ContactEvent> events;
 };
 
@@ -488,13 +481,14 @@ void PhysicsWorld::Step(float dt) {
     Sync();
     w.SortBodies();
     const int sub = std::max(1, settings_.subSteps);
+    // The welds cannot change during the sub-steps of one step.
     if (settings_.weldProjection)
-        PlanWeldProjection();
+        w.welded.Plan(w.world);
     for (int i = 0; i < sub; ++i) {
         w.world.Step(dt / static_cast<float>(sub), settings_.velocityIterations,
                      settings_.positionIterations);
         if (settings_.weldProjection)
-            ProjectWelds();
+            w.welded.Project();
     }
     w.world.ClearForces();
     // Parents first, so a child's pose is set relative to where its parent ended up.
@@ -505,102 +499,6 @@ void PhysicsWorld::Step(float dt) {
             continue;
         const float z = o.position().z;
         o.WritePhysicsPose(glm::vec3(ToGlm(b->GetPosition()), z), AngleRotation(b->GetAngle()));
-    }
-}
-
-void PhysicsWorld::PlanWeldProjection() {
-    // The weld graph's bodies, heaviest first: each connected piece is walked
-    // from its heaviest body, and a body is only ever moved toward a partner
-    // at least as heavy, so a sword follows its fighter and never the reverse.
-    // The welds cannot change during the sub-steps of one step, so the plan is
-    // made once per step.
-    auto& plan = impl_->weldPlan;
-    plan.clear();
-    std::vector<b2WeldJoint*> welds;
-    std::unordered_map<b2Body*, int> ids;
-    std::vector<b2Body*> bodies;
-    auto id = [&](b2Body* b) {
-        auto [it, added] = ids.try_emplace(b, static_cast<int>(bodies.size()));
-        if (added)
-            bodies.push_back(b);
-        return it->second;
-    };
-    for (b2Joint* j = impl_->world.GetJointList(); j; j = j->GetNext()) {
-        if (j->GetType() != e_weldJoint || !j->GetBodyA()->IsEnabled() ||
-            !j->GetBodyB()->IsEnabled())
-            continue;
-        welds.push_back(static_cast<b2WeldJoint*>(j));
-        id(j->GetBodyA());
-        id(j->GetBodyB());
-    }
-    if (welds.empty())
-        return;
-    // Adjacency as offsets into one array.
-    std::vector<int> start(bodies.size() + 1, 0);
-    for (b2WeldJoint* w : welds) {
-        ++start[ids[w->GetBodyA()] + 1];
-        ++start[ids[w->GetBodyB()] + 1];
-    }
-    for (std::size_t i = 1; i < start.size(); ++i)
-        start[i] += start[i - 1];
-    std::vector<b2WeldJoint*> adjacent(start.back());
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (b2WeldJoint* w : welds) {
-        adjacent[fill[ids[w->GetBodyA()]]++] = w;
-        adjacent[fill[ids[w->GetBodyB()]]++] = w;
-    }
-    std::vector<int> order(bodies.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int x, int y) { return bodies[x]->GetMass() > bodies[y]->GetMass(); });
-    std::vector<char> seen(bodies.size(), 0);
-    std::vector<int> queue;
-    for (int root : order) {
-        if (seen[root])
-            continue;
-        seen[root] = 1;
-        queue.assign(1, root);
-        for (std::size_t q = 0; q < queue.size(); ++q) {
-            b2Body* parent = bodies[queue[q]];
-            for (int k = start[queue[q]]; k < start[queue[q] + 1]; ++k) {
-                b2WeldJoint* w = adjacent[k];
-                const bool parentIsA = w->GetBodyA() == parent;
-                b2Body* child = parentIsA ? w->GetBodyB() : w->GetBodyA();
-                const int c = ids[child];
-                if (seen[c])
-                    continue;
-                seen[c] = 1;
-                queue.push_back(c);
-                if (child->GetType() == b2_dynamicBody && child->GetMass() <= parent->GetMass())
-                    plan.push_back({w, parent, child, parentIsA});
-            }
-        }
-    }
-}
-
-void PhysicsWorld::ProjectWelds() {
-    // Positions only move when they are off by more than a hair: moving a body
-    // re-files it in the broad phase, which costs far more than the check.
-    constexpr float kLinearSlack = 1e-4f;
-    constexpr float kAngularSlack = 1e-4f;
-    for (const WeldProjection& p : impl_->weldPlan) {
-        b2WeldJoint* w = p.weld;
-        b2Body* parent = p.parent;
-        b2Body* child = p.child;
-        const float angle = p.parentIsA ? parent->GetAngle() + w->GetReferenceAngle()
-                                        : parent->GetAngle() - w->GetReferenceAngle();
-        const b2Vec2 anchor =
-            parent->GetWorldPoint(p.parentIsA ? w->GetLocalAnchorA() : w->GetLocalAnchorB());
-        const b2Vec2 local = p.parentIsA ? w->GetLocalAnchorB() : w->GetLocalAnchorA();
-        const b2Vec2 at = anchor - b2Mul(b2Rot(angle), local);
-        if ((at - child->GetPosition()).LengthSquared() > kLinearSlack * kLinearSlack ||
-            std::abs(angle - child->GetAngle()) > kAngularSlack)
-            child->SetTransform(at, angle);
-        const float spin = parent->GetAngularVelocity();
-        const b2Vec2 arm = child->GetWorldCenter() - parent->GetWorldCenter();
-        child->SetLinearVelocity(parent->GetLinearVelocity() + b2Cross(spin, arm));
-        child->SetAngularVelocity(spin);
     }
 }
 
