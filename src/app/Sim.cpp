@@ -17,6 +17,7 @@
 #include <new>
 #include <string_view>
 
+#include "app/BodyCheck.h"
 #include "drawing/DrawManager.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
@@ -256,6 +257,13 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
     while (!settings.HasKey(keys::kWin) && scene.clock().time() - start < kMatchCap) {
         policy.BeforeFrame();
         scene.Frame(kFrameTime);
+        // Once the physics has gone wrong the rest of the match means nothing.
+        if (const auto what = FindRunawayBody(scene)) {
+            std::fprintf(stderr, "inkblade sim: match %d (level %d), %.2f s in: %s\n", index,
+                         result.level, scene.clock().time() - start, what->c_str());
+            result.runaway = true;
+            break;
+        }
     }
     result.seconds = std::min(scene.clock().time() - start, kMatchCap);
     result.playerHealth = PlayerController::Instance().currentHealthValue();
@@ -441,6 +449,13 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
     }
     std::printf("%d matches in %.1f s on %d jobs: %.2f matches per second per core\n",
                 options->matches, wall, options->jobs, options->matches / wall / options->jobs);
+    const auto runaways = std::count_if(results.begin(), results.end(),
+                                        [](const MatchResult& r) { return r.runaway; });
+    if (runaways) {
+        std::fprintf(stderr, "inkblade sim: %ld of %d matches had a body that ran away\n",
+                     static_cast<long>(runaways), options->matches);
+        return 1;
+    }
     return 0;
 }
 

@@ -31,16 +31,18 @@ std::string Format(const char* format, auto... args) {
 
 std::string EncodeResult(const MatchResult& r) {
     // Fixed decimals, so a result reads back the same whichever worker sent it.
-    return Format("%d %d %c %.4f %d %d %d\n", r.index, r.level, OutcomeLetter(r.outcome), r.seconds,
-                  r.detached, r.playerHealth, r.enemyHealth);
+    return Format("%d %d %c %.4f %d %d %d %d\n", r.index, r.level, OutcomeLetter(r.outcome),
+                  r.seconds, r.detached, r.playerHealth, r.enemyHealth, r.runaway ? 1 : 0);
 }
 
 bool DecodeResult(const std::string& line, MatchResult* out) {
     char letter = 0;
+    int runaway = 0;
     MatchResult r;
-    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d", &r.index, &r.level, &letter, &r.seconds,
-                    &r.detached, &r.playerHealth, &r.enemyHealth) != 7)
+    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d %d", &r.index, &r.level, &letter,
+                    &r.seconds, &r.detached, &r.playerHealth, &r.enemyHealth, &runaway) != 8)
         return false;
+    r.runaway = runaway != 0;
     if (letter == 'w')
         r.outcome = MatchOutcome::Win;
     else if (letter == 'l')
@@ -64,6 +66,7 @@ std::vector<LevelRow> Summarize(const std::vector<MatchResult>& results) {
         row.losses += r.outcome == MatchOutcome::Loss;
         row.stalls += r.outcome == MatchOutcome::Stall;
         row.detachedTotal += r.detached;
+        row.runaways += r.runaway;
         lengths[r.level].push_back(r.seconds);
     }
     std::vector<LevelRow> out;
@@ -75,39 +78,42 @@ std::vector<LevelRow> Summarize(const std::vector<MatchResult>& results) {
 }
 
 std::string TableText(const std::vector<LevelRow>& rows) {
-    std::string text = "level  matches  wins  losses  stalls  median_s  detached/match\n";
+    std::string text = "level  matches  wins  losses  stalls  median_s  detached/match  runaway\n";
     LevelRow all;
     for (const LevelRow& r : rows) {
-        text += Format("%5d  %7d  %4d  %6d  %6d  %8.1f  %14.2f\n", r.level, r.matches, r.wins,
-                       r.losses, r.stalls, r.medianSeconds, r.detachedPerMatch());
+        text += Format("%5d  %7d  %4d  %6d  %6d  %8.1f  %14.2f  %7d\n", r.level, r.matches, r.wins,
+                       r.losses, r.stalls, r.medianSeconds, r.detachedPerMatch(), r.runaways);
         all.matches += r.matches;
         all.wins += r.wins;
         all.losses += r.losses;
         all.stalls += r.stalls;
         all.detachedTotal += r.detachedTotal;
+        all.runaways += r.runaways;
     }
-    text += Format("  all  %7d  %4d  %6d  %6d  %8s  %14.2f\n", all.matches, all.wins, all.losses,
-                   all.stalls, "", all.detachedPerMatch());
+    text += Format("  all  %7d  %4d  %6d  %6d  %8s  %14.2f  %7d\n", all.matches, all.wins,
+                   all.losses, all.stalls, "", all.detachedPerMatch(), all.runaways);
     return text;
 }
 
 std::string CsvText(const std::vector<LevelRow>& rows) {
     std::string text =
-        "level,matches,wins,losses,stalls,median_seconds,detached_total,detached_per_match\n";
+        "level,matches,wins,losses,stalls,median_seconds,detached_total,detached_per_match,"
+        "runaway\n";
     for (const LevelRow& r : rows)
-        text += Format("%d,%d,%d,%d,%d,%.2f,%d,%.3f\n", r.level, r.matches, r.wins, r.losses,
-                       r.stalls, r.medianSeconds, r.detachedTotal, r.detachedPerMatch());
+        text +=
+            Format("%d,%d,%d,%d,%d,%.2f,%d,%.3f,%d\n", r.level, r.matches, r.wins, r.losses,
+                   r.stalls, r.medianSeconds, r.detachedTotal, r.detachedPerMatch(), r.runaways);
     return text;
 }
 
 std::string MatchCsvText(const std::vector<MatchResult>& results) {
-    std::string text = "match,level,result,seconds,detached,player_health,enemy_health\n";
+    std::string text = "match,level,result,seconds,detached,player_health,enemy_health,runaway\n";
     for (const MatchResult& r : results)
-        text += Format("%d,%d,%s,%.4f,%d,%d,%d\n", r.index, r.level,
+        text += Format("%d,%d,%s,%.4f,%d,%d,%d,%d\n", r.index, r.level,
                        r.outcome == MatchOutcome::Win    ? "win"
                        : r.outcome == MatchOutcome::Loss ? "loss"
                                                          : "stall",
-                       r.seconds, r.detached, r.playerHealth, r.enemyHealth);
+                       r.seconds, r.detached, r.playerHealth, r.enemyHealth, r.runaway ? 1 : 0);
     return text;
 }
 

@@ -22,6 +22,9 @@ struct MatchResult {
     /// Health left at the end; a fighter who falls off the ground ends at 0.
     int playerHealth = 0;
     int enemyHealth = 0;
+    /// A body's position or velocity stopped being a finite number, or it left
+    /// the bounds any body can reach: the physics went wrong.
+    bool runaway = false;
 };
 
 /// One pipe line per result, and back.
@@ -37,6 +40,7 @@ struct LevelRow {
     /// Over every match of the level, stalls counted at the cap.
     double medianSeconds = 0.0;
     int detachedTotal = 0;
+    int runaways = 0;
     double detachedPerMatch() const {
         return matches ? static_cast<double>(detachedTotal) / matches : 0.0;
     }

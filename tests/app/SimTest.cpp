@@ -93,14 +93,14 @@ TEST_F(SimBatch, PrintsOneRowPerLevelAndTheRate) {
 TEST_F(SimBatch, TheCsvCountsAddUpToTheMatchesPlayed) {
     const Rows rows = ReadCsv(Out(1) / "sim.csv");
     ASSERT_EQ(rows.size(), 9u);
-    EXPECT_EQ(rows[0],
-              (std::vector<std::string>{"level", "matches", "wins", "losses", "stalls",
-                                        "median_seconds", "detached_total", "detached_per_match"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"level", "matches", "wins", "losses", "stalls",
+                                                 "median_seconds", "detached_total",
+                                                 "detached_per_match", "runaway"}));
     int matches = 0;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const auto& row = rows[i];
         SCOPED_TRACE(rows[i][0]);
-        ASSERT_EQ(row.size(), 8u);
+        ASSERT_EQ(row.size(), 9u);
         EXPECT_EQ(std::stoi(row[0]), static_cast<int>(i)) << "match i plays level i % 8 + 1";
         EXPECT_EQ(std::stoi(row[1]), 1);
         EXPECT_EQ(std::stoi(row[2]) + std::stoi(row[3]) + std::stoi(row[4]), std::stoi(row[1]));
@@ -108,6 +108,7 @@ TEST_F(SimBatch, TheCsvCountsAddUpToTheMatchesPlayed) {
         EXPECT_GT(median, 0.0);
         EXPECT_LE(median, 120.0) << "a duel stops at the game-time cap";
         EXPECT_GE(std::stoi(row[6]), 0);
+        EXPECT_EQ(row[8], "0") << "no body ran away";
         matches += std::stoi(row[1]);
     }
     EXPECT_EQ(matches, kMatches);
