@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "Tables.h"
+
 namespace ink::bench {
 
 namespace {
@@ -12,16 +14,6 @@ namespace {
 double Microseconds(const benchmark::BenchmarkReporter::Run& run) {
     const double perUnit = 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
     return run.GetAdjustedRealTime() * perUnit;
-}
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) * 0.5;
 }
 
 double Counter(const benchmark::BenchmarkReporter::Run& run, const char* name) {
@@ -46,8 +38,10 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         const double n = Counter(run, "N");
         const double continuous = Counter(run, "continuous");
         if (n < 0 || continuous < 0) {
-            Kept kept{run.run_name.function_name, Microseconds(run),
-                      static_cast<double>(run.iterations), {}};
+            Kept kept{run.run_name.function_name,
+                      Microseconds(run),
+                      static_cast<double>(run.iterations),
+                      {}};
             for (const auto& [name, counter] : run.counters)
                 kept.counters[name] = counter.value;
             others_.push_back(std::move(kept));
@@ -62,6 +56,26 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
             r.bodies = Counter(run, "bodies");
         }
     }
+}
+
+double RatioReporter::Kept::counter(const char* counterName) const {
+    const auto it = counters.find(counterName);
+    return it == counters.end() ? -1.0 : it->second;
+}
+
+std::vector<const RatioReporter::Kept*> RatioReporter::runsNamed(const std::string& name) const {
+    std::vector<const Kept*> out;
+    for (const Kept& run : others_)
+        if (run.name == name)
+            out.push_back(&run);
+    return out;
+}
+
+const RatioReporter::Kept* RatioReporter::find(const std::string& prefix, int n) const {
+    for (const Kept& run : others_)
+        if (StartsWith(run.name, prefix) && static_cast<int>(run.counter("N")) == n)
+            return &run;
+    return nullptr;
 }
 
 void RatioReporter::Finalize() {

@@ -14,7 +14,7 @@
 namespace ink::bench {
 
 class RatioReporter : public benchmark::BenchmarkReporter {
-  public:
+public:
     explicit RatioReporter(std::unique_ptr<benchmark::BenchmarkReporter> display);
 
     bool ReportContext(const Context& context) override;
@@ -29,14 +29,23 @@ class RatioReporter : public benchmark::BenchmarkReporter {
 
     /// A run of any other benchmark, kept for the tables that read them.
     struct Kept {
-        std::string name;  ///< the function name, "SwordStart/N:700"
+        std::string name;     ///< the function name, "SwordStart/N:700"
         double microseconds;  ///< per iteration
         double iterations;
         std::map<std::string, double> counters;
+
+        /// A counter's value, or -1 when the run has none of that name.
+        double counter(const char* counterName) const;
     };
     const std::vector<Kept>& otherRuns() const { return others_; }
+    /// Kept runs named exactly `name`, in the order they ran: the rounds of
+    /// one benchmark.
+    std::vector<const Kept*> runsNamed(const std::string& name) const;
+    /// The first kept run whose name starts with `prefix` and whose counter
+    /// "N" is `n`, or null.
+    const Kept* find(const std::string& prefix, int n) const;
 
-  private:
+private:
     struct Runs {
         std::vector<double> raw;     ///< microseconds per step, one per round
         std::vector<double> engine;  ///< microseconds per step, one per round

@@ -1,6 +1,7 @@
 #include "RawSword.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,6 @@ constexpr float kSwordBaseHalf = 0.45f;
 constexpr float kJointRadius = 0.22f;
 constexpr float kJointMass = 0.04f;
 constexpr float kJointDamping = 0.5f;
-constexpr float kWeldRadius = 0.2f;
 constexpr int kEnemySwordJoints = 20;
 const b2Vec2 kEnemyFirstJoint{-0.35f, 0.07f};
 const b2Vec2 kEnemyJointStep{-0.1957f, 0.0416f};
@@ -60,7 +60,8 @@ RawSword::RawSword(const PhysicsSettings& settings, int joints, bool kinematicJo
                              "PlayerSword", "EnemySword"})
         layers_.push_back(Layer(settings_, name));
 
-    const float swordTip = kSwordFighterX[0] + kSwordPoint.x + kSwordDirection * 0.2f * joints;
+    const float swordTip =
+        kSwordFighterX[0] + kSwordPoint.x + kSwordDirection * kJointDistance * joints;
     b2Body* ground = world_.CreateBody(&staticDef);
     const float left = std::min(-30.0f, swordTip - 10.0f);
     const float right = 30.0f;
@@ -72,6 +73,7 @@ RawSword::RawSword(const PhysicsSettings& settings, int joints, bool kinematicJo
 
     // The player's sword base and the drawn joints, welded as Init welds them.
     const b2Vec2 basePosition{kSwordFighterX[0] + kSwordPoint.x, kSwordPoint.y};
+    swordBase_ = basePosition;
     const int playerSword = Layer(settings_, "PlayerSword");
     b2Body* base = AddBody(basePosition, b2_dynamicBody);
     base->SetGravityScale(0.0f);
@@ -84,19 +86,18 @@ RawSword::RawSword(const PhysicsSettings& settings, int joints, bool kinematicJo
     Weld(*base, *roots_[0]);
     for (int i = 0; i < joints; ++i) {
         const glm::vec2 p = SwordJointPosition({basePosition.x, basePosition.y}, i);
-        b2Body* joint =
-            AddBody({p.x, p.y}, kinematicJoints ? b2_kinematicBody : b2_dynamicBody);
+        b2Body* joint = AddBody({p.x, p.y}, kinematicJoints ? b2_kinematicBody : b2_dynamicBody);
         joint->SetGravityScale(0.0f);
         joint->SetAngularDamping(kJointDamping);
         AddCircle(*joint, kJointRadius, kJointMass, playerSword);
         // Older joints within reach: only the last few can be.
         for (int k = std::max(0, i - 4); k < i; ++k)
             if (b2Distance(joint->GetPosition(), drawn_[k]->GetPosition()) <
-                kWeldRadius + kJointRadius)
+                kJointDistance + kJointRadius)
                 Weld(*joint, *drawn_[k]);
         const b2Vec2 gap = joint->GetPosition() - basePosition;
-        if (std::abs(gap.x) - kSwordBaseHalf < kWeldRadius &&
-            std::abs(gap.y) - kSwordBaseHalf < kWeldRadius)
+        if (std::abs(gap.x) - kSwordBaseHalf < kJointDistance &&
+            std::abs(gap.y) - kSwordBaseHalf < kJointDistance)
             Weld(*joint, *base);
         drawn_.push_back(joint);
     }
@@ -111,7 +112,8 @@ RawSword::RawSword(const PhysicsSettings& settings, int joints, bool kinematicJo
     Weld(*enemyBase, *roots_[1]);
     b2Body* previous = enemyBase;
     for (int i = 0; i < kEnemySwordJoints; ++i) {
-        const b2Vec2 at = enemyBasePosition + kEnemyFirstJoint + static_cast<float>(i) * kEnemyJointStep;
+        const b2Vec2 at =
+            enemyBasePosition + kEnemyFirstJoint + static_cast<float>(i) * kEnemyJointStep;
         b2Body* joint = AddBody(at, b2_dynamicBody);
         joint->SetGravityScale(0.0f);
         joint->SetAngularDamping(kJointDamping);
@@ -126,7 +128,8 @@ void RawSword::AddFighter(int side, float x) {
     const int limbs = Layer(settings_, side == 0 ? "PlayerLimbs" : "EnemyLimbs");
     b2Body* root = AddBody({x, 0.0f}, b2_dynamicBody);
     root->SetFixedRotation(true);
-    AddCapsule(*root, kRootCapsule, {0.0f, kRootCapsule.y * 0.5f}, 1.0f, Layer(settings_, rootLayer));
+    AddCapsule(*root, kRootCapsule, {0.0f, kRootCapsule.y * 0.5f}, 1.0f,
+               Layer(settings_, rootLayer));
     b2MassData md;
     root->GetMassData(&md);
     md.mass = kRootMass;
@@ -167,7 +170,8 @@ void RawSword::AddFixture(b2Body& body, const b2Shape& shape, float density, int
     def.filter.categoryBits = 0;
     def.filter.maskBits = 0;
     for (std::size_t bit = 0; bit < layers_.size(); ++bit) {
-        if (layers_[bit] == layer) def.filter.categoryBits = static_cast<uint16>(1u << bit);
+        if (layers_[bit] == layer)
+            def.filter.categoryBits = static_cast<uint16>(1u << bit);
         if (settings_.Collide(layer, layers_[bit]))
             def.filter.maskBits = static_cast<uint16>(def.filter.maskBits | (1u << bit));
     }
@@ -220,10 +224,39 @@ void RawSword::Step() {
     world_.ClearForces();
 }
 
+std::vector<b2Fixture*> RawSword::OverlapCircle(b2Vec2 center, float radius, LayerMask mask) const {
+    struct Query : b2QueryCallback {
+        const std::vector<int>& layers;
+        LayerMask mask;
+        b2CircleShape circle;
+        b2Transform at;
+        std::vector<b2Fixture*> found;
+        Query(const std::vector<int>& bitLayers, LayerMask layerMask)
+            : layers(bitLayers), mask(layerMask) {}
+        bool ReportFixture(b2Fixture* f) override {
+            const int bit =
+                std::countr_zero(static_cast<unsigned>(f->GetFilterData().categoryBits));
+            if (bit >= static_cast<int>(layers.size()) || !mask.Contains(layers[bit]))
+                return true;
+            if (b2TestOverlap(&circle, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform()))
+                found.push_back(f);
+            return true;
+        }
+    } query(layers_, mask);
+    query.circle.m_radius = radius;
+    query.at.Set(center, 0.0f);
+    b2AABB box;
+    box.lowerBound = center - b2Vec2(radius, radius);
+    box.upperBound = center + b2Vec2(radius, radius);
+    world_.QueryAABB(&query, box);
+    return query.found;
+}
+
 int RawSword::touchingContactCount() const {
     int touching = 0;
     for (const b2Contact* c = world_.GetContactList(); c; c = c->GetNext())
-        if (c->IsTouching()) ++touching;
+        if (c->IsTouching())
+            ++touching;
     return touching;
 }
 

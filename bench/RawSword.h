@@ -16,7 +16,7 @@ namespace ink::bench {
 /// welded to every older joint and to the base its welding circle overlaps,
 /// as DrawnJoint::Init welds them. Layers filter as the game's matrix says.
 class RawSword {
-  public:
+public:
     /// `kinematicJoints`: the drawn joints as they are before the start.
     RawSword(const PhysicsSettings& settings, int joints, bool kinematicJoints);
     RawSword(const RawSword&) = delete;
@@ -32,8 +32,15 @@ class RawSword {
     int weldCount() const { return welds_; }
     int touchingContactCount() const;
     b2World& world() { return world_; }
+    /// Where the player's sword base stands, the first drawn joint beside it.
+    b2Vec2 swordBase() const { return swordBase_; }
 
-  private:
+    /// The fixtures on layers in `mask` whose shapes overlap the circle:
+    /// what the engine's circle query does, on Box2D alone (its broad-phase
+    /// query, then the exact overlap test).
+    std::vector<b2Fixture*> OverlapCircle(b2Vec2 center, float radius, LayerMask mask) const;
+
+private:
     b2Body* AddBody(b2Vec2 at, b2BodyType type);
     void AddCircle(b2Body& body, float radius, float mass, int layer);
     void AddBox(b2Body& body, b2Vec2 halfSize, b2Vec2 centre, float density, int layer);
@@ -47,6 +54,7 @@ class RawSword {
     std::vector<int> layers_;  ///< the game's layer of each filter bit
     std::vector<b2Body*> drawn_;
     b2Body* roots_[2] = {};
+    b2Vec2 swordBase_{0.0f, 0.0f};
     int bodies_ = 0;
     int welds_ = 0;
 };

@@ -17,13 +17,13 @@
 #include "drawing/DrawnJoint.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
+#include "platform/Assets.h"
 #include "presentation/UIManager.h"
 
 namespace ink::bench {
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 /// Frames run after the start before anything is timed.
 constexpr int kDuelWarmUpFrames = 30;
 
@@ -39,24 +39,29 @@ std::filesystem::path& GeneratedAssets() {
 
 GameObject& SwordBaseObject() {
     CrossGuard* guard = PlayerController::Instance().swordGuard();
-    if (!guard) Fail("the player has no sword in the game scene");
+    if (!guard)
+        Fail("the player has no sword in the game scene");
     return guard->gameObject();
 }
 
 }  // namespace
 
-std::filesystem::path GameAssets() { return INKBLADE_ASSETS; }
+std::filesystem::path GameAssets() {
+    return INKBLADE_ASSETS;
+}
 
 std::filesystem::path GameAssetsWithoutWeldProjection() {
     std::filesystem::path& folder = GeneratedAssets();
-    if (!folder.empty()) return folder;
+    if (!folder.empty())
+        return folder;
     folder = std::filesystem::temp_directory_path() /
              ("inkblade_bench_no_projection_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     for (const auto& entry : std::filesystem::directory_iterator(GameAssets()))
         if (entry.path().filename() != "physics.json")
-            std::filesystem::create_directory_symlink(entry.path(), folder / entry.path().filename());
+            std::filesystem::create_directory_symlink(entry.path(),
+                                                      folder / entry.path().filename());
     // The game's own file with one value turned, so that nothing else can
     // drift from what the game runs.
     std::ifstream in(GameAssets() / "physics.json");
@@ -65,7 +70,8 @@ std::filesystem::path GameAssetsWithoutWeldProjection() {
     std::string physics = text.str();
     const std::string on = "\"weldProjection\": true";
     const auto at = physics.find(on);
-    if (at == std::string::npos) Fail("assets/physics.json does not say \"weldProjection\": true");
+    if (at == std::string::npos)
+        Fail("assets/physics.json does not say \"weldProjection\": true");
     physics.replace(at, on.size(), "\"weldProjection\": false");
     std::ofstream(folder / "physics.json") << physics;
     return folder;
@@ -73,33 +79,36 @@ std::filesystem::path GameAssetsWithoutWeldProjection() {
 
 void RemoveGeneratedAssets() {
     std::filesystem::path& folder = GeneratedAssets();
-    if (folder.empty()) return;
+    if (folder.empty())
+        return;
     std::filesystem::remove_all(folder);
     folder.clear();
 }
 
 const PhysicsSettings& GamePhysics() {
-    static const PhysicsSettings settings = [] {
-        SwordScene probe(0, GameAssets());
-        return probe.scene().physics().settings();
-    }();
+    // From the file alone: a raw world must not carry a game scene along
+    // (the memory figures count what it keeps).
+    static const PhysicsSettings settings = AssetLibrary(GameAssets(), GameTypes()).Physics();
     return settings;
 }
 
 glm::vec2 SwordJointPosition(glm::vec2 base, int i) {
-    return {base.x + kSwordDirection * 0.2f * static_cast<float>(i), base.y};
+    return {base.x + kSwordDirection * kJointDistance * static_cast<float>(i), base.y};
 }
 
 SwordScene::SwordScene(int joints, const std::filesystem::path& assets)
     : scene_(std::make_unique<Scene>(SceneSetup{assets, &GameTypes(), 1})) {
     std::string error;
-    if (!scene_->LoadInitial(&error)) Fail("game scene from " + assets.string() + ": " + error);
+    if (!scene_->LoadInitial(&error))
+        Fail("game scene from " + assets.string() + ": " + error);
     for (int i = 0; i < 2; ++i)
-        scene_->Frame(kFrame);
+        scene_->Frame(kFrameTime);
 
     DrawManager& draw = DrawManager::Instance();
-    if (!draw.joint) Fail("the draw manager has no joint template");
-    if (draw.jointDistance != 0.2f) Fail("the draw manager no longer spaces joints 0.2 apart");
+    if (!draw.joint)
+        Fail("the draw manager has no joint template");
+    if (draw.jointDistance != kJointDistance)
+        Fail("the draw manager no longer spaces joints 0.2 apart");
     base_ = glm::vec2(SwordBaseObject().position());
     joints_.reserve(static_cast<std::size_t>(joints));
     for (int i = 0; i < joints; ++i) {
@@ -119,7 +128,9 @@ SwordScene::SwordScene(int joints, const std::filesystem::path& assets)
 
 SwordScene::~SwordScene() = default;
 
-void SwordScene::Start() { UIManager::Instance().StartGame(); }
+void SwordScene::Start() {
+    UIManager::Instance().StartGame();
+}
 
 void SwordScene::BeginDuel() {
     // As the sword shape test has it: hits land but take no health and push
@@ -129,7 +140,7 @@ void SwordScene::BeginDuel() {
     PlayerController::Instance().damageForce = 0.0f;
     EnemyController::Instance().damageForce = 0.0f;
     scene_->input().Press({640.0f, 300.0f});
-    scene_->Frame(kFrame);
+    scene_->Frame(kFrameTime);
     for (int i = 0; i < kDuelWarmUpFrames; ++i)
         Frame();
 }
@@ -138,7 +149,7 @@ void SwordScene::Frame() {
     const bool in = frame_ % 180 < 90;
     ++frame_;
     scene_->input().Move({640.0f + (in ? 300.0f : -300.0f), 300.0f});
-    scene_->Frame(kFrame);
+    scene_->Frame(kFrameTime);
 }
 
 long SwordScene::physicsSteps() const {
@@ -151,7 +162,8 @@ bool SwordScene::duelRunning() const {
 }
 
 float SwordScene::tipDrift() const {
-    if (joints_.empty()) return 0.0f;
+    if (joints_.empty())
+        return 0.0f;
     const GameObject& base = SwordBaseObject();
     const glm::vec3 tip = joints_.back()->gameObject().position();
     const glm::vec2 now = glm::vec2(glm::inverse(base.rotation()) * (tip - base.position()));
@@ -166,16 +178,19 @@ SwordScene::CheckWork SwordScene::PredictCheckWork() const {
     const auto& all = DrawManager::Instance().joints;
     index.reserve(all.size());
     for (std::size_t i = 0; i < all.size(); ++i)
-        if (const DrawnJoint* j = all[i].get()) index[j] = static_cast<int>(i);
+        if (const DrawnJoint* j = all[i].get())
+            index[j] = static_cast<int>(i);
     std::vector<std::vector<int>> neighbours(all.size());
     std::vector<char> base(all.size(), 0);
     for (std::size_t i = 0; i < all.size(); ++i) {
         const DrawnJoint* j = all[i].get();
-        if (!j) continue;
+        if (!j)
+            continue;
         base[i] = j->connectedToBase ? 1 : 0;
         for (const auto& c : j->connections) {
             const auto it = index.find(c.get());
-            if (it != index.end()) neighbours[i].push_back(it->second);
+            if (it != index.end())
+                neighbours[i].push_back(it->second);
         }
     }
     tested.assign(all.size(), 0);
@@ -186,12 +201,14 @@ SwordScene::CheckWork SwordScene::PredictCheckWork() const {
     };
     std::vector<Call> stack;
     for (std::size_t start = 0; start < all.size(); ++start) {
-        if (!all[start].get()) continue;
+        if (!all[start].get())
+            continue;
         std::fill(tested.begin(), tested.end(), 0);
         stack.assign(1, {static_cast<int>(start), 0});
         ++work.calls;
         tested[start] = 1;
-        if (base[start]) continue;
+        if (base[start])
+            continue;
         while (!stack.empty()) {
             work.deepest = std::max(work.deepest, static_cast<int>(stack.size()));
             Call& f = stack.back();
@@ -199,7 +216,8 @@ SwordScene::CheckWork SwordScene::PredictCheckWork() const {
             bool descended = false;
             while (f.next < neighbours[f.joint].size()) {
                 const int n = neighbours[f.joint][f.next++];
-                if (tested[n]) continue;
+                if (tested[n])
+                    continue;
                 if (base[n]) {
                     found = true;
                     break;
@@ -210,8 +228,10 @@ SwordScene::CheckWork SwordScene::PredictCheckWork() const {
                 descended = true;
                 break;
             }
-            if (found) break;
-            if (!descended) stack.pop_back();
+            if (found)
+                break;
+            if (!descended)
+                stack.pop_back();
         }
     }
     return work;

@@ -27,6 +27,13 @@ void RemoveGeneratedAssets();
 /// The game's physics settings, as its physics.json gives them.
 const PhysicsSettings& GamePhysics();
 
+/// The frame time of the headless game.
+inline constexpr float kFrameTime = 1.0f / 60.0f;
+
+/// The draw manager's joint distance: drawn joints are this far apart, and
+/// each welds to what lies within this radius of it.
+inline constexpr float kJointDistance = 0.2f;
+
 /// The sword drawn from the base outward, away from the enemy: every joint is
 /// 0.2 past the one before, as a straight stroke spawns them.
 glm::vec2 SwordJointPosition(glm::vec2 base, int i);
@@ -37,7 +44,7 @@ inline constexpr float kSwordDirection = -1.0f;
 /// its first frame), with `joints` drawn joints spawned the way the draw
 /// manager spawns them, but past the ink limit.
 class SwordScene {
-  public:
+public:
     SwordScene(int joints, const std::filesystem::path& assets);
     ~SwordScene();
     SwordScene(const SwordScene&) = delete;
@@ -72,7 +79,7 @@ class SwordScene {
     };
     CheckWork PredictCheckWork() const;
 
-  private:
+private:
     std::unique_ptr<Scene> scene_;
     std::vector<DrawnJoint*> joints_;
     glm::vec2 base_{0.0f};

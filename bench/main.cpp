@@ -1,5 +1,5 @@
 // The benchmark suite's entry point: runs the benchmarks, then sets the raw
-// Box2D and engine step times side by side.
+// Box2D and engine figures side by side.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     const bool worldsAgree = ink::bench::CheckWorldsAgree();
     ink::bench::RegisterPhysicsStepBenchmarks();
     ink::bench::RegisterSwordBenchmarks();
+    ink::bench::RegisterWeldQueryBenchmarks();
+    ink::bench::RegisterReloadBenchmarks();
     ink::bench::RatioReporter reporter{
         std::unique_ptr<benchmark::BenchmarkReporter>{benchmark::CreateDefaultDisplayReporter()}};
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
     ink::bench::ReleaseSwordWorlds();
     reporter.PrintTable();
     ink::bench::PrintSwordTables(reporter);
+    ink::bench::PrintWeldQueryTable(reporter);
+    ink::bench::PrintReloadTable(reporter);
     benchmark::Shutdown();
     return worldsAgree ? 0 : 1;
 }

@@ -1,0 +1,147 @@
+// The scene reload between matches (the restart button): the game scene with
+// a played sword torn down and loaded anew, beside Box2D destroying a world
+// of the same bodies and building the base world again.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RatioReporter.h"
+#include "RawSword.h"
+#include "SwordBench.h"
+#include "SwordScene.h"
+#include "Tables.h"
+#include "drawing/DrawManager.h"
+#include "fighters/EnemyController.h"
+#include "fighters/PlayerController.h"
+#include "platform/Physics2D.h"
+#include "platform/Scene.h"
+#include "presentation/UIManager.h"
+
+namespace ink::bench {
+
+namespace {
+
+/// N = 0 is the reload of a match without a drawn sword: what the load alone costs.
+constexpr int kReloadLengths[] = {0, 70, 700, 7000};
+
+/// Steps the raw world runs before it goes, as many as the engine's scene
+/// has run by its reload (33 frames: two in, the press, 30 of the duel).
+constexpr int kPlayedSteps = 27;
+
+std::string RunSuffix(int joints) {
+    return "/N:" + std::to_string(joints);
+}
+
+/// The new scene is ready: a fresh draw manager, both swords cloned, and the
+/// bodies of the base world.
+bool Ready(Scene& scene, int loadsBefore, int baseBodies) {
+    return scene.loadCount() == loadsBefore + 1 && DrawManager::Instance().joints.empty() &&
+           PlayerController::Instance().swordGuard() && EnemyController::Instance().swordGuard() &&
+           scene.physics().bodyCount() == baseBodies;
+}
+
+void SceneReload(benchmark::State& state, int joints) {
+    ReleaseGameScenes();
+    const int baseBodies = RawSword(GamePhysics(), 0, false).bodyCount();
+    double reloadSeconds = 0.0;
+    double firstFrameSeconds = 0.0;
+    int bodiesBefore = 0;
+    for (auto _ : state) {
+        SwordScene sword(joints, GameAssets());
+        sword.Start();
+        sword.BeginDuel();
+        Scene& scene = sword.scene();
+        bodiesBefore = scene.physics().bodyCount();
+        const int loadsBefore = scene.loadCount();
+
+        // The reload takes effect at the end of the frame that asked for it;
+        // a frame of no time runs no physics step, so only the frame's
+        // callbacks come with it. The swords are cloned by the new scene's
+        // before-first-frame callbacks, in its first frame.
+        const auto started = BenchClock::now();
+        UIManager::Instance().Restart();
+        scene.Frame(0.0f);
+        const double reload = SecondsSince(started);
+        scene.Frame(kFrameTime);
+        state.SetIterationTime(SecondsSince(started));
+        reloadSeconds += reload;
+        firstFrameSeconds += SecondsSince(started) - reload;
+
+        if (!Ready(scene, loadsBefore, baseBodies)) {
+            state.SkipWithError("the reloaded scene is not the game's base scene");
+            return;
+        }
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["N"] = joints;
+    state.counters["reloadUs"] = reloadSeconds * 1e6 / iterations;
+    state.counters["firstFrameUs"] = firstFrameSeconds * 1e6 / iterations;
+    state.counters["bodies"] = bodiesBefore;
+    state.counters["baseBodies"] = baseBodies;
+}
+
+void RawWorldReload(benchmark::State& state, int joints) {
+    double destroySeconds = 0.0;
+    int bodiesBefore = 0;
+    for (auto _ : state) {
+        auto played = std::make_unique<RawSword>(GamePhysics(), joints, false);
+        for (int i = 0; i < kPlayedSteps; ++i)
+            played->Step();
+        bodiesBefore = played->bodyCount();
+
+        const auto started = BenchClock::now();
+        played.reset();
+        const double destroy = SecondsSince(started);
+        const RawSword base(GamePhysics(), 0, false);
+        state.SetIterationTime(SecondsSince(started));
+        destroySeconds += destroy;
+        benchmark::DoNotOptimize(base.bodyCount());
+    }
+    state.counters["N"] = joints;
+    state.counters["destroyUs"] = destroySeconds * 1e6 / static_cast<double>(state.iterations());
+    state.counters["bodies"] = bodiesBefore;
+}
+
+}  // namespace
+
+void RegisterReloadBenchmarks() {
+    for (int n : kReloadLengths) {
+        benchmark::RegisterBenchmark(("RawWorldReload" + RunSuffix(n)).c_str(), RawWorldReload, n)
+            ->Iterations(std::max(5, FreshSceneIterations(n)))
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("SceneReload" + RunSuffix(n)).c_str(), SceneReload, n)
+            ->Iterations(FreshSceneIterations(n))
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
+void PrintReloadTable(const RatioReporter& reporter) {
+    std::printf("\nScene reload: a played sword of N joints torn down, the scene loaded anew\n");
+    std::printf("%-5s %6s %10s %10s %10s %12s %12s %11s %11s\n", "N", "bodies", "raw destr",
+                "raw total", "engine rel", "engine frame", "engine total", "engine/raw",
+                "engine-raw");
+    std::map<int, double> engineTimes;
+    for (int n : kReloadLengths) {
+        const auto* raw = reporter.find("RawWorldReload/", n);
+        const auto* engine = reporter.find("SceneReload/", n);
+        if (!raw || !engine)
+            continue;
+        if (n > 0)
+            engineTimes[n] = engine->microseconds;
+        std::printf("%-5d %6.0f %10.1f %10.1f %10.1f %12.1f %12.1f %11.1f %11.1f\n", n,
+                    engine->counter("bodies"), raw->counter("destroyUs"), raw->microseconds,
+                    engine->counter("reloadUs"), engine->counter("firstFrameUs"),
+                    engine->microseconds, engine->microseconds / raw->microseconds,
+                    engine->microseconds - raw->microseconds);
+    }
+    PrintExponents("engine reload", engineTimes);
+}
+
+}  // namespace ink::bench
