@@ -124,9 +124,8 @@ void RegisterReloadBenchmarks() {
 
 void PrintReloadTable(const RatioReporter& reporter) {
     std::printf("\nScene reload: a played sword of N joints torn down, the scene loaded anew\n");
-    std::printf("%-5s %6s %10s %10s %10s %12s %12s %11s %11s\n", "N", "bodies", "raw destr",
-                "raw total", "engine rel", "engine frame", "engine total", "engine/raw",
-                "engine-raw");
+    std::printf("%-5s %6s %11s %10s %12s %11s %12s %11s %11s\n", "N", "bodies", "raw destroy",
+                "raw us", "reload frame", "first frame", "engine us", "engine/raw", "engine-raw");
     std::map<int, double> engineTimes;
     for (int n : kReloadLengths) {
         const auto* raw = reporter.find("RawWorldReload/", n);
@@ -135,7 +134,7 @@ void PrintReloadTable(const RatioReporter& reporter) {
             continue;
         if (n > 0)
             engineTimes[n] = engine->microseconds;
-        std::printf("%-5d %6.0f %10.1f %10.1f %10.1f %12.1f %12.1f %11.1f %11.1f\n", n,
+        std::printf("%-5d %6.0f %11.1f %10.1f %12.1f %11.1f %12.1f %11.1f %11.1f\n", n,
                     engine->counter("bodies"), raw->counter("destroyUs"), raw->microseconds,
                     engine->counter("reloadUs"), engine->counter("firstFrameUs"),
                     engine->microseconds, engine->microseconds / raw->microseconds,
