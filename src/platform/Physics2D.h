@@ -301,6 +301,8 @@ public:
 
     int bodyCount() const;
     int jointCount() const;
+    /// Every body in the world, parents before children.
+    const std::vector<Rigidbody2D*>& bodies() const;
 
     // Called by the Scene and by objects.
     void AddTree(GameObject& root);

@@ -178,6 +178,7 @@ public:
     Input& input() { return input_; }
     const Input& input() const { return input_; }
     PhysicsWorld& physics() { return *physics_; }
+    const PhysicsWorld& physics() const { return *physics_; }
     AssetLibrary& assets() { return *assets_; }
     const TypeRegistry& types() const { return *types_; }
     SettingsStore& settings() { return *services_.settings; }

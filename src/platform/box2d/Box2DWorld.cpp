@@ -170,6 +170,9 @@ void PhysicsWorld::BeginTeardown() {
 int PhysicsWorld::bodyCount() const {
     return static_cast<int>(impl_->bodies.size());
 }
+const std::vector<Rigidbody2D*>& PhysicsWorld::bodies() const {
+    return impl_->bodies;
+}
 int PhysicsWorld::jointCount() const {
     return impl_->world.GetJointCount();
 }
@@ -487,8 +490,11 @@ void PhysicsWorld::Step(float dt) {
     for (int i = 0; i < sub; ++i) {
         w.world.Step(dt / static_cast<float>(sub), settings_.velocityIterations,
                      settings_.positionIterations);
+        // Poses are put right once per step: velocities alone keep a piece
+        // rigid through the sub-steps before, and every pose put right
+        // costs the broad phase a re-filing of the body.
         if (settings_.weldProjection)
-            w.welded.Project();
+            w.welded.Project(i == sub - 1);
     }
     w.world.ClearForces();
     // Parents first, so a child's pose is set relative to where its parent ended up.

@@ -19,11 +19,12 @@ b2Vec2 Rotate(float angle, b2Vec2 v) {
 
 /// Moves a body to a pose only when it is off by more than a hair: moving a
 /// body re-files it in the broad phase, which costs far more than the check.
-void Place(b2Body* body, b2Vec2 origin, float angle, b2Vec2 velocity, float spin) {
+void Place(b2Body* body, bool placePose, b2Vec2 origin, float angle, b2Vec2 velocity, float spin) {
     constexpr float kLinearSlack = 1e-4f;
     constexpr float kAngularSlack = 1e-4f;
-    if ((origin - body->GetPosition()).LengthSquared() > kLinearSlack * kLinearSlack ||
-        std::abs(angle - body->GetAngle()) > kAngularSlack)
+    if (placePose &&
+        ((origin - body->GetPosition()).LengthSquared() > kLinearSlack * kLinearSlack ||
+         std::abs(angle - body->GetAngle()) > kAngularSlack))
         body->SetTransform(origin, angle);
     body->SetLinearVelocity(velocity);
     body->SetAngularVelocity(spin);
@@ -145,7 +146,7 @@ void WeldedPieces::Plan(b2World& world) {
     }
 }
 
-void WeldedPieces::Project() const {
+void WeldedPieces::Project(bool placePoses) const {
     for (const Piece& piece : pieces_) {
         const auto begin = members_.begin() + static_cast<std::ptrdiff_t>(piece.first);
         const bool awake = std::any_of(begin, begin + static_cast<std::ptrdiff_t>(piece.count),
@@ -153,13 +154,13 @@ void WeldedPieces::Project() const {
         if (!awake || piece.mass <= 0.0f)
             continue;
         if (piece.anchor)
-            ProjectFollowing(piece);
+            ProjectFollowing(piece, placePoses);
         else
-            ProjectFree(piece);
+            ProjectFree(piece, placePoses);
     }
 }
 
-void WeldedPieces::ProjectFollowing(const Piece& piece) const {
+void WeldedPieces::ProjectFollowing(const Piece& piece, bool placePoses) const {
     const b2Body* anchor = piece.anchor;
     const float turn = anchor->GetAngle();
     const b2Vec2 at = anchor->GetPosition();
@@ -170,12 +171,12 @@ void WeldedPieces::ProjectFollowing(const Piece& piece) const {
         if (!Moves(m.body))
             continue;
         const b2Vec2 arm = Rotate(turn, m.center);
-        Place(m.body, at + Rotate(turn, m.origin), turn + m.angle,
+        Place(m.body, placePoses, at + Rotate(turn, m.origin), turn + m.angle,
               velocity + b2Cross(spin, at + arm - anchor->GetWorldCenter()), spin);
     }
 }
 
-void WeldedPieces::ProjectFree(const Piece& piece) const {
+void WeldedPieces::ProjectFree(const Piece& piece, bool placePoses) const {
     // Where the bodies are now, and the momentum they carry together.
     b2Vec2 center{0.0f, 0.0f}, momentum{0.0f, 0.0f};
     for (std::size_t i = piece.first; i < piece.first + piece.count; ++i) {
@@ -218,7 +219,7 @@ void WeldedPieces::ProjectFree(const Piece& piece) const {
     for (std::size_t i = piece.first; i < piece.first + piece.count; ++i) {
         const Member& m = members_[i];
         const b2Vec2 arm = Rotate(turn, m.center - piece.center);
-        Place(m.body, center + Rotate(turn, m.origin - piece.center), turn + m.angle,
+        Place(m.body, placePoses, center + Rotate(turn, m.origin - piece.center), turn + m.angle,
               velocity + b2Cross(spin, arm), spin);
     }
 }

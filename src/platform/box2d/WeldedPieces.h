@@ -19,8 +19,9 @@ public:
     /// Finds the pieces among the enabled welds and works out their layouts.
     /// Welds and bodies must stay as they are until the next Plan.
     void Plan(b2World& world);
-    /// Puts every awake piece back into its layout.
-    void Project() const;
+    /// Gives every awake piece the motion of one rigid body and, with
+    /// `placePoses`, puts it back into its layout.
+    void Project(bool placePoses) const;
 
 private:
     /// A body of a piece, with its pose and mass in the piece's own frame
@@ -46,8 +47,8 @@ private:
         float inertia = 0.0f;
     };
 
-    void ProjectFollowing(const Piece& piece) const;
-    void ProjectFree(const Piece& piece) const;
+    void ProjectFollowing(const Piece& piece, bool placePoses) const;
+    void ProjectFree(const Piece& piece, bool placePoses) const;
 
     std::vector<Member> members_;
     std::vector<Piece> pieces_;
