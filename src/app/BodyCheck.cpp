@@ -17,7 +17,7 @@ bool Finite(glm::vec2 v) {
 }  // namespace
 
 std::optional<std::string> FindRunawayBody(const Scene& scene, const BodyBounds& bounds) {
-    for (const Rigidbody2D* body : scene.FindObjectsOfType<Rigidbody2D>()) {
+    for (const Rigidbody2D* body : scene.physics().bodies()) {
         if (!body->simulated())
             continue;
         const glm::vec2 p = body->position(), v = body->velocity();

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "app/BodyCheck.h"
+#include "app/MatchTrace.h"
 #include "drawing/DrawManager.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
@@ -45,7 +46,7 @@ constexpr int kMaxJobs = 256;
 
 const char* SimUsage() {
     return "usage: inkblade sim --matches N --seed S [--level L] [--strokes random|FILE]\n"
-           "                    [--jobs J] [--out DIR] [--assets DIR]\n"
+           "                    [--jobs J] [--out DIR] [--assets DIR] [--match I [--trace S]]\n"
            "  --matches N      matches to play, 1 or more\n"
            "  --seed S         seed of the whole batch; match i gets its own seed from it\n"
            "  --level L        play only level L (1-based); default: every level in turn\n"
@@ -53,7 +54,10 @@ const char* SimUsage() {
            "                   sword base, used in turn (default random: one made per match)\n"
            "  --jobs J         worker processes (default 1); results do not depend on it\n"
            "  --out DIR        where sim.csv, sim_matches.csv and sim.svg go (default .)\n"
-           "  --assets DIR     the asset folder\n";
+           "  --assets DIR     the asset folder\n"
+           "  --match I        play only match I of the batch (0-based), as it plays in it\n"
+           "  --trace S        with --match: print the duel's state every S game seconds\n"
+           "Exits with 1 when a body's position went wrong (not a number, or flung far).\n";
 }
 
 template <class T>
@@ -78,7 +82,8 @@ std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std
             return std::nullopt;
         };
         if (arg != "--matches" && arg != "--seed" && arg != "--level" && arg != "--strokes" &&
-            arg != "--jobs" && arg != "--out" && arg != "--assets")
+            arg != "--jobs" && arg != "--out" && arg != "--assets" && arg != "--match" &&
+            arg != "--trace")
             return fail("unknown option " + std::string(arg));
         ++i;
         if (arg == "--matches") {
@@ -96,6 +101,12 @@ std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std
             if (!v || !ParseNumber(v, o.jobs) || o.jobs < 1 || o.jobs > kMaxJobs)
                 return fail("--jobs needs a number of workers from 1 to " +
                             std::to_string(kMaxJobs));
+        } else if (arg == "--match") {
+            if (!v || !ParseNumber(v, o.only) || o.only < 0)
+                return fail("--match needs a match number from 0");
+        } else if (arg == "--trace") {
+            if (!v || !ParseNumber(v, o.trace) || !(o.trace > 0.0))
+                return fail("--trace needs a number of seconds above 0");
         } else if (!v || !*v) {
             return fail(std::string(arg) + " needs a value");
         } else if (arg == "--strokes") {
@@ -104,8 +115,18 @@ std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std
             (arg == "--out" ? o.out : o.assets) = v;
         }
     }
-    if (!haveMatches) {
+    if (o.only >= 0 && !haveMatches)
+        o.matches = o.only + 1;
+    if (!haveMatches && o.only < 0) {
         *error = "--matches is needed";
+        return std::nullopt;
+    }
+    if (o.only >= o.matches) {
+        *error = "--match must be below --matches";
+        return std::nullopt;
+    }
+    if (o.trace > 0.0 && o.only < 0) {
+        *error = "--trace needs --match";
         return std::nullopt;
     }
     if (!haveSeed) {
@@ -254,9 +275,14 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
     const double start = scene.clock().time();
 
     ScriptedPlayer policy(scene);
+    double nextTrace = start;
     while (!settings.HasKey(keys::kWin) && scene.clock().time() - start < kMatchCap) {
         policy.BeforeFrame();
         scene.Frame(kFrameTime);
+        if (options.trace > 0.0 && scene.clock().time() >= nextTrace) {
+            std::printf("%s\n", TraceLine(scene).c_str());
+            nextTrace += options.trace;
+        }
         // Once the physics has gone wrong the rest of the match means nothing.
         if (const auto what = FindRunawayBody(scene)) {
             std::fprintf(stderr, "inkblade sim: match %d (level %d), %.2f s in: %s\n", index,
@@ -432,7 +458,10 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
 
     const auto began = std::chrono::steady_clock::now();
     std::vector<MatchResult> results;
-    if (!RunWorkers(*options, types, &results, &error)) {
+    if (options->only >= 0) {
+        options->matches = 1;
+        results.push_back(PlayMatch(*options, types, options->only));
+    } else if (!RunWorkers(*options, types, &results, &error)) {
         std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
         return 1;
     }

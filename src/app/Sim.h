@@ -25,6 +25,11 @@ struct SimOptions {
     /// Strokes used in turn; empty: a random stroke per match.
     std::vector<StrokePoints> strokes;
     int jobs = 1;
+    /// Plays only this match of the batch (to look into one line of
+    /// sim_matches.csv); -1 plays them all.
+    int only = -1;
+    /// With `only`: game seconds between lines of the duel's state; 0 none.
+    double trace = 0.0;
     std::filesystem::path out = ".";
     std::filesystem::path assets;
 };
