@@ -132,6 +132,17 @@ TEST_F(SimBatch, WorkersDoNotChangeTheResults) {
     EXPECT_EQ(TableRows(runs[1].output), TableRows(runs[2].output));
 }
 
+TEST_F(SimBatch, OneMatchPlaysAloneAsItPlayedInTheBatch) {
+    TempDir alone;
+    const RunResult r = RunGame("sim --seed 5 --match 6 --trace 1 --out " + alone.path().string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_THAT(r.output, StartsWith("trace t="));
+    EXPECT_GE(CountOf(r.output, "\ntrace t="), 4) << "a line a second of the duel";
+    const Rows one = ReadCsv(alone.path() / "sim_matches.csv");
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_EQ(one[1], ReadCsv(Out(1) / "sim_matches.csv")[7]);
+}
+
 TEST_F(SimBatch, TheChartHasABarPerLevel) {
     const std::string svg = ReadFile(Out(1) / "sim.svg");
     EXPECT_THAT(svg, StartsWith("<svg xmlns=\"http://www.w3.org/2000/svg\""));
@@ -185,6 +196,10 @@ TEST(SimRun, BadArgumentsGiveAMessageAndExitCode2) {
         {"--matches 4 --seed 1 --level 9", "--level must be 1 to 8"},
         {"--matches 4 --seed 1 --out", "--out needs a value"},
         {"--matches 4 --seed 1 --fast", "unknown option --fast"},
+        {"--matches 4 --seed 1 --match 4", "--match must be below --matches"},
+        {"--seed 1 --match -1", "--match needs a match number from 0"},
+        {"--matches 4 --seed 1 --trace 1", "--trace needs --match"},
+        {"--seed 1 --match 2 --trace 0", "--trace needs a number of seconds above 0"},
         {"--matches 4 --seed 1 --strokes " + (dir.path() / "none.json").string(),
          "cannot read the strokes"},
         {"--matches 4 --seed 1 --strokes " + notAList.string(), "expected a list of strokes"},
