@@ -357,6 +357,9 @@ void Scene::FlushDestroyed() {
 }
 
 void Scene::DestroyAll() {
+    // The world goes whole right after: taking bodies out of Box2D one by one
+    // would scan its move buffer for each and grow with the square of them.
+    physics_->BeginTeardown();
     tweens_.Clear();
     for (RunningRoutine& r : routines_)
         if (!r.ended)
