@@ -5,10 +5,12 @@
 #include <stb_image.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
@@ -52,6 +54,20 @@ bool EnemyRed(int r, int g, int b) { return r > 170 && g < 90 && b < 90; }
 bool ButtonGreen(int r, int g, int b) { return g > 150 && r < 90 && b < 120; }
 bool PanelDark(int r, int g, int b) { return r < 50 && g < 50 && b < 60; }
 
+/// Copies a failed test's screenshots to where they outlive it, and says where.
+void KeepIfFailed(const std::vector<std::filesystem::path>& shots) {
+    if (!::testing::Test::HasFailure())
+        return;
+    const auto keep = std::filesystem::temp_directory_path() / "inkblade-window-failures";
+    std::error_code ec;
+    std::filesystem::create_directories(keep, ec);
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (const auto& shot : shots)
+        std::filesystem::copy_file(shot, keep / (test + "-" + shot.filename().string()),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    std::fprintf(stderr, "screenshots kept in %s\n", keep.c_str());
+}
+
 bool HaveDisplay() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 std::string Xvfb(const std::string& inner) {
@@ -91,6 +107,7 @@ TEST(WindowGame, ScriptedMatchShowsDrawingDuelAndResult) {
     // The result panel sits in the lower middle, its button green inside it.
     EXPECT_GT(end.Count(400, 430, 880, 640, PanelDark), 20000) << "the result panel";
     EXPECT_GT(end.Count(480, 520, 800, 620, ButtonGreen), 5000) << "its button";
+    KeepIfFailed({draw, duel, result});
 }
 
 TEST(WindowGame, AMatchPlayedWithTheMouse) {
@@ -125,8 +142,11 @@ TEST(WindowGame, AMatchPlayedWithTheMouse) {
     ASSERT_TRUE(duel.loaded()) << run.output;
     EXPECT_LT(duel.Count(540, 30, 740, 90, [](int r, int g, int b) { return r > 240 && g > 240 && b > 240; }), 200)
         << "the menu with its level label is gone";
+    // A fighter in full view is some 2500 pixels of its colour; the enemy may
+    // be half behind the player's sword or at the edge of the view.
     EXPECT_GT(duel.Count(0, 0, 1280, 720, PlayerBlue), 500);
-    EXPECT_GT(duel.Count(0, 0, 1280, 720, EnemyRed), 500) << "both fighters in the duel view";
+    EXPECT_GT(duel.Count(0, 0, 1280, 720, EnemyRed), 200) << "both fighters in the duel view";
+    KeepIfFailed({data / "screenshot-1.png", data / "screenshot-2.png"});
 }
 
 }  // namespace
