@@ -171,7 +171,11 @@ if __name__ == "__main__":
     write("templates/sword_enemy_basic.json", enemy_sword("Enemy Sword", 20))
     write("templates/sword_enemy_long.json", enemy_sword("Enemy Sword", 36, bend=0.4))
     write("templates/sword_enemy_spiked.json", enemy_sword("Enemy Sword", 28, spikes=(20,)))
-    write("templates/sword_enemy_curved.json", enemy_sword("Enemy Sword", 44, bend=-0.9))
+    # The downward curves reach under the player's guard; the simulator puts
+    # the player's chances at about one in two against the curved sword and
+    # one in three against the hooked one (which beats it by its length).
+    write("templates/sword_enemy_curved.json", enemy_sword("Enemy Sword", 30, bend=-0.5))
+    write("templates/sword_enemy_hooked.json", enemy_sword("Enemy Sword", 40, bend=-0.5))
     write("templates/sword_enemy_double.json", enemy_sword("Enemy Sword", 40, bend=0.3, spikes=(16, 32)))
     write("templates/sword_player_both.json", player_sword("Player Sword", [
         spike("Player Sword/Spike", (6.5, 1.0), 0),

@@ -1,4 +1,4 @@
-// The cannon of level 3: it fires while welded into the sword and the match
+// The cannon of level 4: it fires while welded into the sword and the match
 // is on, on its own schedule, with momentum and recoil.
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@ namespace {
 
 class CannonTest : public InkScene {
 protected:
-    void SetUp() override { Load3(); }
-    void Load3() {
-        LoadLevel(3);
+    void SetUp() override { LoadCannonLevel(); }
+    void LoadCannonLevel() {
+        LoadLevel(4);
         // The enemy holds its ground, so the duel stays out of the cannon's way.
         enemy().acceleration = 0.0f;
     }
@@ -62,7 +62,7 @@ TEST_F(CannonTest, ItFiresAfterItsFirstDelayThenAtItsIntervalWhileWelded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Load3();
+        LoadCannonLevel();
         WeldToHilt();
         canon().isPlayers = c.isPlayers;
         StartMatch();
@@ -117,7 +117,7 @@ TEST_F(CannonTest, ItNeverFiresWithoutAWeldThatHoldsAtTheStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Load3();
+        LoadCannonLevel();
         if (c.draw) {
             // Into the cannon from the side away from the hilt.
             DrawStroke(*scene, OnBase({3.0f, 0.9f, 0}), OnBase({4.5f, 0.9f, 0}), 5);
@@ -132,7 +132,7 @@ TEST_F(CannonTest, ItNeverFiresWithoutAWeldThatHoldsAtTheStart) {
 TEST_F(CannonTest, ABallStartsWithTheCannonsVelocityWhenMomentumIsOn) {
     for (bool momentum : {true, false}) {
         SCOPED_TRACE(momentum ? "momentum on" : "momentum off");
-        Load3();
+        LoadCannonLevel();
         WeldToHilt();
         canon().applyMomentum = momentum;
         StartMatch();
@@ -153,7 +153,7 @@ TEST_F(CannonTest, EveryShotPushesTheCannonBackAlongItsAxis) {
     float pushes[2];
     const float forces[] = {760.0f, 0.0f};
     for (int i = 0; i < 2; ++i) {
-        Load3();
+        LoadCannonLevel();
         WeldToHilt();
         canon().backFireForce = forces[i];
         StartMatch();

@@ -13,7 +13,7 @@ namespace {
 
 class CannonballTest : public InkScene {
 protected:
-    void SetUp() override { LoadLevel(3); }
+    void SetUp() override { LoadLevel(4); }
     Canon& canon() { return *scene->FindObjectOfType<Canon>(); }
     /// A ball from the cannon's template, resting at `at`.
     Cannonball& Ball(glm::vec3 at, bool isPlayers, const char* layer) {
@@ -60,7 +60,7 @@ TEST_F(CannonballTest, ItHurtsOneFighterOfTheOtherSideOnceWithoutKnockingItBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoadLevel(3);
+        LoadLevel(4);
         RunPastHitIntervals();
         Cannonball& ball = Ball(OnHead(c.touchesPlayer, 0.55f), c.isPlayers,
                                 c.touchesPlayer ? "EnemyAttachment" : "PlayerAttachment");
@@ -80,7 +80,7 @@ TEST_F(CannonballTest, ItHurtsOneFighterOfTheOtherSideOnceWithoutKnockingItBack)
 TEST_F(CannonballTest, MadeToHitTheEnemysWeaponItBreaksUpToItsMaxAndBouncesOffTheFirst) {
     for (bool breaks : {true, false}) {
         SCOPED_TRACE(breaks ? "deals damage to the enemy's weapon" : "does not");
-        LoadLevel(3);
+        LoadLevel(4);
         const auto blade = EnemyBlade();
         ASSERT_EQ(blade.size(), 28u);
         const glm::vec3 tip = blade[27]->gameObject().position();
