@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/JsonNumber.h"
 #include "platform/Random.h"
 
 namespace ink {
@@ -74,7 +75,8 @@ std::optional<std::vector<StrokePoints>> LoadStrokes(const std::filesystem::path
             return fail(which + "expected a list of [x, y] points");
         StrokePoints points;
         for (const auto& p : j[s]) {
-            if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+            if (!p.is_array() || p.size() != 2 || !NumberFits<float>(p[0]) ||
+                !NumberFits<float>(p[1]))
                 return fail(which + "a point is [x, y] in world units from the sword base");
             points.push_back({p[0].get<float>(), p[1].get<float>()});
         }

@@ -84,10 +84,9 @@ public:
 
     int Layer(const Json& value) override {
         if (value.is_number_integer()) {
-            const int layer = value.get<int>();
-            if (layer < 0 || layer > 31)
-                Fail("layer " + std::to_string(layer) + " is not in 0-31");
-            return layer;
+            if (!NumberFits<int>(value) || value.get<int>() < 0 || value.get<int>() > 31)
+                Fail("layer " + value.dump() + " is not in 0-31");
+            return value.get<int>();
         }
         if (value.is_string()) {
             const int layer = library_.Physics().LayerNamed(value.get<std::string>());
@@ -432,7 +431,7 @@ void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
         }
     }
     auto layer = [&](const Json& v) {
-        if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32)
+        if (NumberFits<int>(v) && v.get<int>() >= 0 && v.get<int>() < 32)
             return v.get<int>();
         if (v.is_string() && out.LayerNamed(v.get<std::string>()) >= 0)
             return out.LayerNamed(v.get<std::string>());

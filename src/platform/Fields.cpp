@@ -21,7 +21,7 @@ void FieldTraits<Color>::Load(Color& out, const Json& j, LoadContext& ctx) {
         ctx.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
     float c[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number())
+        if (!NumberFits<float>(j[i]))
             ctx.Fail("colour components are numbers in [0, 1]");
         c[i] = j[i].get<float>();
     }

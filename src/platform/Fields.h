@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/JsonNumber.h"
 #include "platform/Ref.h"
 #include "platform/Types.h"
 
@@ -112,9 +113,13 @@ struct FieldTraits<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_same_v
         } else if constexpr (std::is_integral_v<V>) {
             if (!j.is_number_integer())
                 ctx.Fail("expected an integer");
+            if (!NumberFits<V>(j))
+                ctx.Fail("the integer " + j.dump() + " is out of range");
         } else {
             if (!j.is_number())
                 ctx.Fail("expected a number");
+            if (!NumberFits<V>(j))
+                ctx.Fail("the number " + j.dump() + " is out of range");
         }
         out = j.get<V>();
     }
@@ -150,6 +155,8 @@ struct FieldTraits<glm::vec<N, T, glm::defaultp>> {
         for (int i = 0; i < N; ++i) {
             if (whole ? !j[i].is_number_integer() : !j[i].is_number())
                 ctx.Fail("expected an array of" + kind);
+            if (!NumberFits<T>(j[i]))
+                ctx.Fail("the number " + j[i].dump() + " is out of range");
             out[i] = j[i].get<T>();
         }
     }

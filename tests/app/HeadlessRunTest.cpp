@@ -28,7 +28,8 @@ TEST(HeadlessRun, EqualSeedAndScriptGiveAnEqualRun) {
     EXPECT_THAT(first.output, MatchesRegex("result frames=120 time=2.000 objects=[0-9]+ bodies=19 "
                                            "level=0 win=0 digest=[0-9a-f]{16}\n"));
     EXPECT_EQ(first.output, second.output);
-    const RunResult longer = RunGame("--headless --frames 125 --seed 9 --script " + script.string() + scene);
+    const RunResult longer =
+        RunGame("--headless --frames 125 --seed 9 --script " + script.string() + scene);
     EXPECT_NE(longer.output.substr(longer.output.find("digest")),
               first.output.substr(first.output.find("digest")));
 }
@@ -36,6 +37,7 @@ TEST(HeadlessRun, EqualSeedAndScriptGiveAnEqualRun) {
 TEST(HeadlessRun, MistakesGiveAMessageAndANonZeroExit) {
     TempDir dir;
     const auto badScript = dir.Write("bad.json", R"([{"frame": 3, "press": [1]}])");
+    const auto farScript = dir.Write("far.json", R"([{"frame": 3, "press": [1e300, 2]}])");
     const auto badScene = dir.Write("scene.json", R"({"objects": [{"name": "A", "components": [
         {"type": "Rigidbody2D", "gravityScale": true}]}]})");
     struct Case {
@@ -46,7 +48,10 @@ TEST(HeadlessRun, MistakesGiveAMessageAndANonZeroExit) {
     const Case cases[] = {
         {"--frames x", 2, "--frames needs a number of frames"},
         {"--bogus", 2, "unknown option --bogus"},
-        {"--headless --script " + badScript.string(), 1, "event 1: \"press\" takes [x, y] in pixels"},
+        {"--headless --script " + badScript.string(), 1,
+         "event 1: \"press\" takes [x, y] in pixels"},
+        {"--headless --script " + farScript.string(), 1,
+         "event 1: \"press\" takes [x, y] in pixels"},
         {"--headless --scene " + badScene.string(), 1,
          "object \"A\": component Rigidbody2D: field \"gravityScale\": expected a number"},
         {"--headless --script " + (dir.path() / "none.json").string(), 1, "cannot read the script"},
@@ -78,7 +83,8 @@ TEST(HeadlessRun, ProgressCarriesFromOneRunToTheNext) {
 TEST(HeadlessRun, ACorruptSettingsFileIsKeptAsideAndPlayStartsFresh) {
     TempDir dir;
     dir.Write("data/settings.json", "{\"Level\": 4,");
-    const RunResult r = RunGame("--headless --frames 5 --data-dir " + (dir.path() / "data").string());
+    const RunResult r =
+        RunGame("--headless --frames 5 --data-dir " + (dir.path() / "data").string());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_THAT(r.output, HasSubstr("settings.json"));
     EXPECT_THAT(r.output, HasSubstr(" level=0 "));

@@ -178,6 +178,7 @@ TEST(SimRun, BadArgumentsGiveAMessageAndExitCode2) {
     TempDir dir;
     const auto notAList = dir.Write("object.json", R"({"stroke": [[0, 0]]})");
     const auto badPoint = dir.Write("point.json", "[[[0, 0], [1]]]");
+    const auto farPoint = dir.Write("far.json", "[[[0, 0], [1e300, 0]]]");
     const auto notJson = dir.Write("broken.json", "[[[0, 0]");
     const std::string out = "sim --out " + dir.path().string() + " ";
     struct Case {
@@ -204,6 +205,7 @@ TEST(SimRun, BadArgumentsGiveAMessageAndExitCode2) {
          "cannot read the strokes"},
         {"--matches 4 --seed 1 --strokes " + notAList.string(), "expected a list of strokes"},
         {"--matches 4 --seed 1 --strokes " + badPoint.string(), "stroke 1: a point is [x, y]"},
+        {"--matches 4 --seed 1 --strokes " + farPoint.string(), "stroke 1: a point is [x, y]"},
         {"--matches 4 --seed 1 --strokes " + notJson.string(), "not valid JSON"},
     };
     for (const Case& c : cases) {

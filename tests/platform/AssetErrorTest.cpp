@@ -14,28 +14,29 @@ using ::testing::HasSubstr;
 
 struct BrokenAsset {
     const char* name;
-    const char* scene;     // scene.json
-    const char* helper;    // templates/part.json, when given
-    const char* message;   // expected in the error
+    const char* scene;    // scene.json
+    const char* helper;   // templates/part.json, when given
+    const char* message;  // expected in the error
 };
 
 const BrokenAsset kBroken[] = {
     {"bad JSON", R"({"objects": [)", nullptr, "scene.json: not valid JSON"},
-    {"number past what JSON parsing holds", R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})",
-     nullptr, "scene.json: not valid JSON"},
+    {"number past what JSON parsing holds",
+     R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})", nullptr,
+     "scene.json: not valid JSON"},
     {"not a scene", R"([1, 2])", nullptr, "scene.json: a scene file holds {\"objects\": [...]}"},
     {"unknown key", R"({"objects": [{"name": "A", "colour": 1}]})", nullptr,
      "scene.json: object \"A\": unknown key \"colour\""},
     {"unknown component",
      R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
      nullptr, "scene.json: object \"A/B\": unknown component type \"Nope\""},
-    {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Rigidbody2D", "mas": 1}]}]})",
-     nullptr, "scene.json: object \"A\": component Rigidbody2D: field \"mas\": unknown field"},
+    {"unknown field",
+     R"({"objects": [{"name": "A", "components": [{"type": "Rigidbody2D", "mas": 1}]}]})", nullptr,
+     "scene.json: object \"A\": component Rigidbody2D: field \"mas\": unknown field"},
     {"wrong value type",
-     R"({"objects": [{"name": "A", "components": [{"type": "Rigidbody2D", "mass": "heavy"}]}]})", nullptr,
-     "scene.json: object \"A\": component Rigidbody2D: field \"mass\": expected a number"},
-    {"wrong vector",
-     R"({"objects": [{"name": "A", "position": [1, 2]}]})", nullptr,
+     R"({"objects": [{"name": "A", "components": [{"type": "Rigidbody2D", "mass": "heavy"}]}]})",
+     nullptr, "scene.json: object \"A\": component Rigidbody2D: field \"mass\": expected a number"},
+    {"wrong vector", R"({"objects": [{"name": "A", "position": [1, 2]}]})", nullptr,
      "scene.json: object \"A\": field \"position\": expected an array of 3 numbers"},
     {"unresolved reference",
      R"({"objects": [{"name": "A", "components": [{"type": "Rigidbody2D"},
@@ -53,11 +54,19 @@ const BrokenAsset kBroken[] = {
     {"broken template",
      R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "templates/part.json"}]}]})",
      R"({"name": "Part", "components": [{"type": "Probe", "counter": 1.5}]})",
-     "templates/part.json: object \"Part\": component Probe: field \"counter\": expected an integer"},
+     "templates/part.json: object \"Part\": component Probe: field \"counter\": expected an "
+     "integer"},
     {"unknown layer", R"({"objects": [{"name": "A", "layer": "Lava"}]})", nullptr,
      "scene.json: object \"A\": field \"layer\": no layer named \"Lava\" in physics.json"},
     {"layer out of range", R"({"objects": [{"name": "A", "layer": 40}]})", nullptr,
      "field \"layer\": layer 40 is not in 0-31"},
+    {"layer past what an int holds", R"({"objects": [{"name": "A", "layer": 4294967297}]})",
+     nullptr, "field \"layer\": layer 4294967297 is not in 0-31"},
+    {"integer past what the field holds",
+     R"({"objects": [{"name": "A", "components": [{"type": "Probe", "counter": 4294967296}]}]})",
+     nullptr, "field \"counter\": the integer 4294967296 is out of range"},
+    {"number past what a float holds", R"({"objects": [{"name": "A", "position": [1e300, 0, 0]}]})",
+     nullptr, "field \"position\": the number 1e+300 is out of range"},
     {"unknown enum value",
      R"({"objects": [{"name": "A", "components": [{"type": "CapsuleCollider2D", "direction": "Up"}]}]})",
      nullptr, "field \"direction\": expected one of Vertical, Horizontal"},
@@ -68,7 +77,8 @@ TEST(AssetErrors, EachBrokenFileGivesItsMessage) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         dir.Write("scene.json", c.scene);
-        if (c.helper) dir.Write("templates/part.json", c.helper);
+        if (c.helper)
+            dir.Write("templates/part.json", c.helper);
         auto scene = MakeScene(dir.path());
         std::string error;
         EXPECT_FALSE(scene->LoadInitial(&error));
@@ -94,7 +104,8 @@ TEST(AssetErrors, MissingSceneFileAndBrokenPhysicsSettings) {
 
 TEST(AssetErrors, GoodFileLoadsEveryKindOfValue) {
     TempDir dir;
-    dir.Write("templates/part.json", R"({"name": "Part", "tag": "Sword", "children": [{"name": "Tip"}]})");
+    dir.Write("templates/part.json",
+              R"({"name": "Part", "tag": "Sword", "children": [{"name": "Tip"}]})");
     dir.Write("scene.json", R"({"objects": [
         {"name": "A", "tag": "Player", "layer": 3, "active": false, "position": [1, 2, 3],
          "rotation": [0, 0, 90], "scale": [2, 2, 1],

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/Input.h"
+#include "platform/JsonNumber.h"
 
 namespace ink {
 
@@ -13,7 +14,7 @@ namespace {
 using Json = nlohmann::json;
 
 bool ReadPoint(const Json& j, glm::vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+    if (!j.is_array() || j.size() != 2 || !NumberFits<float>(j[0]) || !NumberFits<float>(j[1]))
         return false;
     out = {j[0].get<float>(), j[1].get<float>()};
     return true;
