@@ -4,6 +4,8 @@
 // description, so any difference in their step times is the engine's.
 #pragma once
 
+#include <box2d/box2d.h>
+
 #include <array>
 #include <glm/vec2.hpp>
 
@@ -108,6 +110,15 @@ inline Ground GroundFor(int chainLength) {
     const float left = -10.0f;
     const float right = ChainPosition(chainLength).x + 10.0f;
     return {{(left + right) * 0.5f, -0.5f}, {right - left, 1.0f}};
+}
+
+/// Contacts of a raw world whose shapes touch, for the benchmarks' counters.
+inline int TouchingContacts(const b2World& world) {
+    int touching = 0;
+    for (const b2Contact* c = world.GetContactList(); c; c = c->GetNext())
+        if (c->IsTouching())
+            ++touching;
+    return touching;
 }
 
 }  // namespace ink::bench

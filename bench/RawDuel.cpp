@@ -121,12 +121,4 @@ void RawDuel::Step() {
     world_.Step(kStep, kVelocityIterations, kPositionIterations);
 }
 
-int RawDuel::touchingContactCount() const {
-    int touching = 0;
-    for (const b2Contact* c = world_.GetContactList(); c; c = c->GetNext())
-        if (c->IsTouching())
-            ++touching;
-    return touching;
-}
-
 }  // namespace ink::bench

@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "DuelLayout.h"
+
 namespace ink::bench {
 
 /// Two fighters, the ground and a welded chain of `chainLength` circles, made
 /// in the order the engine makes them, stepped as the engine steps.
 class RawDuel {
-  public:
+public:
     RawDuel(int chainLength, bool continuous);
     RawDuel(const RawDuel&) = delete;
     RawDuel& operator=(const RawDuel&) = delete;
@@ -22,10 +24,10 @@ class RawDuel {
 
     /// Dynamic bodies in the order they were made: fighter bones, then the chain.
     const std::vector<b2Body*>& bodies() const { return bodies_; }
-    int touchingContactCount() const;
+    int touchingContactCount() const { return TouchingContacts(world_); }
     b2World& world() { return world_; }
 
-  private:
+private:
     void AddBoneShape(b2Body& body, int bone);
     void AddCircle(b2Body& body);
     void AddFixture(b2Body& body, const b2Shape& shape);

@@ -252,12 +252,4 @@ std::vector<b2Fixture*> RawSword::OverlapCircle(b2Vec2 center, float radius, Lay
     return query.found;
 }
 
-int RawSword::touchingContactCount() const {
-    int touching = 0;
-    for (const b2Contact* c = world_.GetContactList(); c; c = c->GetNext())
-        if (c->IsTouching())
-            ++touching;
-    return touching;
-}
-
 }  // namespace ink::bench

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "DuelLayout.h"
 #include "platform/Physics2D.h"
 
 namespace ink::bench {
@@ -30,7 +31,7 @@ public:
     int bodyCount() const { return bodies_; }
     int jointCount() const { return world_.GetJointCount(); }
     int weldCount() const { return welds_; }
-    int touchingContactCount() const;
+    int touchingContactCount() const { return TouchingContacts(world_); }
     b2World& world() { return world_; }
     /// Where the player's sword base stands, the first drawn joint beside it.
     b2Vec2 swordBase() const { return swordBase_; }

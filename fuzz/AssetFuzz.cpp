@@ -2,8 +2,6 @@
 // templates and levels, loaded as a scene, as a template and as a data asset
 // through the game's type registry. A broken file may only ever end in an
 // AssetError with a message; anything else escaping is a fault.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,39 +9,24 @@
 #include <fstream>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "app/GameTypes.h"
 #include "platform/Assets.h"
 #include "platform/Fields.h"
 
 namespace {
 
-/// The scratch folder, removed when the run ends.
-std::filesystem::path& Scratch() {
-    static std::filesystem::path folder;
-    return folder;
-}
-
 // A scratch asset root: the fuzzed file plus links to the real folders, so
 // that references to templates and levels lead somewhere.
 const std::filesystem::path& Root() {
-    static const std::filesystem::path root = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "inkblade-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        Scratch() = pattern;
-        // libFuzzer ends a bounded run with exit(), which runs this.
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(Scratch(), ec);
-        });
-        const std::filesystem::path folder = pattern;
+    static const bool linked = [] {
         const std::filesystem::path assets = INKBLADE_ASSETS;
         for (const char* name : {"templates", "levels", "physics.json"})
-            std::filesystem::create_symlink(assets / name, folder / name);
-        return folder;
+            std::filesystem::create_symlink(assets / name, ink::fuzz::ScratchFolder() / name);
+        return true;
     }();
-    return root;
+    (void)linked;
+    return ink::fuzz::ScratchFolder();
 }
 
 template <class Load>

@@ -2,8 +2,6 @@
 // scratch folder and a SettingsStore opens it. Whatever the file holds, the
 // store must start, keep a value it is given, and hand that value to the next
 // store on the folder.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,32 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "platform/Settings.h"
 
 namespace {
-
-/// The scratch folder, removed when the run ends.
-std::filesystem::path& Scratch() {
-    static std::filesystem::path folder;
-    return folder;
-}
-
-const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "inkblade-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        Scratch() = pattern;
-        // libFuzzer ends a bounded run with exit(), which runs this.
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(Scratch(), ec);
-        });
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
-}
 
 void Check(bool ok, const char* what) {
     if (ok)
@@ -48,7 +24,7 @@ void Check(bool ok, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::filesystem::path& folder = Folder();
+    const std::filesystem::path& folder = ink::fuzz::ScratchFolder();
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         std::filesystem::remove_all(entry, ec);

@@ -30,6 +30,12 @@ void Place(b2Body* body, bool placePose, b2Vec2 origin, float angle, b2Vec2 velo
     body->SetAngularVelocity(spin);
 }
 
+/// A body's rotational inertia about its centre of mass (Box2D's is about its origin).
+float OwnInertia(const b2Body* b) {
+    const b2Vec2 lc = b->GetLocalCenter();
+    return b->GetInertia() - b->GetMass() * b2Dot(lc, lc);
+}
+
 }  // namespace
 
 void WeldedPieces::Plan(b2World& world) {
@@ -95,7 +101,11 @@ void WeldedPieces::Plan(b2World& world) {
         piece.first = members_.size();
         if (!Moves(bodies[root]))
             piece.anchor = bodies[root];
-        members_.push_back({bodies[root], {0.0f, 0.0f}, 0.0f, bodies[root]->GetLocalCenter()});
+        members_.push_back({bodies[root],
+                            {0.0f, 0.0f},
+                            0.0f,
+                            bodies[root]->GetLocalCenter(),
+                            OwnInertia(bodies[root])});
         queue.assign(1, root);
         for (std::size_t q = 0; q < queue.size(); ++q) {
             const Member parent = members_[piece.first + q];
@@ -115,8 +125,9 @@ void WeldedPieces::Plan(b2World& world) {
                     Rotate(parent.angle, parentIsA ? w->GetLocalAnchorA() : w->GetLocalAnchorB());
                 const b2Vec2 origin =
                     anchor - Rotate(angle, parentIsA ? w->GetLocalAnchorB() : w->GetLocalAnchorA());
-                members_.push_back(
-                    {child, origin, angle, origin + Rotate(angle, child->GetLocalCenter())});
+                members_.push_back({child, origin, angle,
+                                    origin + Rotate(angle, child->GetLocalCenter()),
+                                    OwnInertia(child)});
             }
         }
         piece.count = members_.size() - piece.first;
@@ -137,10 +148,8 @@ void WeldedPieces::Plan(b2World& world) {
             const Member& m = members_[i];
             if (!Moves(m.body))
                 continue;
-            const b2Vec2 lc = m.body->GetLocalCenter();
-            const float ownInertia = m.body->GetInertia() - m.body->GetMass() * b2Dot(lc, lc);
             piece.inertia +=
-                ownInertia + m.body->GetMass() * (m.center - piece.center).LengthSquared();
+                m.ownInertia + m.body->GetMass() * (m.center - piece.center).LengthSquared();
         }
         pieces_.push_back(piece);
     }
@@ -196,9 +205,7 @@ void WeldedPieces::ProjectFree(const Piece& piece, bool placePoses) const {
         const b2Vec2 from = m.center - piece.center, to = b->GetWorldCenter() - center;
         along += b->GetMass() * b2Dot(from, to);
         across += b->GetMass() * b2Cross(from, to);
-        const b2Vec2 lc = b->GetLocalCenter();
-        const float ownInertia = b->GetInertia() - b->GetMass() * b2Dot(lc, lc);
-        angularMomentum += ownInertia * b->GetAngularVelocity() +
+        angularMomentum += m.ownInertia * b->GetAngularVelocity() +
                            b->GetMass() * b2Cross(to, b->GetLinearVelocity());
     }
     const Member& first = members_[piece.first];

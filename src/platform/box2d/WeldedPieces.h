@@ -31,6 +31,8 @@ private:
         b2Vec2 origin;
         float angle;
         b2Vec2 center;
+        /// The body's rotational inertia about its own centre of mass.
+        float ownInertia;
     };
     static constexpr std::size_t kNone = ~std::size_t{0};
     struct Piece {

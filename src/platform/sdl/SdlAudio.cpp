@@ -39,15 +39,15 @@ const std::vector<float>* SdlAudio::Load(const std::string& clip) {
     if (auto it = clips_.find(clip); it != clips_.end())
         return it->second.get();
     auto samples = std::make_unique<std::vector<float>>();
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* data = nullptr;
     Uint32 length = 0;
     const std::string path = (root_ / clip).string();
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
+    if (!SDL_LoadWAV(path.c_str(), &wav, &data, &length)) {
         std::fprintf(stderr, "inkblade: cannot play %s: %s\n", path.c_str(), SDL_GetError());
     } else {
         SDL_AudioCVT cvt;
-        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, rate_);
+        SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, 1, rate_);
         std::vector<Uint8> buffer(static_cast<std::size_t>(length) * std::max(cvt.len_mult, 1));
         std::memcpy(buffer.data(), data, length);
         cvt.buf = buffer.data();
