@@ -11,10 +11,15 @@ play: deps
 	cmake --build --preset release -j $(JOBS) --target inkblade
 	./build/release/inkblade $(ARGS)
 
+# Every test: the sanitizer build's (all labels: unit, process, window,
+# soak), the optimised build's, then the fuzzers.
 test: deps
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
-	ctest --preset dev
+	ctest --preset dev -j $(JOBS)
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	ctest --preset release -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz
 
 # The fuzz targets, built with clang in build/fuzz, 20 seconds each.

@@ -1,15 +1,12 @@
-// Fuzzes the settings file reader: the bytes become settings.json in a
-// scratch folder and a SettingsStore opens it. Whatever the file holds, the
-// store must start, keep a value it is given, and hand that value to the next
-// store on the folder.
+// Fuzzes the settings reader and writer in memory: the bytes are read as a
+// settings file's text. Whatever they hold, the store must start, keep the
+// values it is given, and write a text that reads back to the same values.
+// That saving reaches the disk intact is the crash test's business.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "ScratchFolder.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -24,26 +21,23 @@ void Check(bool ok, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::filesystem::path& folder = ink::fuzz::ScratchFolder();
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        std::filesystem::remove_all(entry, ec);
-    std::ofstream(folder / "settings.json", std::ios::binary)
-        .write(reinterpret_cast<const char*>(data), size);
-
-    {
-        ink::SettingsStore store(folder);
-        // Reads of every kind, on keys that may or may not be there.
-        for (const char* key : {"Level", "Win", "EnemyName", "PlayerName", ""}) {
-            (void)store.GetInt(key, -1);
-            (void)store.GetString(key, "absent");
-            (void)store.HasKey(key);
-        }
-        store.SetInt("Level", 7);
-        store.SetString("FuzzName", "Zoë");
+    std::string problem;
+    ink::SettingsStore store = ink::SettingsStore::FromText(
+        std::string(reinterpret_cast<const char*>(data), size), &problem);
+    // Reads of every kind, on keys that may or may not be there.
+    for (const char* key : {"Level", "Win", "EnemyName", "PlayerName", ""}) {
+        (void)store.GetInt(key, -1);
+        (void)store.GetString(key, "absent");
+        (void)store.HasKey(key);
     }
-    ink::SettingsStore again(folder);
+    store.SetInt("Level", 7);
+    store.SetString("FuzzName", "Zoë");
+
+    const std::string text = store.ToText();
+    ink::SettingsStore again = ink::SettingsStore::FromText(text, &problem);
+    Check(problem.empty(), "the store wrote a text it cannot read back");
     Check(again.GetInt("Level", -1) == 7, "a saved int did not come back");
     Check(again.GetString("FuzzName", "") == "Zoë", "a saved string did not come back");
+    Check(again.ToText() == text, "the text changed on its way through the store");
     return 0;
 }

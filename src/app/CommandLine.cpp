@@ -19,7 +19,7 @@ const char* Usage() {
     return "usage: inkblade [--headless] [--scene FILE] [--seed N] [--frames N]\n"
            "                [--script FILE] [--data-dir DIR] [--assets DIR] [--trace SECONDS]\n"
            "                [--screenshot-after SECONDS FILE] [--quit-after SECONDS] [--stats]\n"
-           "                [--size WIDTHxHEIGHT] [--replay FILE] [--record FILE]\n"
+           "                [--size WIDTHxHEIGHT] [--msaa N] [--replay FILE] [--record FILE]\n"
            "  --headless       run without a window at 60 frames per second of game time\n"
            "  --scene FILE     load this scene file instead of assets/scene.json\n"
            "  --seed N         seed of the random source (default 1)\n"
@@ -30,8 +30,10 @@ const char* Usage() {
            "  --trace SECONDS  print the fighters' state every so many seconds\n"
            "  --screenshot-after SECONDS FILE  write a PNG of the window (may be repeated)\n"
            "  --quit-after SECONDS  close the window after so much game time\n"
-           "  --stats          print frame times (logic, physics, drawing) every few seconds\n"
+           "  --stats          print frame times (whole frame, logic, physics, drawing)\n"
+           "                   every few seconds\n"
            "  --size WxH       the window's size at start (default 1280x720)\n"
+           "  --msaa N         multisampling: 0 (off), 2, 4 (default), 8 or 16 samples\n"
            "  --replay FILE    play a recorded session back (every frame of it)\n"
            "  --record FILE    record the session to FILE (the window records every\n"
            "                   session to replays/ in the data folder unless told here)\n"
@@ -98,6 +100,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
             }
         } else if (arg == "--stats") {
             cl.stats = true;
+        } else if (arg == "--msaa") {
+            const char* v = value();
+            if (!v || !ParseNumber(v, cl.msaa) ||
+                (cl.msaa != 0 && cl.msaa != 2 && cl.msaa != 4 && cl.msaa != 8 && cl.msaa != 16)) {
+                *error = "--msaa needs 0, 2, 4, 8 or 16 samples";
+                return std::nullopt;
+            }
         } else if (arg == "--size") {
             const char* v = value();
             const std::string_view text = v ? v : "";

@@ -29,6 +29,8 @@ struct CommandLine {
     double quitAfter = 0.0;
     /// Window: print frame time figures every few seconds.
     bool stats = false;
+    /// Window: samples per pixel for multisampling (0 turns it off).
+    int msaa = 4;
     int width = 1280;
     int height = 720;
 };

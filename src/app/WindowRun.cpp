@@ -39,30 +39,33 @@ std::filesystem::path UserDataFolder(const CommandLine& cl) {
     return folder;
 }
 
-/// Frame times split by kind, summarised every few seconds.
+/// Frame times, the whole frame (buffer swap included) and its parts,
+/// summarised every few seconds.
 class FrameStats {
 public:
-    void Add(double logic, double physics, double drawing) {
-        logic_.push_back(logic);
-        physics_.push_back(physics);
-        drawing_.push_back(drawing);
-    }
+    struct Frame {
+        double whole = 0, logic = 0, physics = 0, drawing = 0;
+    };
+    void Add(const Frame& f) { frames_.push_back(f); }
     void PrintIfDue(double now) {
         if (now < next_)
             return;
         next_ = now + 5.0;
-        if (logic_.empty())
+        if (frames_.empty())
             return;
-        std::printf("stats frames=%zu logic %s physics %s drawing %s\n", logic_.size(),
-                    Summary(logic_).c_str(), Summary(physics_).c_str(), Summary(drawing_).c_str());
+        std::printf("stats frames=%zu frame %s logic %s physics %s drawing %s\n", frames_.size(),
+                    Summary(&Frame::whole).c_str(), Summary(&Frame::logic).c_str(),
+                    Summary(&Frame::physics).c_str(), Summary(&Frame::drawing).c_str());
         std::fflush(stdout);
-        logic_.clear();
-        physics_.clear();
-        drawing_.clear();
+        frames_.clear();
     }
 
 private:
-    static std::string Summary(std::vector<double> v) {
+    std::string Summary(double Frame::*part) const {
+        std::vector<double> v;
+        v.reserve(frames_.size());
+        for (const Frame& f : frames_)
+            v.push_back(f.*part);
         std::sort(v.begin(), v.end());
         const double median = v[v.size() / 2];
         const double p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
@@ -70,7 +73,7 @@ private:
         std::snprintf(text, sizeof text, "median=%.2fms p99=%.2fms", median * 1e3, p99 * 1e3);
         return text;
     }
-    std::vector<double> logic_, physics_, drawing_;
+    std::vector<Frame> frames_;
     double next_ = 5.0;
 };
 
@@ -166,7 +169,7 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
     SdlWindow window;
     std::string error;
     const glm::ivec2 openSize = replay ? replay->screen : glm::ivec2{cl.width, cl.height};
-    if (!window.Open("Inkblade", openSize.x, openSize.y, &error)) {
+    if (!window.Open("Inkblade", openSize.x, openSize.y, cl.msaa, &error)) {
         std::fprintf(stderr, "inkblade: %s\n", error.c_str());
         return 1;
     }
@@ -322,15 +325,25 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
         }
         if (events.screenshot) {
             const auto file = data / ("screenshot-" + std::to_string(++screenshotCount) + ".png");
-            if (window.SaveScreenshot(file, &error))
+            if (window.SaveScreenshot(file, &error)) {
                 std::printf("screenshot %s\n", file.c_str());
-            else
+                std::fflush(stdout);
+            } else {
                 std::fprintf(stderr, "inkblade: %s\n", error.c_str());
+            }
         }
         window.Swap();
+        if (frame == 1) {
+            // What drives the window from outside waits for this line: from
+            // here on the window is on screen and takes input.
+            std::puts("ready");
+            std::fflush(stdout);
+        }
         if (cl.stats) {
-            stats.Add(frameSeconds - scene.lastPhysicsSeconds(), scene.lastPhysicsSeconds(),
-                      drawSeconds);
+            stats.Add({.whole = std::chrono::duration<double>(Clock::now() - start).count(),
+                       .logic = frameSeconds - scene.lastPhysicsSeconds(),
+                       .physics = scene.lastPhysicsSeconds(),
+                       .drawing = drawSeconds});
             stats.PrintIfDue(now);
         }
         if (cl.quitAfter > 0 && now >= cl.quitAfter)

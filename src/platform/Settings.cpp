@@ -3,8 +3,9 @@
 //
 //   Reading values     GetInt, GetString, HasKey
 //   Changing values    SetInt, SetString, DeleteKey, each followed by Save
-//   Loading            Load: stale temporaries, reading, odd values, moving a bad file aside
-//   Saving             Save, through WriteFileAtomically
+//   Loading            Load, FromText: stale temporaries, reading, odd values,
+//                      moving a bad file aside
+//   Saving             Save, ToText, through WriteFileAtomically
 #include "platform/Settings.h"
 
 #include <fcntl.h>
@@ -188,12 +189,10 @@ MovedAside MoveAside(const std::filesystem::path& file) {
     return result;
 }
 
-// Why the file cannot be used, or empty when `doc` holds its settings.
-std::string ProblemWith(const FileBytes& read, Json& doc) {
-    if (read.error)
-        return "cannot be read (" + ErrnoText(read.error) + ")";
+// Why the bytes are no settings, or empty when `doc` holds them.
+std::string ProblemWithText(const std::string& bytes, Json& doc) {
     try {
-        doc = Json::parse(read.bytes);
+        doc = Json::parse(bytes);
     } catch (const Json::parse_error& e) {
         return "is not valid JSON (" + Printable(WithoutExceptionTag(e.what())) + ")";
     } catch (const Json::exception& e) {
@@ -210,6 +209,13 @@ std::string ProblemWith(const FileBytes& read, Json& doc) {
         }
     }
     return {};
+}
+
+// Why the file cannot be used, or empty when `doc` holds its settings.
+std::string ProblemWith(const FileBytes& read, Json& doc) {
+    if (read.error)
+        return "cannot be read (" + ErrnoText(read.error) + ")";
+    return ProblemWithText(read.bytes, doc);
 }
 
 // Moves a bad file out of the way with a warning; false when it had to stay.
@@ -327,14 +333,17 @@ void SettingsStore::Load() {
             file_.clear();
         return;
     }
+    Take(doc, "settings file " + file_.string());
+}
+
+void SettingsStore::Take(const nlohmann::json& doc, const std::string& source) {
     for (const auto& [key, value] : doc.items()) {
         if (value.is_string()) {
             values_.emplace(key, value.get<std::string>());
         } else if (const auto number = AsInt(value)) {
             values_.emplace(key, *number);
         } else {
-            Warn("settings file " + file_.string() + ": key " + QuotedKey(key) + " holds " +
-                 KindOf(value) +
+            Warn(source + ": key " + QuotedKey(key) + " holds " + KindOf(value) +
                  ", which the game cannot read; it counts as absent and stays in the file "
                  "unchanged");
             values_.emplace(key, KeptJson{value.dump()});
@@ -342,9 +351,16 @@ void SettingsStore::Load() {
     }
 }
 
-void SettingsStore::Save() {
-    if (file_.empty())
-        return;
+SettingsStore SettingsStore::FromText(const std::string& text, std::string* problem) {
+    SettingsStore store;
+    Json doc;
+    *problem = ProblemWithText(text, doc);
+    if (problem->empty())
+        store.Take(doc, "settings");
+    return store;
+}
+
+std::string SettingsStore::ToText() const {
     Json doc = Json::object();
     for (const auto& [key, value] : values_) {
         if (const int* number = std::get_if<int>(&value)) {
@@ -357,7 +373,13 @@ void SettingsStore::Save() {
     }
     // A string that is not UTF-8 cannot go into JSON as it is; it is written
     // with replacement characters rather than not at all.
-    const std::string bytes = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+void SettingsStore::Save() {
+    if (file_.empty())
+        return;
+    const std::string bytes = ToText();
     const std::string error = WriteFileAtomically(file_, bytes);
     if (error.empty() || warnedWrite_)
         return;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,6 +31,13 @@ public:
     void SetString(std::string_view key, std::string value);
     void DeleteKey(std::string_view key);
 
+    /// A store in memory with what the text of a settings file holds. When the
+    /// text is no settings file, the store is empty and `problem` says why
+    /// (otherwise it is cleared).
+    static SettingsStore FromText(const std::string& text, std::string* problem);
+    /// The text that saving writes to the file for the values held now.
+    std::string ToText() const;
+
     /// The file, empty for a store in memory.
     const std::filesystem::path& file() const { return file_; }
 
@@ -41,6 +49,7 @@ private:
     };
     using Value = std::variant<int, std::string, KeptJson>;
     void Load();
+    void Take(const nlohmann::json& doc, const std::string& source);
     void Save();
 
     std::filesystem::path folder_;

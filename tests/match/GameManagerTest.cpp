@@ -169,9 +169,11 @@ TEST_F(GameManagerTest, SingletonsAreMadeWhenMissingAndFoundAnewAfterAReload) {
     UIManager& ui = UIManager::Instance();
     EnemyController& enemy = EnemyController::Instance();
     EXPECT_EQ(ui.gameObject().name(), "UIManager") << "the scene's own";
+    const ObjectId uiId = ui.gameObject().id(), enemyId = enemy.gameObject().id();
     Reload();
-    EXPECT_NE(&UIManager::Instance(), &ui);
-    EXPECT_NE(&EnemyController::Instance(), &enemy);
+    // Ids, not addresses: the allocator may well hand the freed blocks out again.
+    EXPECT_NE(UIManager::Instance().gameObject().id(), uiId);
+    EXPECT_NE(EnemyController::Instance().gameObject().id(), enemyId);
     EXPECT_EQ(UIManager::Instance().gameObject().scene(), scene.get());
 
     // A scene without a game manager gets one on a new object of that name.

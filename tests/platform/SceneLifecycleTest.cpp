@@ -195,13 +195,14 @@ TEST(SceneLifecycle, ReloadMakesNewObjectsWhileStaticsSurvive) {
     static int survivor = 0;  // a static of the game
     survivor = 42;
     Ref<Probe> firstRef = &first;
+    const ObjectId firstId = first.gameObject().id();
 
     scene->LoadScene(0);
     scene->Frame(kFrame);
     EXPECT_FALSE(firstRef) << "the old scene's objects are gone";
     EXPECT_EQ(scene->loadCount(), 2);
     Probe& second = SceneSingleton<Probe>::Get("Probe");
-    EXPECT_NE(&second, &first);
+    EXPECT_NE(second.gameObject().id(), firstId) << "a new object, not the old one";
     EXPECT_EQ(second.label, "loaded") << "loaded anew from the file";
     EXPECT_EQ(survivor, 42);
     EXPECT_GT(scene->clock().time(), 0.0f) << "the clock carries over";

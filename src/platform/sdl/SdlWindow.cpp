@@ -12,7 +12,13 @@
 
 namespace ink {
 
-bool SdlWindow::Open(const char* title, int width, int height, std::string* error) {
+SdlWindow::SdlWindow() = default;
+
+SdlWindow::~SdlWindow() {
+    Close();
+}
+
+bool SdlWindow::Open(const char* title, int width, int height, int samples, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = std::string("cannot start the display: ") + SDL_GetError();
         return false;
@@ -25,11 +31,11 @@ bool SdlWindow::Open(const char* title, int width, int height, std::string* erro
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) {
+    if (!window_ && samples > 0) {
         // Some drivers refuse multisampling: try again without it.
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
@@ -77,68 +83,95 @@ glm::vec2 SdlWindow::ToScreen(float x, float y) const {
 }
 
 SdlWindow::Events SdlWindow::Pump(Input& input) {
+    std::vector<SDL_Event> queue;
+    queue.swap(waiting_);
+    for (SDL_Event e; SDL_PollEvent(&e);)
+        queue.push_back(e);
     Events events;
-    SDL_Event e;
-    const glm::ivec2 size = drawableSize();
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                events.quit = true;
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE)
-                    events.quit = true;
-                if (e.key.keysym.sym == SDLK_F12)
-                    events.screenshot = true;
-                if (e.key.keysym.sym == SDLK_BACKSPACE)
-                    ++events.backspaces;
-                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                    events.enter = true;
-                break;
-            case SDL_TEXTINPUT:
-                events.typed += e.text.text;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    input.Press(
-                        ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                    input.Move(
-                        ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                    input.Release();
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    input.Move(
-                        ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-                break;
-            // Fingers come normalised to the window; the first one down is the pointer.
-            case SDL_FINGERDOWN:
-                if (finger_ < 0) {
-                    finger_ = static_cast<long long>(e.tfinger.fingerId);
-                    input.Press({e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y});
-                }
-                break;
-            case SDL_FINGERMOTION:
-                if (static_cast<long long>(e.tfinger.fingerId) == finger_)
-                    input.Move({e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y});
-                break;
-            case SDL_FINGERUP:
-                if (static_cast<long long>(e.tfinger.fingerId) == finger_) {
-                    input.Move({e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y});
-                    input.Release();
-                    finger_ = -1;
-                }
-                break;
-            default:
-                break;
-        }
+    bool moved = false;
+    std::size_t taken = 0;
+    while (taken < queue.size()) {
+        const Fed fed = Handle(queue[taken], input, events, moved);
+        if (fed == Fed::NotYet)
+            break;
+        ++taken;
+        if (fed == Fed::Edge)
+            break;
     }
+    waiting_.assign(queue.begin() + static_cast<std::ptrdiff_t>(taken), queue.end());
+    const glm::ivec2 size = drawableSize();
     input.SetScreenSize(size.x, size.y);
     return events;
+}
+
+SdlWindow::Fed SdlWindow::Handle(const SDL_Event& e, Input& input, Events& events, bool& moved) {
+    const glm::ivec2 size = drawableSize();
+    auto finger = [&] { return glm::vec2{e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y}; };
+    auto mouse = [&](int x, int y) {
+        return ToScreen(static_cast<float>(x), static_cast<float>(y));
+    };
+    switch (e.type) {
+        case SDL_QUIT:
+            events.quit = true;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_ESCAPE)
+                events.quit = true;
+            if (e.key.keysym.sym == SDLK_F12)
+                events.screenshot = true;
+            if (e.key.keysym.sym == SDLK_BACKSPACE)
+                ++events.backspaces;
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                events.enter = true;
+            break;
+        case SDL_TEXTINPUT:
+            events.typed += e.text.text;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                break;
+            input.Press(mouse(e.button.x, e.button.y));
+            return Fed::Edge;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                break;
+            if (moved)
+                return Fed::NotYet;
+            input.Move(mouse(e.button.x, e.button.y));
+            input.Release();
+            return Fed::Edge;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID)
+                break;
+            input.Move(mouse(e.motion.x, e.motion.y));
+            moved = true;
+            break;
+        // Fingers come normalised to the window; the first one down is the pointer.
+        case SDL_FINGERDOWN:
+            if (finger_ >= 0)
+                break;
+            finger_ = static_cast<long long>(e.tfinger.fingerId);
+            input.Press(finger());
+            return Fed::Edge;
+        case SDL_FINGERMOTION:
+            if (static_cast<long long>(e.tfinger.fingerId) != finger_)
+                break;
+            input.Move(finger());
+            moved = true;
+            break;
+        case SDL_FINGERUP:
+            if (static_cast<long long>(e.tfinger.fingerId) != finger_)
+                break;
+            if (moved)
+                return Fed::NotYet;
+            input.Move(finger());
+            input.Release();
+            finger_ = -1;
+            return Fed::Edge;
+        default:
+            break;
+    }
+    return Fed::Yes;
 }
 
 void SdlWindow::Swap() {

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <glm/vec2.hpp>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace ink {
 
@@ -26,11 +28,23 @@ public:
         bool enter = false;
     };
 
-    bool Open(const char* title, int width, int height, std::string* error);
+    /// Opens the window with `samples` per pixel of multisampling (0 for
+    /// none; a driver that refuses it gets a window without).
+    bool Open(const char* title, int width, int height, int samples, std::string* error);
     void Close();
-    ~SdlWindow() { Close(); }
+    SdlWindow();
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
     /// Feeds the pointer (pixels from the bottom-left of the drawable area)
-    /// and the screen size into `input`.
+    /// and the screen size into `input`, and says what else happened.
+    ///
+    /// However slow the frames, each one takes the window's events up to and
+    /// including its first press or release of the pointer; the rest wait, in
+    /// order, for the next Pump. A release also waits when the pointer moved
+    /// in this frame, so that a frame with the button held sees where it
+    /// went. A stroke or a tap quicker than a frame thus still reaches the
+    /// game as a press, the held pointer where it moved, and a release.
     Events Pump(Input& input);
     void Swap();
     glm::ivec2 drawableSize() const;
@@ -39,8 +53,12 @@ public:
     bool SaveScreenshot(const std::filesystem::path& file, std::string* error) const;
 
 private:
+    /// What one event did: fed, fed as the frame's pointer edge, or waits.
+    enum class Fed { Yes, Edge, NotYet };
+    Fed Handle(const SDL_Event& e, Input& input, Events& events, bool& moved);
     glm::vec2 ToScreen(float x, float y) const;
     SDL_Window* window_ = nullptr;
+    std::vector<SDL_Event> waiting_;  // events held back for the next Pump
     void* context_ = nullptr;
     long long finger_ = -1;  // the finger that is the pointer, or -1
 };

@@ -1,0 +1,72 @@
+// A match played with the mouse in a real window is recorded, and its replay
+// plays back to the same end headless and in the window.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/Replay.h"
+#include "support/Files.h"
+#include "support/RunBinary.h"
+#include "support/TempDir.h"
+#include "support/Window.h"
+
+namespace ink::test {
+namespace {
+
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::SizeIs;
+
+TEST(WindowReplay, AMatchPlayedWithTheMousePlaysBackHeadlessAndInTheWindow) {
+    if (!HaveDisplay() || !HaveMouse())
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempDir dir;
+    const auto data = dir.path() / "data";
+    dir.Write("data/settings.json", R"({"Level": 1})");
+    // Real mouse input at the window's own frame times: nothing is on a fixed
+    // pace, so the match only comes out the same if every time step went in.
+    // The drag is held until the game reports the end of the match.
+    const std::string steps =
+        "wait_for '^ready' && focus || return 1\n"
+        "xdotool mousemove 462 360 mousedown 1\n"
+        "for x in 520 580 640 700 760 820 880 940 985; do xdotool mousemove $x 360; done\n"
+        "xdotool mouseup 1 key F12\n"
+        "wait_for 'screenshot-1.png' || return 1\n"
+        "xdotool mousemove 640 570 click 1\n"
+        "xdotool mousemove 600 200 mousedown 1 mousemove 900 200\n"
+        "wait_for '^match ' || return 1\n"
+        "xdotool mouseup 1 key Escape";
+    const auto script = dir.Write(
+        "play.sh", DriveWindow(WindowGame("--data-dir " + data.string() + " --quit-after 120"),
+                               dir.path() / "out.txt", steps));
+    const RunResult played = RunCommand(Xvfb("sh " + script.string()));
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    const auto matches = LinesStartingWith(played.output, "match ");
+    ASSERT_THAT(matches, Not(IsEmpty())) << "the mouse ended the match: " << played.output;
+
+    const auto replays = FilesStartingWith(data / "replays", "replay-");
+    ASSERT_THAT(replays, SizeIs(1));
+    std::string error;
+    const auto replay = Replay::Load(replays[0], &error);
+    ASSERT_TRUE(replay) << error;
+    bool uneven = false;
+    for (const ReplayFrame& f : replay->frames)
+        uneven |= f.dt != replay->frames[0].dt;
+    EXPECT_TRUE(uneven) << "the window's frame times were recorded as they came";
+
+    const RunResult headless = RunGame("--headless --replay " + replays[0].string());
+    ASSERT_EQ(headless.exitCode, 0) << headless.output;
+    EXPECT_THAT(LinesStartingWith(headless.output, "match "), ElementsAreArray(matches));
+
+    const RunResult window = RunCommand(Xvfb(WindowGame("--replay " + replays[0].string())));
+    ASSERT_EQ(window.exitCode, 0) << window.output;
+    EXPECT_THAT(LinesStartingWith(window.output, "match "), ElementsAreArray(matches));
+    EXPECT_THAT(FilesStartingWith(data / "replays", "replay-"), SizeIs(1))
+        << "a replay records nothing";
+}
+
+}  // namespace
+}  // namespace ink::test
