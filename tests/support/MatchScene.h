@@ -1,5 +1,5 @@
 // A fixture that runs the real test scene of assets/ on real services: a
-// settings store and analytics in a temporary folder, recording haptics.
+// settings store and analytics in a temporary folder, recording haptics and audio.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include "app/GameTypes.h"
 #include "platform/Analytics.h"
+#include "platform/Audio.h"
 #include "platform/Haptics.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
@@ -24,10 +25,11 @@ protected:
         scene.reset();
         store = std::make_unique<SettingsStore>(data.path());
         analytics = std::make_unique<Analytics>(data.path() / "analytics.jsonl");
-        scene = std::make_unique<Scene>(
-            SceneSetup{INKBLADE_ASSETS, &GameTypes(), seed, {store.get(), analytics.get(), &haptics}});
+        scene = std::make_unique<Scene>(SceneSetup{
+            INKBLADE_ASSETS, &GameTypes(), seed, {store.get(), analytics.get(), &haptics, &audio}});
         std::string error;
-        ASSERT_TRUE(scene->LoadFile(std::filesystem::path(INKBLADE_ASSETS) / sceneFile, &error)) << error;
+        ASSERT_TRUE(scene->LoadFile(std::filesystem::path(INKBLADE_ASSETS) / sceneFile, &error))
+            << error;
     }
     /// Loads the scene anew at the end of a frame, as the result buttons do.
     void Reload() {
@@ -35,11 +37,13 @@ protected:
         scene->Frame(kFrame);
     }
     void Run(int frames) {
-        for (int i = 0; i < frames; ++i) scene->Frame(kFrame);
+        for (int i = 0; i < frames; ++i)
+            scene->Frame(kFrame);
     }
 
     TempDir data;
     RecordingHaptics haptics;
+    RecordingAudio audio;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<Analytics> analytics;
     std::unique_ptr<Scene> scene;
