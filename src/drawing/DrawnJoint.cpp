@@ -5,6 +5,7 @@
 #include "fighters/PlayerController.h"
 #include "match/GameManager.h"
 #include "match/VibrationManager.h"
+#include "platform/Audio.h"
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
 #include "platform/Ragdoll.h"
@@ -136,6 +137,8 @@ void DrawnJoint::Kill() {
                 particles->startColor = rend->color;
             particles->Play();
         }
+        if (auto* sound = clone.GetComponent<AudioSource>())
+            sound->Play();
         scene().Destroy(clone, 0.5f);
     }
     gameObject().SetActive(false);

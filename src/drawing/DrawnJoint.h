@@ -28,6 +28,7 @@ public:
     bool connectedToBase = false;
     bool canDealDamage = true;
     std::vector<Ref<Attachment>> attachments;
+    /// Break effect: its particles take the joint's colour; a sound on it plays with the break.
     Ref<GameObject> pfxDestroy;
     /// The visited mark of the connection check.
     bool connectionTested = false;

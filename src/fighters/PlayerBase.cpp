@@ -4,6 +4,7 @@
 
 #include "match/GameManager.h"
 #include "match/VibrationManager.h"
+#include "platform/Audio.h"
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
@@ -31,6 +32,7 @@ void PlayerBase::DescribeFields(FieldTable<Component>& t) {
         .Add("ground", &PlayerBase::ground)
         .Add("groundCheckInterval", &PlayerBase::groundCheckInterval)
         .Add("pfxHit", &PlayerBase::pfxHit)
+        .Add("hitSoundHalfDamage", &PlayerBase::hitSoundHalfDamage)
         .Add("swordPosition", &PlayerBase::swordPosition);
     t.Check<PlayerBase>([](const PlayerBase& p, LoadContext& ctx) {
         if (!p.gameObject().GetComponent<Rigidbody2D>())
@@ -41,6 +43,8 @@ void PlayerBase::DescribeFields(FieldTable<Component>& t) {
             ctx.Fail("field \"swordPosition\": the point where the sword is held");
         if (!(p.maxVelocity > 0.0f))
             ctx.Fail("field \"maxVelocity\": must be above 0");
+        if (!(p.hitSoundHalfDamage > 0.0f))
+            ctx.Fail("field \"hitSoundHalfDamage\": must be above 0");
     });
 }
 
@@ -125,6 +129,8 @@ void PlayerBase::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bo
             scene().Instantiate(*effect, limb->gameObject().position(), glm::quat(1, 0, 0, 0));
         if (auto* particles = clone.GetComponent<ParticleSystem>())
             particles->Play();
+        if (auto* sound = clone.GetComponent<AudioSource>(); sound && damage > 0)
+            sound->Play(HitLoudness(damage));
         scene().Destroy(clone, 0.5f);
     }
     VibrationManager::Vibrate(HapticType::HeavyImpact, true);
@@ -141,6 +147,13 @@ void PlayerBase::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bo
             puppet->state = PuppetState::Dead;
         GameManager::Instance().GameOver(!isPlayer);
     }
+}
+
+float PlayerBase::HitLoudness(int damage) const {
+    // Grows with the damage but never past the clip's own volume, so the
+    // spikes' heavy hits stand out without the sword's light ones going unheard.
+    const auto d = static_cast<float>(damage);
+    return d / (d + hitSoundHalfDamage);
 }
 
 Routine PlayerBase::GroundCheck() {

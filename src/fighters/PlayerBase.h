@@ -28,7 +28,10 @@ public:
     float damageForce = 340.0f;
     LayerMask ground;
     float groundCheckInterval = 0.2f;
+    /// Hit effect; a sound on it plays with each accepted hit, louder for more damage.
     Ref<GameObject> pfxHit;
+    /// The damage at which a hit's sound plays at half its clip's volume.
+    float hitSoundHalfDamage = 5.0f;
     Ref<GameObject> swordPosition;
 
     /// Takes `damage` on a registered limb from an object at `position`;
@@ -83,6 +86,8 @@ protected:
 
 private:
     void Lose();
+    /// The hit sound's share of its clip's volume for a hit of `damage` (above 0).
+    float HitLoudness(int damage) const;
 };
 
 }  // namespace ink

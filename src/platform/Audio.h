@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Types.h"
@@ -12,16 +13,37 @@ namespace ink {
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
-    /// Plays the WAV file `clip` (a path under the asset folder) at `volume`.
-    virtual void Play(const std::string& clip, float volume) = 0;
+    /// Plays the WAV file `clip` (a path under the asset folder) at `volume`, at a
+    /// playback rate the device picks in [1 - `pitchSpread`, 1 + `pitchSpread`]. The
+    /// device draws that rate from its own generator, never from the scene's random
+    /// source, so sound cannot change how a seeded match plays.
+    virtual void Play(const std::string& clip, float volume, float pitchSpread) = 0;
+};
+
+/// Remembers every call, for tests.
+class RecordingAudio : public AudioDevice {
+public:
+    struct Call {
+        std::string clip;
+        float volume;
+        float pitchSpread;
+    };
+    void Play(const std::string& clip, float volume, float pitchSpread) override {
+        calls.push_back({clip, volume, pitchSpread});
+    }
+    std::vector<Call> calls;
 };
 
 class AudioSource : public Component {
 public:
     std::string clip;  ///< a WAV file under assets/
     float volume = 1.0f;
+    /// How far each play's pitch may stray either way, as a fraction of the clip's own
+    /// (0.05: between 0.95 and 1.05 times); at most 0.5.
+    float pitchSpread = 0.0f;
 
-    void Play();
+    /// Plays the clip at `volume` times `volumeScale`.
+    void Play(float volumeScale = 1.0f);
     /// How often Play was called, for tests and headless runs.
     int playCount() const { return plays_; }
 

@@ -25,7 +25,7 @@ constexpr float kMaxFrameTime = 1.0f / 3.0f;  // a long stall does not run a bur
 
 class Silence : public AudioDevice {
 public:
-    void Play(const std::string&, float) override {}
+    void Play(const std::string&, float, float) override {}
 };
 }  // namespace
 

@@ -88,6 +88,7 @@ TEST_F(CannonballTest, MadeToHitTheEnemysWeaponItBreaksUpToItsMaxAndBouncesOffTh
         Cannonball& ball = Ball(tip + out * 0.3f, true, "PlayerAttachment");  // on the tip alone
         ball.dealsDamageToTheEnemyWeapon = breaks;
         haptics.calls.clear();
+        audio.calls.clear();
         Step();
         Step();  // the bounce acts in the step after the hit
         EXPECT_EQ(Broken(blade), breaks ? 1 : 0);
@@ -112,6 +113,7 @@ TEST_F(CannonballTest, MadeToHitTheEnemysWeaponItBreaksUpToItsMaxAndBouncesOffTh
         Run(1);
         EXPECT_EQ(Broken(blade), breaks ? 3 : 0) << "no more than its max";
         EXPECT_EQ(Haptics(HapticType::HeavyImpact), breaks ? 3 : 0) << "one per broken joint";
+        EXPECT_EQ(Sounds("sounds/break.wav"), breaks ? 3 : 0) << "one per broken joint";
     }
 }
 

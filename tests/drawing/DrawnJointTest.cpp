@@ -42,6 +42,14 @@ TEST_F(DrawnJointTest, BreakingPlaysTheEffectWhereItWasInItsColourForHalfASecond
     EXPECT_FALSE(effectObject) << "gone half a second after the break";
 }
 
+TEST_F(DrawnJointTest, BreakingPlaysTheBreakSoundOnceWithAPitchSpread) {
+    PlaceJoint(kAir, 0.2f).Kill();
+    ASSERT_EQ(audio.calls.size(), 1u);
+    EXPECT_EQ(audio.calls[0].clip, "sounds/break.wav");
+    EXPECT_GT(audio.calls[0].volume, 0.0f);
+    EXPECT_GT(audio.calls[0].pitchSpread, 0.0f);
+}
+
 TEST_F(DrawnJointTest, BreakingTakesAwayTheWeldsThatHeldOnToIt) {
     DrawStroke(*scene, kAir, kAir + glm::vec3(0.65f, 0, 0), 3);
     ASSERT_EQ(draw().joints.size(), 4u);

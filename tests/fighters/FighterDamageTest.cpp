@@ -143,6 +143,42 @@ TEST_F(FighterDamageTest, EachLimbWaitsOutItsOwnIntervalAfterItsLastAcceptedHit)
     }
 }
 
+TEST_F(FighterDamageTest, AnAcceptedHitSoundsLouderForMoreDamageAndAnIgnoredOneIsSilent) {
+    struct Row {
+        int limb;
+        int damage;
+        bool sounds;
+    };
+    // All at one moment, so a second hit on a limb falls in its interval.
+    const Row rows[] = {
+        {1, 1, true},  {2, 4, true},  {3, 5, true},
+        {4, 25, true}, {5, 60, true}, {1, 60, false},  // within the limb's interval
+        {6, 0, false},                                 // accepted, but nothing to hear
+    };
+    for (bool side : {true, false}) {
+        SCOPED_TRACE(side ? "player" : "enemy");
+        if (!side)
+            SetUp();
+        TickUntil(1.0f);
+        float last = 0.0f;
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << "limb " << r.limb << " damage " << r.damage);
+            const std::size_t before = audio.calls.size();
+            Hit(side, limb(side, r.limb), r.damage);
+            ASSERT_EQ(audio.calls.size(), before + (r.sounds ? 1 : 0));
+            if (!r.sounds)
+                continue;
+            const RecordingAudio::Call& c = audio.calls.back();
+            EXPECT_EQ(c.clip, "sounds/hit.wav");
+            EXPECT_GT(c.volume, last) << "louder than the lighter hit before";
+            EXPECT_LT(c.volume, 1.0f);
+            EXPECT_GT(c.pitchSpread, 0.0f);
+            last = c.volume;
+        }
+        EXPECT_EQ(fighter(side).currentHealthValue(), 5) << "no hit ended the match";
+    }
+}
+
 TEST_F(FighterDamageTest, KnockBackPushesAwayFromTheOpponentOncePerInterval) {
     struct Row {
         float time;

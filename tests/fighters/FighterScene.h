@@ -43,6 +43,7 @@ protected:
     void SetUp() override {
         VibrationManager::Reset();
         haptics.calls.clear();
+        audio.calls.clear();
         LoadGame();
     }
     void LoadGame(std::uint64_t seed = 1) { Load("scene.json", seed); }

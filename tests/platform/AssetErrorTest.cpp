@@ -70,6 +70,9 @@ const BrokenAsset kBroken[] = {
     {"unknown enum value",
      R"({"objects": [{"name": "A", "components": [{"type": "CapsuleCollider2D", "direction": "Up"}]}]})",
      nullptr, "field \"direction\": expected one of Vertical, Horizontal"},
+    {"pitch spread past half the clip's pitch",
+     R"({"objects": [{"name": "A", "components": [{"type": "AudioSource", "pitchSpread": 0.6}]}]})",
+     nullptr, "component AudioSource: field \"pitchSpread\": must lie in [0, 0.5]"},
 };
 
 TEST(AssetErrors, EachBrokenFileGivesItsMessage) {

@@ -43,6 +43,7 @@ protected:
         Load("scene.json");
         Run(2);
         haptics.calls.clear();
+        audio.calls.clear();
     }
 
     DrawManager& draw() { return DrawManager::Instance(); }
@@ -116,6 +117,10 @@ protected:
     int Haptics(HapticType type) const {
         return static_cast<int>(std::count_if(haptics.calls.begin(), haptics.calls.end(),
                                               [type](const auto& c) { return c.type == type; }));
+    }
+    int Sounds(const std::string& clip) const {
+        return static_cast<int>(std::count_if(audio.calls.begin(), audio.calls.end(),
+                                              [&](const auto& c) { return c.clip == clip; }));
     }
 };
 

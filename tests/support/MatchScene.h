@@ -1,5 +1,5 @@
 // A fixture that runs the real test scene of assets/ on real services: a
-// settings store and analytics in a temporary folder, recording haptics.
+// settings store and analytics in a temporary folder, recording haptics and audio.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include "app/GameTypes.h"
 #include "platform/Analytics.h"
+#include "platform/Audio.h"
 #include "platform/Haptics.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
@@ -25,7 +26,7 @@ protected:
         store = std::make_unique<SettingsStore>(data.path());
         analytics = std::make_unique<Analytics>(data.path() / "analytics.jsonl");
         scene = std::make_unique<Scene>(SceneSetup{
-            INKBLADE_ASSETS, &GameTypes(), seed, {store.get(), analytics.get(), &haptics}});
+            INKBLADE_ASSETS, &GameTypes(), seed, {store.get(), analytics.get(), &haptics, &audio}});
         std::string error;
         ASSERT_TRUE(scene->LoadFile(std::filesystem::path(INKBLADE_ASSETS) / sceneFile, &error))
             << error;
@@ -42,6 +43,7 @@ protected:
 
     TempDir data;
     RecordingHaptics haptics;
+    RecordingAudio audio;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<Analytics> analytics;
     std::unique_ptr<Scene> scene;

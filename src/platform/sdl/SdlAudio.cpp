@@ -8,7 +8,10 @@
 
 namespace ink {
 
-SdlAudio::SdlAudio(std::filesystem::path assetRoot) : root_(std::move(assetRoot)) {
+// The mixer draws its pitches from a generator of its own, seeded by the system,
+// so a window's sound never touches the scene's seeded random source.
+SdlAudio::SdlAudio(std::filesystem::path assetRoot)
+    : root_(std::move(assetRoot)), mixer_(kMaxVoices, std::random_device{}()) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "inkblade: no sound: %s\n", SDL_GetError());
         return;
@@ -62,31 +65,21 @@ const std::vector<float>* SdlAudio::Load(const std::string& clip) {
     return (clips_[clip] = std::move(samples)).get();
 }
 
-void SdlAudio::Play(const std::string& clip, float volume) {
+void SdlAudio::Play(const std::string& clip, float volume, float pitchSpread) {
     if (!device_)
         return;
     const std::vector<float>* samples = Load(clip);
     if (samples->empty())
         return;
     std::lock_guard lock(mutex_);
-    voices_.push_back({samples, 0, volume});
+    mixer_.Start(*samples, volume, pitchSpread);
 }
 
 void SdlAudio::Callback(void* self, unsigned char* stream, int length) {
     auto& audio = *static_cast<SdlAudio*>(self);
-    auto* out = reinterpret_cast<float*>(stream);
-    const std::size_t n = static_cast<std::size_t>(length) / sizeof(float);
-    std::fill(out, out + n, 0.0f);
     std::lock_guard lock(audio.mutex_);
-    for (Voice& v : audio.voices_) {
-        const std::size_t take = std::min(n, v.samples->size() - v.at);
-        for (std::size_t i = 0; i < take; ++i)
-            out[i] += (*v.samples)[v.at + i] * v.volume;
-        v.at += take;
-    }
-    std::erase_if(audio.voices_, [](const Voice& v) { return v.at >= v.samples->size(); });
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    audio.mixer_.Mix(reinterpret_cast<float*>(stream),
+                     static_cast<std::size_t>(length) / sizeof(float));
 }
 
 }  // namespace ink

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/sdl/VoiceMixer.h"
 
 namespace ink {
 
@@ -18,14 +19,12 @@ public:
     ~SdlAudio() override;
     /// False (with a warning, once) when there is no sound device: play is then silent.
     bool ready() const { return device_ != 0; }
-    void Play(const std::string& clip, float volume) override;
+    void Play(const std::string& clip, float volume, float pitchSpread) override;
+
+    /// Sounds at once: a flurry of hits drops the quietest rather than clipping.
+    static constexpr std::size_t kMaxVoices = 4;
 
 private:
-    struct Voice {
-        const std::vector<float>* samples;
-        std::size_t at;
-        float volume;
-    };
     static void Callback(void* self, unsigned char* stream, int length);
     const std::vector<float>* Load(const std::string& clip);
 
@@ -34,7 +33,7 @@ private:
     int rate_ = 44100;
     std::mutex mutex_;  // the mixer runs on SDL's audio thread
     std::map<std::string, std::unique_ptr<std::vector<float>>> clips_;
-    std::vector<Voice> voices_;
+    VoiceMixer mixer_;
 };
 
 }  // namespace ink
