@@ -22,7 +22,8 @@ const char* Usage() {
            "                [--size WIDTHxHEIGHT] [--msaa N] [--replay FILE] [--record FILE]\n"
            "  --headless       run without a window at 60 frames per second of game time\n"
            "  --scene FILE     load this scene file instead of assets/scene.json\n"
-           "  --seed N         seed of the random source (default 1)\n"
+           "  --seed N         seed of the random source (headless: 1 by default;\n"
+           "                   the window draws one at launch)\n"
            "  --frames N       frames to run headless (default 600, 10 s)\n"
            "  --script FILE    scripted pointer input (JSON list of timed events)\n"
            "  --data-dir DIR   folder for settings and progress\n"
@@ -73,10 +74,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
                                    : cl.assets) = v;
         } else if (arg == "--seed") {
             const char* v = value();
-            if (!v || !ParseNumber(v, cl.seed)) {
+            std::uint64_t seed = 0;
+            if (!v || !ParseNumber(v, seed)) {
                 *error = "--seed needs a whole number";
                 return std::nullopt;
             }
+            cl.seed = seed;
         } else if (arg == "--trace") {
             const char* v = value();
             if (!v || !ParseNumber(v, cl.trace) || cl.trace <= 0) {

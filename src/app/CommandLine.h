@@ -18,7 +18,10 @@ struct CommandLine {
     std::filesystem::path dataDir;  ///< where settings and progress live
     std::filesystem::path replay;   ///< a replay to play back instead of live input
     std::filesystem::path record;   ///< where to record the session's replay
-    std::uint64_t seed = 1;
+    /// The random source's seed. Headless runs take 1 when none is given;
+    /// the window draws one at launch, so each session meets its own
+    /// opponents and choices (its replay keeps the seed).
+    std::optional<std::uint64_t> seed;
     long frames = 600;
     /// Print the fighters' state every this many seconds of game time (0: never).
     double trace = 0.0;

@@ -98,7 +98,7 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
     RecordingHaptics haptics;
     Services services{&settings, &analytics, &haptics, nullptr};
 
-    const std::uint64_t seed = replay ? replay->seed : cl.seed;
+    const std::uint64_t seed = replay ? replay->seed : cl.seed.value_or(1);
     const std::filesystem::path sceneFile =
         replay && !replay->scene.empty() ? replay->scene : cl.scene;
     Scene scene(SceneSetup{cl.assets, &types, seed, services});

@@ -1,12 +1,14 @@
 #include "app/WindowRun.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,17 @@ std::filesystem::path UserDataFolder(const CommandLine& cl) {
     std::filesystem::path folder = pref ? pref : ".";
     SDL_free(pref);
     return folder;
+}
+
+/// A seed of its own for each launch: the clock and the process mixed.
+std::uint64_t LaunchSeed() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    std::seed_seq mix{static_cast<std::uint32_t>(now), static_cast<std::uint32_t>(now >> 32),
+                      static_cast<std::uint32_t>(getpid()),
+                      static_cast<std::uint32_t>(std::random_device{}())};
+    std::uint32_t words[2];
+    mix.generate(words, words + 2);
+    return (std::uint64_t{words[0]} << 32) | words[1];
 }
 
 /// Frame times, the whole frame (buffer swap included) and its parts,
@@ -188,7 +201,7 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
     Analytics analytics(replay ? std::filesystem::path() : data / "analytics.jsonl");
     std::unique_ptr<HapticDevice> haptics = MakeControllerHaptics();
     SdlAudio audio(cl.assets);
-    const std::uint64_t seed = replay ? replay->seed : cl.seed;
+    const std::uint64_t seed = replay ? replay->seed : cl.seed.value_or(LaunchSeed());
     const std::filesystem::path sceneFile =
         replay && !replay->scene.empty() ? replay->scene : cl.scene;
     Scene scene(

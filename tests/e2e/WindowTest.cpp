@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Replay.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 #include "support/Window.h"
@@ -84,6 +85,25 @@ TEST(WindowGame, AMatchPlayedWithTheMouse) {
     EXPECT_GT(duel.Count(0, 0, 1280, 720, PlayerBlue), 500);
     EXPECT_GT(duel.Count(0, 0, 1280, 720, EnemyRed), 200) << "both fighters in the duel view";
     KeepIfFailed({data / "screenshot-1.png", data / "screenshot-2.png"});
+}
+
+TEST(WindowGame, EachLaunchDrawsItsOwnSeedAndKeepsItInTheReplay) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir dir;
+    auto seedOf = [&](const std::string& name, const std::string& args) -> std::uint64_t {
+        const auto file = dir.path() / name;
+        const RunResult run =
+            RunCommand(Xvfb(WindowGame("--data-dir " + (dir.path() / "data").string() +
+                                       " --quit-after 0.1 --record " + file.string() + args)));
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        std::string error;
+        const auto replay = Replay::Load(file, &error);
+        EXPECT_TRUE(replay) << error;
+        return replay ? replay->seed : 0;
+    };
+    EXPECT_NE(seedOf("first.json", ""), seedOf("second.json", ""));
+    EXPECT_EQ(seedOf("fixed.json", " --seed 7"), 7u);
 }
 
 }  // namespace
