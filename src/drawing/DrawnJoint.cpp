@@ -1,5 +1,9 @@
 #include "drawing/DrawnJoint.h"
 
+#include <algorithm>
+#include <iterator>
+#include <unordered_set>
+
 #include "attachments/Attachment.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
@@ -95,12 +99,8 @@ void DrawnJoint::StartGame() {
 }
 
 bool DrawnJoint::CheckConnection(DrawnJoint* destroy) {
-    if (destroy && Ref<DrawnJoint>(destroy)) {
-        auto it = std::find_if(connections.begin(), connections.end(),
-                               [&](const Ref<DrawnJoint>& c) { return c.raw() == destroy; });
-        if (it != connections.end())
-            connections.erase(it);
-    }
+    if (destroy && Ref<DrawnJoint>(destroy))
+        DropConnection(*destroy);
     connectionTested = true;
     if (connectedToBase)
         return true;
@@ -113,14 +113,27 @@ bool DrawnJoint::CheckConnection(DrawnJoint* destroy) {
         if (neighbour->CheckConnection(nullptr))
             return true;
     }
+    Detach();
+    return false;
+}
+
+void DrawnJoint::DropConnection(const DrawnJoint& gone) {
+    auto it = std::find_if(connections.begin(), connections.end(),
+                           [&](const Ref<DrawnJoint>& c) { return c.raw() == &gone; });
+    if (it != connections.end())
+        connections.erase(it);
+}
+
+void DrawnJoint::Detach() {
     if (rBody)
         rBody->SetGravityScale(static_cast<float>(detachGravityScale));
     NotifyAttachments();
     canDealDamage = false;
-    return false;
+    detached = true;
 }
 
 void DrawnJoint::Kill() {
+    broken = true;
     for (std::size_t i = 0; i < joints.size(); ++i) {
         if (FixedJoint2D* weld = joints[i].get()) {
             weld->SetEnabled(false);
@@ -147,11 +160,47 @@ void DrawnJoint::Kill() {
 }
 
 void DrawnJoint::NotifyNeighbors() {
-    startCheck().Fire();
-    connectionTested = true;
-    for (std::size_t i = 0; i < connections.size(); ++i)
-        if (DrawnJoint* neighbour = connections[i].get())
-            neighbour->CheckConnection(this);
+    // Which joints a break cuts off must not hang on the order the welds were
+    // listed in: whatever holds and is welded to a neighbour, less what a route
+    // still ties to the base, detaches, oldest first, so that attachments are
+    // released in a fixed order too.
+    std::vector<DrawnJoint*> neighbours;
+    for (const Ref<DrawnJoint>& c : connections) {
+        if (DrawnJoint* neighbour = c.get()) {
+            neighbour->DropConnection(*this);
+            neighbours.push_back(neighbour);
+        }
+    }
+    const std::vector<DrawnJoint*> network = HeldNetwork(neighbours);
+    std::vector<DrawnJoint*> onBase;
+    std::copy_if(network.begin(), network.end(), std::back_inserter(onBase),
+                 [](const DrawnJoint* j) { return j->connectedToBase; });
+    const std::vector<DrawnJoint*> held = HeldNetwork(onBase);
+    const std::unordered_set<const DrawnJoint*> stays(held.begin(), held.end());
+
+    std::vector<DrawnJoint*> cutOff;
+    std::copy_if(network.begin(), network.end(), std::back_inserter(cutOff),
+                 [&](const DrawnJoint* j) { return !stays.contains(j); });
+    std::sort(cutOff.begin(), cutOff.end(), [](const DrawnJoint* a, const DrawnJoint* b) {
+        return a->gameObject().sceneIndex() < b->gameObject().sceneIndex();
+    });
+    for (DrawnJoint* j : cutOff)
+        j->Detach();
+}
+
+std::vector<DrawnJoint*> DrawnJoint::HeldNetwork(std::vector<DrawnJoint*> from) {
+    std::unordered_set<const DrawnJoint*> seen;
+    std::vector<DrawnJoint*> reached;
+    auto reach = [&](DrawnJoint* j) {
+        if (j && j->Holds() && seen.insert(j).second)
+            reached.push_back(j);
+    };
+    for (DrawnJoint* j : from)
+        reach(j);
+    for (std::size_t i = 0; i < reached.size(); ++i)
+        for (const Ref<DrawnJoint>& c : reached[i]->connections)
+            reach(c.get());
+    return reached;
 }
 
 void DrawnJoint::NotifyAttachments() {

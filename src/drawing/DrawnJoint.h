@@ -42,7 +42,9 @@ public:
     /// Whether a route of welds reaches the sword base; a joint without one
     /// detaches. `destroy` is first dropped from this joint's neighbours.
     bool CheckConnection(DrawnJoint* destroy);
-    /// Breaks the joint: welds gone, neighbours re-checked, effect played.
+    /// Breaks the joint: welds gone, effect played, and every joint that
+    /// no longer has a route of welds through connected joints to the sword
+    /// base detaches.
     void Kill();
     void ResetVelocity();
 
@@ -59,11 +61,20 @@ private:
     void StartConnectionCheck() { connectionTested = false; }
     void NotifyNeighbors();
     void NotifyAttachments();
+    void Detach();
+    void DropConnection(const DrawnJoint& gone);
+    /// Neither detached nor breaking, so a route to the base may run through it.
+    bool Holds() const { return !detached && !broken; }
+    /// Every joint that holds and is welded to one of `from`, directly or
+    /// through joints that hold; `from` included where it holds.
+    static std::vector<DrawnJoint*> HeldNetwork(std::vector<DrawnJoint*> from);
     void OnGameOver(bool) { canDealDamage = false; }
     FixedJoint2D& WeldTo(GameObject& other);
 
     Ref<Rigidbody2D> rBody;
     Ref<MeshRenderer> rend;
+    bool detached = false;
+    bool broken = false;
 };
 
 }  // namespace ink

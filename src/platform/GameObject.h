@@ -33,6 +33,10 @@ public:
     ~GameObject();
 
     ObjectId id() const { return id_; }
+    /// Where the object stands in its scene's creation order: older objects
+    /// have smaller indices. Indices close up when destructions take effect
+    /// at the end of a frame, so compare them only within one frame.
+    std::size_t sceneIndex() const { return sceneIndex_; }
     /// The scene this object lives in; nullptr for a template.
     Scene* scene() const { return scene_; }
 

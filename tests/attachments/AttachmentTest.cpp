@@ -75,6 +75,27 @@ TEST_F(AttachmentTest, AtTheStartItGoesFreeWhereItIsAndHidesItsMarker) {
     EXPECT_EQ(layer(), Layer("PlayerAttachment"));
 }
 
+TEST_F(AttachmentTest, ABreakThatCutsOffTheJointsHoldingItLetsItGo) {
+    // A chain from the hilt to the spike, each joint welded only to the one
+    // before it (0.25 apart, welding radius 0.2).
+    const glm::vec3 from{0.5f, 0, 0};
+    const glm::vec3 to{4.05f, 1.1f, 0};
+    const int count = 16;
+    const glm::vec3 step = Base().rotation() * ((to - from) / static_cast<float>(count - 1));
+    const auto chain = PlaceChain(OnBase(from), step, count, 0.2f);
+    ASSERT_TRUE(chain.front()->connectedToBase);
+    ASSERT_FALSE(spike().connections.empty());
+    for (DrawnJoint* j : chain)
+        j->StartGame();
+    ASSERT_FALSE(spike().connections.empty()) << "held through the chain";
+    ASSERT_EQ(layer(), Layer("PlayerAttachment"));
+    chain[5]->Kill();
+    EXPECT_TRUE(spike().connections.empty());
+    EXPECT_EQ(layer(), 0);
+    EXPECT_TRUE(chain[4]->canDealDamage);
+    EXPECT_FALSE(chain.back()->canDealDamage);
+}
+
 TEST_F(AttachmentTest, ClearingTheConnectionsEmptiesTheListAndNothingElse) {
     DrawnJoint& j = PlaceJoint(SpikeAt({0, -0.2f, 0}), 0.2f);
     ASSERT_EQ(spike().connections.size(), 1u);

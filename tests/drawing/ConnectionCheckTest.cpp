@@ -2,7 +2,10 @@
 // base when the match starts and after one of them breaks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/InkScene.h"
@@ -113,23 +116,12 @@ TEST_F(ConnectionCheckTest, BreakingAJointOfAChainDetachesEveryJointBeyondIt) {
     EXPECT_EQ(chain[4]->connections.size(), 1u);
 }
 
-TEST_F(ConnectionCheckTest, BreakingAJointOfADrawnSwordDetachesWhatLiesBeyondIt) {
-    // A real stroke: every joint is welded to the two before it, and the four
-    // nearest the hilt to the base as well.
-    struct Case {
-        std::size_t broken;
-        const char* after;  // . where the outcome hangs on the order of the welds
-    };
-    const Case cases[] = {
-        {5, "ooooo-xxxxxxxxxx"},
-        // The marks of one neighbour's check stay for the next, so further out
-        // a joint before the break can find every route to the base marked
-        // already and detach too. Only the joints on the base are certain.
-        {11, "oooo.......-xxxx"},
-        {15, "oooo...........-"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.broken);
+TEST_F(ConnectionCheckTest, BreakingOneJointOfADrawnSwordCutsNothingOff) {
+    // A real stroke, its welds in the order the overlap query gave them: every
+    // joint is welded to the two before it, and the four nearest the hilt to
+    // the base as well, so every joint keeps a route around a single break.
+    for (std::size_t broken : {2u, 5u, 10u, 15u}) {
+        SCOPED_TRACE(broken);
         LoadLevel(1);
         DrawStroke(*scene, OnBase({0, 0, 0}), OnBase({3.05f, 0, 0}), 10);
         const auto joints = DrawnJoints();
@@ -138,13 +130,159 @@ TEST_F(ConnectionCheckTest, BreakingAJointOfADrawnSwordDetachesWhatLiesBeyondIt)
             ASSERT_EQ(joints[i]->connectedToBase, i < 4) << i;
         StartMatch();
         ASSERT_EQ(Pattern(joints), std::string(16, 'o'));
-        joints[c.broken]->Kill();
-        std::string after = Pattern(joints);
-        for (std::size_t i = 0; i < after.size(); ++i)
-            after[i] = c.after[i] == '.' ? '.' : after[i];
-        // Every joint beyond detaches, even the one just beyond the break that
-        // is still welded to the one before it.
-        EXPECT_EQ(after, c.after) << "in full " << Pattern(joints);
+        joints[broken]->Kill();
+        std::string after(16, 'o');
+        after[broken] = '-';
+        EXPECT_EQ(Pattern(joints), after);
+    }
+}
+
+/// A hand-placed network: joint positions in the sword base's frame, the
+/// welding radius, and the welds and base welds those positions must give.
+struct Network {
+    const char* name;
+    std::vector<glm::vec2> at;
+    float reach;
+    std::vector<std::pair<int, int>> welds;  // older joint first
+    std::vector<int> onBase;
+};
+
+/// `count` joints along the base's x axis, `spacing` apart, each welded to the
+/// `back` joints before it, the first `onBase` of them to the base.
+Network Line(const char* name, int count, float spacing, float reach, int back, int onBase) {
+    Network n{name, {}, reach, {}, {}};
+    for (int i = 0; i < count; ++i) {
+        n.at.push_back({0.5f + spacing * static_cast<float>(i), 0.0f});
+        for (int b = std::max(0, i - back); b < i; ++b)
+            n.welds.push_back({b, i});
+        if (i < onBase)
+            n.onBase.push_back(i);
+    }
+    return n;
+}
+
+/// Grid points 0.35 apart: neighbours along a row or column weld at a radius
+/// of 0.2 (0.35 < 0.2 + 0.22), diagonal ones do not (0.49).
+glm::vec2 Cell(int column, int row) {
+    return {0.5f + 0.35f * static_cast<float>(column), 0.35f * static_cast<float>(row)};
+}
+
+/// Which joints a route of welds through joints connected before the break
+/// leads to a base weld, without the broken joint: o connected, x detached.
+std::string HeldAfterBreaking(const Network& n, const std::string& before, int broken) {
+    std::string after(before.size(), 'x');
+    std::vector<int> reached;
+    auto reach = [&](int j) {
+        if (j != broken && before[j] == 'o' && after[j] != 'o') {
+            after[j] = 'o';
+            reached.push_back(j);
+        }
+    };
+    for (int j : n.onBase)
+        reach(j);
+    for (std::size_t i = 0; i < reached.size(); ++i)
+        for (auto [a, b] : n.welds) {
+            if (a == reached[i])
+                reach(b);
+            if (b == reached[i])
+                reach(a);
+        }
+    after[broken] = '-';
+    return after;
+}
+
+TEST_F(ConnectionCheckTest, ABreakDetachesExactlyTheJointsWithNoRouteLeftToTheBase) {
+    const Network networks[] = {
+        Line("a chain", 8, 0.25f, 0.2f, 1, 1),
+        // The circle reaches two joints back (0.5 < 0.4 + 0.22 < 0.75), and
+        // the first two joints reach the base.
+        Line("each joint welded to the two before it", 16, 0.25f, 0.4f, 2, 2),
+        {"a ladder with branches",
+         {Cell(0, 0), Cell(1, 0), Cell(2, 0), Cell(3, 0), Cell(4, 0), Cell(5, 0), Cell(6, 0),
+          Cell(1, 1), Cell(2, 1), Cell(3, 1), Cell(4, 1), Cell(3, -1), Cell(3, -2), Cell(6, -1)},
+         0.2f,
+         {{0, 1},
+          {1, 2},
+          {2, 3},
+          {3, 4},
+          {4, 5},
+          {5, 6},
+          {1, 7},
+          {2, 8},
+          {7, 8},
+          {3, 9},
+          {8, 9},
+          {4, 10},
+          {9, 10},
+          {3, 11},
+          {11, 12},
+          {6, 13}},
+         {0}},
+        // Both arms of a U lie on the base; a tail leaves from the bend.
+        {"a loop on the base at both ends",
+         {Cell(0, 1), Cell(1, 1), Cell(2, 1), Cell(3, 1), Cell(3, 0), Cell(3, -1), Cell(2, -1),
+          Cell(1, -1), Cell(0, -1), Cell(4, 0), Cell(5, 0)},
+         0.2f,
+         {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {4, 9}, {9, 10}},
+         {0, 8}},
+    };
+    // How the overlap query listed each joint's welded neighbours, and
+    // shuffles of that.
+    const int kAsWelded = -2;
+    const int kReversed = -1;
+    const int orders[] = {kAsWelded, kReversed, 1, 2, 3};
+
+    for (const Network& n : networks) {
+        const int count = static_cast<int>(n.at.size());
+        for (int broken = 0; broken < count; ++broken) {
+            for (int order : orders) {
+                SCOPED_TRACE(std::string(n.name) + ", breaking " + std::to_string(broken) +
+                             ", order " + std::to_string(order));
+                std::vector<DrawnJoint*> joints;
+                for (glm::vec2 p : n.at)
+                    joints.push_back(&PlaceJoint(OnBase({p, 0.0f}), n.reach));
+                auto index = [&](const DrawnJoint* j) {
+                    return static_cast<int>(std::find(joints.begin(), joints.end(), j) -
+                                            joints.begin());
+                };
+                std::vector<std::pair<int, int>> welds;
+                for (int i = 0; i < count; ++i) {
+                    ASSERT_EQ(joints[i]->connectedToBase,
+                              std::count(n.onBase.begin(), n.onBase.end(), i) == 1)
+                        << "joint " << i;
+                    for (const auto& c : joints[i]->connections)
+                        if (index(c.get()) > i)
+                            welds.push_back({i, index(c.get())});
+                }
+                std::sort(welds.begin(), welds.end());
+                auto expected = n.welds;
+                std::sort(expected.begin(), expected.end());
+                ASSERT_EQ(welds, expected) << "the network as placed";
+
+                // The match start, as the draw manager runs it.
+                for (DrawnJoint* j : joints)
+                    j->StartGame();
+                const std::string before = Pattern(joints);
+                ASSERT_EQ(before, std::string(joints.size(), 'o'));
+
+                std::mt19937 shuffle(static_cast<std::mt19937::result_type>(order));
+                for (DrawnJoint* j : joints) {
+                    if (order == kReversed)
+                        std::reverse(j->connections.begin(), j->connections.end());
+                    else if (order != kAsWelded)
+                        std::shuffle(j->connections.begin(), j->connections.end(), shuffle);
+                }
+                joints[broken]->Kill();
+                EXPECT_EQ(Pattern(joints), HeldAfterBreaking(n, before, broken));
+                for (DrawnJoint* j : joints)
+                    if (j->gameObject().activeSelf())
+                        ExpectDetachedState(*j, Detached(*j));
+
+                for (DrawnJoint* j : joints)
+                    scene->Destroy(j->gameObject());
+                scene->Frame(0.0f);  // the destructions take effect; no physics step
+            }
+        }
     }
 }
 
