@@ -23,7 +23,7 @@ TEST(WindowGame, ScriptedMatchShowsDrawingDuelAndResult) {
     const auto draw = dir.path() / "drawing.png", duel = dir.path() / "duel.png",
                result = dir.path() / "result.png";
     const std::string args = std::string("--script ") + INKBLADE_ASSETS +
-                             "/scripts/stroke_and_duel.json" + " --data-dir " +
+                             "/scripts/stroke_and_duel.json" + " --seed 1 --data-dir " +
                              (dir.path() / "data").string() + " --screenshot-after 0.9 " +
                              draw.string() + " --screenshot-after 1.3 " + duel.string() +
                              " --screenshot-after 11.8 " + result.string() + " --quit-after 11.9";
