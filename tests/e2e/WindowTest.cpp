@@ -1,7 +1,6 @@
 // The game in a real window under a virtual X display: a scripted match and a
 // match played with synthetic mouse input, checked on their screenshots.
 #include <gtest/gtest.h>
-
 #include <stb_image.h>
 
 #include <chrono>
@@ -34,7 +33,8 @@ public:
         int n = 0;
         for (int y = std::max(y0, 0); y < std::min(y1, height_); ++y)
             for (int x = std::max(x0, 0); x < std::min(x1, width_); ++x) {
-                const unsigned char* p = pixels_.get() + (static_cast<std::size_t>(y) * width_ + x) * 4;
+                const unsigned char* p =
+                    pixels_.get() + (static_cast<std::size_t>(y) * width_ + x) * 4;
                 n += match(p[0], p[1], p[2]) ? 1 : 0;
             }
         return n;
@@ -48,11 +48,21 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-bool Ink(int r, int g, int b) { return r < 60 && g < 60 && b < 90; }
-bool PlayerBlue(int r, int g, int b) { return b > 150 && r < 90 && g > 70 && g < 150; }
-bool EnemyRed(int r, int g, int b) { return r > 170 && g < 90 && b < 90; }
-bool ButtonGreen(int r, int g, int b) { return g > 150 && r < 90 && b < 120; }
-bool PanelDark(int r, int g, int b) { return r < 50 && g < 50 && b < 60; }
+bool Ink(int r, int g, int b) {
+    return r < 60 && g < 60 && b < 90;
+}
+bool PlayerBlue(int r, int g, int b) {
+    return b > 150 && r < 90 && g > 70 && g < 150;
+}
+bool EnemyRed(int r, int g, int b) {
+    return r > 170 && g < 90 && b < 90;
+}
+bool ButtonGreen(int r, int g, int b) {
+    return g > 150 && r < 90 && b < 120;
+}
+bool PanelDark(int r, int g, int b) {
+    return r < 50 && g < 50 && b < 60;
+}
 
 /// Copies a failed test's screenshots to where they outlive it, and says where.
 void KeepIfFailed(const std::vector<std::filesystem::path>& shots) {
@@ -68,24 +78,29 @@ void KeepIfFailed(const std::vector<std::filesystem::path>& shots) {
     std::fprintf(stderr, "screenshots kept in %s\n", keep.c_str());
 }
 
-bool HaveDisplay() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool HaveDisplay() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
 
 std::string Xvfb(const std::string& inner) {
     // Leak checks are about the game, not the display libraries it loads.
     return "xvfb-run -a --server-args='-screen 0 1280x720x24 +extension GLX +render -noreset' "
-           "env ASAN_OPTIONS=detect_leaks=0 " + inner;
+           "env ASAN_OPTIONS=detect_leaks=0 " +
+           inner;
 }
 
 TEST(WindowGame, ScriptedMatchShowsDrawingDuelAndResult) {
-    if (!HaveDisplay()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveDisplay())
+        GTEST_SKIP() << "xvfb-run is not installed";
     TempDir dir;
     // Level 2, whose duel this script wins in about eleven seconds of game time.
     dir.Write("data/settings.json", R"({"Level": 1})");
-    const auto draw = dir.path() / "drawing.png", duel = dir.path() / "duel.png", result = dir.path() / "result.png";
-    const std::string args = std::string(" --script ") + INKBLADE_ASSETS + "/scripts/stroke_and_duel.json" +
-                             " --data-dir " + (dir.path() / "data").string() +
-                             " --screenshot-after 0.9 " + draw.string() +
-                             " --screenshot-after 1.3 " + duel.string() +
+    const auto draw = dir.path() / "drawing.png", duel = dir.path() / "duel.png",
+               result = dir.path() / "result.png";
+    const std::string args = std::string(" --script ") + INKBLADE_ASSETS +
+                             "/scripts/stroke_and_duel.json" + " --data-dir " +
+                             (dir.path() / "data").string() + " --screenshot-after 0.9 " +
+                             draw.string() + " --screenshot-after 1.3 " + duel.string() +
                              " --screenshot-after 11.8 " + result.string() + " --quit-after 11.9";
     const RunResult run = RunGame(Xvfb(std::string(INKBLADE_BINARY) + args) + " #");
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -111,27 +126,33 @@ TEST(WindowGame, ScriptedMatchShowsDrawingDuelAndResult) {
 }
 
 TEST(WindowGame, AMatchPlayedWithTheMouse) {
-    if (!HaveDisplay()) GTEST_SKIP() << "xvfb-run is not installed";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    if (!HaveDisplay())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
     TempDir dir;
     const auto data = dir.path() / "data";
     dir.Write("data/settings.json", R"({"Level": 1})");
     // One shell under one virtual display: the game in the background, the
     // mouse and F12 (a screenshot into the data folder) from the foreground.
-    const std::string game = std::string(INKBLADE_BINARY) + " --data-dir " + data.string() + " --quit-after 30";
+    const std::string game =
+        std::string(INKBLADE_BINARY) + " --data-dir " + data.string() + " --quit-after 30";
     const std::string mouse =
-        "W=$(xdotool search --sync --name Inkblade | head -1); xdotool windowfocus --sync $W; sleep 1; "
+        "W=$(xdotool search --sync --name Inkblade | head -1); xdotool windowfocus --sync $W; "
+        "sleep 1; "
         "xdotool mousemove 462 360 mousedown 1; "
-        "for x in 520 580 640 700 760 820 880 940 985; do xdotool mousemove $x 360; sleep 0.05; done; "
+        "for x in 520 580 640 700 760 820 880 940 985; do xdotool mousemove $x 360; sleep 0.05; "
+        "done; "
         "xdotool mouseup 1; sleep 0.5; xdotool key F12; sleep 0.5; "
         "xdotool mousemove 640 570 click 1; sleep 0.3; "
         "xdotool mousemove 600 200 mousedown 1 mousemove 900 200; sleep 1.5; xdotool key F12; "
         "sleep 0.5; xdotool mouseup 1; sleep 0.3; xdotool key Escape";
-    const std::string script =
-        dir.Write("play.sh", "#!/bin/sh\nenv ASAN_OPTIONS=detect_leaks=0 " + game + " &\n" + mouse + "\nwait\n")
-            .string();
+    const std::string script = dir.Write("play.sh", "#!/bin/sh\nenv ASAN_OPTIONS=detect_leaks=0 " +
+                                                        game + " &\n" + mouse + "\nwait\n")
+                                   .string();
     const RunResult run = RunGame(
-        "xvfb-run -a --server-args='-screen 0 1280x720x24 +extension GLX +render -noreset' sh " + script + " #");
+        "xvfb-run -a --server-args='-screen 0 1280x720x24 +extension GLX +render -noreset' sh " +
+        script + " #");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Picture drawing(data / "screenshot-1.png");
     ASSERT_TRUE(drawing.loaded()) << run.output;
@@ -140,7 +161,9 @@ TEST(WindowGame, AMatchPlayedWithTheMouse) {
     // this run checks the duel began; the scripted run checks the result.
     const Picture duel(data / "screenshot-2.png");
     ASSERT_TRUE(duel.loaded()) << run.output;
-    EXPECT_LT(duel.Count(540, 30, 740, 90, [](int r, int g, int b) { return r > 240 && g > 240 && b > 240; }), 200)
+    EXPECT_LT(duel.Count(540, 30, 740, 90,
+                         [](int r, int g, int b) { return r > 240 && g > 240 && b > 240; }),
+              200)
         << "the menu with its level label is gone";
     // A fighter in full view is some 2500 pixels of its colour; the enemy may
     // be half behind the player's sword or at the edge of the view.

@@ -24,10 +24,11 @@ protected:
         scene.reset();
         store = std::make_unique<SettingsStore>(data.path());
         analytics = std::make_unique<Analytics>(data.path() / "analytics.jsonl");
-        scene = std::make_unique<Scene>(
-            SceneSetup{INKBLADE_ASSETS, &GameTypes(), seed, {store.get(), analytics.get(), &haptics}});
+        scene = std::make_unique<Scene>(SceneSetup{
+            INKBLADE_ASSETS, &GameTypes(), seed, {store.get(), analytics.get(), &haptics}});
         std::string error;
-        ASSERT_TRUE(scene->LoadFile(std::filesystem::path(INKBLADE_ASSETS) / sceneFile, &error)) << error;
+        ASSERT_TRUE(scene->LoadFile(std::filesystem::path(INKBLADE_ASSETS) / sceneFile, &error))
+            << error;
     }
     /// Loads the scene anew at the end of a frame, as the result buttons do.
     void Reload() {
@@ -35,7 +36,8 @@ protected:
         scene->Frame(kFrame);
     }
     void Run(int frames) {
-        for (int i = 0; i < frames; ++i) scene->Frame(kFrame);
+        for (int i = 0; i < frames; ++i)
+            scene->Frame(kFrame);
     }
 
     TempDir data;

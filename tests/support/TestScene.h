@@ -55,7 +55,9 @@ inline const TypeRegistry& TestTypes() {
     return types;
 }
 
-inline std::filesystem::path TestData() { return INKBLADE_TEST_DATA; }
+inline std::filesystem::path TestData() {
+    return INKBLADE_TEST_DATA;
+}
 
 /// A scene over tests/data with the probe log cleared.
 inline std::unique_ptr<Scene> MakeScene(std::filesystem::path root = TestData(),
