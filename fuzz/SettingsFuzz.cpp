@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         std::filesystem::remove_all(entry, ec);
     std::ofstream(folder / "settings.json", std::ios::binary)
-        .write(reinterpret_cast<const char*>(data), size);
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     {
         ink::SettingsStore store(folder);

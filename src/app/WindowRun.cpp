@@ -86,7 +86,7 @@ public:
             if (recorder)
                 recorder->RecordAfterFrame({.kind = ReplayEvent::Kind::Type,
                                             .target = field.gameObject().Path(),
-                                            .text = text});
+                                            .text = std::move(text)});
         };
         const Input& in = scene.input();
         const glm::vec2 p = in.pointerPosition();

@@ -19,6 +19,7 @@ using ::testing::ElementsAre;
 std::vector<std::string> Draws(std::uint64_t seed, int count) {
     Random r(seed);
     std::vector<std::string> names;
+    names.reserve(count);
     for (int i = 0; i < count; ++i)
         names.push_back(GameManager::NAME_LIST[r.Range(0, 578)]);
     return names;

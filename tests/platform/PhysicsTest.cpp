@@ -136,6 +136,7 @@ TEST_F(PhysicsTest, OverlapIncludesOwnColliderAndSkipsTheIgnoredLayer) {
     Body("far", {3, 0}, 0.1f);
     const auto found = scene->physics().OverlapCircleAll({0, 0}, 0.2f);
     std::vector<GameObject*> objects;
+    objects.reserve(found.size());
     for (Collider2D* c : found)
         objects.push_back(&c->gameObject());
     EXPECT_THAT(objects, Contains(&self));
