@@ -144,6 +144,9 @@ private:
 
 }  // namespace
 
+// Too long: script and replay loading, services, seed, scene and the frame loop, the same
+// steps as RunHeadless's. Both are to shrink into one session driver.
+// NOLINTNEXTLINE(readability-function-size)
 int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
     std::optional<InputScript> script;
     if (!cl.script.empty()) {
