@@ -1,7 +1,7 @@
 # The two commands of the quick start, and a few more for developers.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test deps bench fuzz format clean
+.PHONY: play test deps bench fuzz format format-check tidy clean
 
 deps:
 	@scripts/install-deps
@@ -33,6 +33,14 @@ bench: deps
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Fails on any file that `make format` would change.
+format-check: deps
+	scripts/check-format
+
+# clang-tidy over every .cpp with .clang-tidy's checks and build/release's compile commands.
+tidy: deps
+	JOBS=$(JOBS) scripts/check-tidy
 
 clean:
 	rm -rf build

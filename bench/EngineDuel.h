@@ -15,18 +15,18 @@ namespace ink::bench {
 /// Pushes its object's body sideways in every physics step, so that the
 /// engine's physics-step callbacks are part of what is measured.
 class StepPusher : public Component {
-  public:
+public:
     glm::vec2 force{0.0f};
     /// Physics steps this component has seen.
     long steps = 0;
 
     static void DescribeFields(FieldTable<Component>& t) { t.Add("force", &StepPusher::force); }
 
-  protected:
+protected:
     void OnStart() override;
     void OnPhysicsStep() override;
 
-  private:
+private:
     Ref<Rigidbody2D> body_;
 };
 
@@ -39,7 +39,7 @@ std::filesystem::path DuelAssets(bool continuous);
 /// Two fighters, the ground and a welded chain of `chainLength` circles, in a
 /// scene of their own.
 class EngineDuel {
-  public:
+public:
     EngineDuel(int chainLength, bool continuous);
 
     /// One frame of exactly one physics step.
@@ -51,7 +51,7 @@ class EngineDuel {
     /// Bodies in the order they were added: fighter bones, then the chain.
     const std::vector<Rigidbody2D*>& bodies() const { return bodies_; }
 
-  private:
+private:
     Rigidbody2D& AddBody(GameObject& object);
 
     std::unique_ptr<Scene> scene_;

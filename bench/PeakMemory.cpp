@@ -133,6 +133,7 @@ Report Measure(const std::vector<std::string>& command) {
     std::vector<std::string> args = {Self(), kLauncherFlag};
     args.insert(args.end(), command.begin(), command.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);

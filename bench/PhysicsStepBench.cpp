@@ -22,8 +22,10 @@ namespace {
 /// step). Fixed counts rather than a minimum time, so that every round of a
 /// world covers the same stretch of its simulation for raw and engine.
 int TimedSteps(int chainLength) {
-    if (chainLength <= 70) return 2000;
-    if (chainLength <= 700) return 300;
+    if (chainLength <= 70)
+        return 2000;
+    if (chainLength <= 700)
+        return 300;
     return 30;
 }
 

@@ -46,7 +46,7 @@ void Expect(Load load) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::ofstream(Root() / "fuzz.json", std::ios::binary)
-        .write(reinterpret_cast<const char*>(data), size);
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     Expect([](ink::AssetLibrary& l) { l.Scene("fuzz.json"); });
     Expect([](ink::AssetLibrary& l) { l.Template("fuzz.json"); });
     Expect([](ink::AssetLibrary& l) { l.Data("fuzz.json"); });

@@ -41,6 +41,9 @@ const char* Usage() {
            "In the window, F12 writes a screenshot to the data folder and Escape quits.\n";
 }
 
+// A few lines too long, one short branch per option; to be split when the session driver
+// takes over the front ends' options.
+// NOLINTNEXTLINE(readability-function-size)
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error) {
     CommandLine cl;
     for (int i = 1; i < argc; ++i) {

@@ -74,6 +74,8 @@ std::string SceneDigest(Scene& scene) {
     return text;
 }
 
+// Too long: the same steps as RunWindow's, to shrink into the session driver both will share.
+// NOLINTNEXTLINE(readability-function-size)
 HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
     HeadlessResult result;
     std::optional<InputScript> script;

@@ -371,7 +371,7 @@ void Replay::ApplyProgress(SettingsStore& settings) const {
 
 ReplayRecorder::ReplayRecorder(std::filesystem::path file, std::uint64_t seed,
                                const SettingsStore& settings, glm::ivec2 screen,
-                               std::filesystem::path scene)
+                               const std::filesystem::path& scene)
     : file_(std::move(file)), screen_(screen) {
     replay_.seed = seed;
     replay_.level = settings.GetInt(keys::kLevel, 0);

@@ -102,7 +102,7 @@ public:
     /// Starts a session from the progress in `settings` now, before the scene
     /// loads, with the screen size the load will see.
     ReplayRecorder(std::filesystem::path file, std::uint64_t seed, const SettingsStore& settings,
-                   glm::ivec2 screen, std::filesystem::path scene);
+                   glm::ivec2 screen, const std::filesystem::path& scene);
     ReplayRecorder(const ReplayRecorder&) = delete;
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
     /// Stops listening to the input given to Listen, which must still exist.

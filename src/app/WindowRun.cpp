@@ -102,7 +102,7 @@ public:
             if (recorder)
                 recorder->RecordAfterFrame({.kind = ReplayEvent::Kind::Type,
                                             .target = field.gameObject().Path(),
-                                            .text = text});
+                                            .text = std::move(text)});
         };
         const Input& in = scene.input();
         const glm::vec2 p = in.pointerPosition();
@@ -160,6 +160,9 @@ private:
 
 }  // namespace
 
+// Too long: script and replay loading, services, seed, scene and the frame loop, the same
+// steps as RunHeadless's. Both are to shrink into one session driver.
+// NOLINTNEXTLINE(readability-function-size)
 int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
     std::optional<InputScript> script;
     if (!cl.script.empty()) {

@@ -386,6 +386,9 @@ namespace {
 /// "collidesOnlyWith": {"Reach": ["Limbs"]}, "ignore": [["Limbs", "Limbs"]]}.
 /// Every pair of layers collides unless a layer's "collidesOnlyWith" list
 /// leaves the other out, or "ignore" names the pair.
+// A few lines too long: the plain keys, then the layer matrix; to be split in two when the
+// engine core is split.
+// NOLINTNEXTLINE(readability-function-size)
 void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
     if (!j.is_object())
         loader.Fail("expected an object");

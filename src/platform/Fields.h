@@ -376,6 +376,9 @@ private:
     template <class T, class Root>
     static void Insert(std::vector<std::unique_ptr<TypeInfo<Root>>>& list,
                        std::unordered_map<std::type_index, const TypeInfo<Root>*>& byType,
+                       // Taken by value and moved below, a move clang-tidy 14 does not see
+                       // through the template.
+                       // NOLINTNEXTLINE(performance-unnecessary-value-param)
                        std::string name) {
         auto info = std::make_unique<TypeInfo<Root>>();
         info->name = std::move(name);

@@ -33,11 +33,13 @@ TEST_F(SwordShapeTest, StraightStrokeHoldsItsShapeThroughTenSecondsOfADuel) {
     DrawManager& draw = DrawManager::Instance();
     ASSERT_EQ(draw.spawned(), 70);
     std::vector<glm::vec3> drawn;
-    for (const auto& j : draw.joints) drawn.push_back(FromBase(j->gameObject()));
+    for (const auto& j : draw.joints)
+        drawn.push_back(FromBase(j->gameObject()));
     const float length = glm::distance(drawn.front(), drawn.back());
 
     // Hits land but take no health, so the duel goes on for all ten seconds.
-    for (DrawnJoint* j : scene->FindObjectsOfType<DrawnJoint>()) j->damage = 0;
+    for (DrawnJoint* j : scene->FindObjectsOfType<DrawnJoint>())
+        j->damage = 0;
     PlayerController& player = PlayerController::Instance();
     EnemyController& enemy = EnemyController::Instance();
     enemy.damageForce = player.damageForce = 0.0f;  // and nobody is knocked off the stage
@@ -53,17 +55,22 @@ TEST_F(SwordShapeTest, StraightStrokeHoldsItsShapeThroughTenSecondsOfADuel) {
         scene->Frame(kFrame);
         ASSERT_TRUE(player.running() && enemy.running())
             << "t=" << scene->clock().time() << " player x=" << player.gameObject().position().x
-            << " hp=" << player.currentHealthValue() << " enemy x=" << enemy.gameObject().position().x
+            << " hp=" << player.currentHealthValue()
+            << " enemy x=" << enemy.gameObject().position().x
             << " hp=" << enemy.currentHealthValue();
         for (std::size_t i = 1; i < draw.joints.size(); ++i) {
             const GameObject& a = draw.joints[i - 1]->gameObject();
             const GameObject& b = draw.joints[i]->gameObject();
-            worstStretch = std::max(worstStretch, std::abs(glm::distance(a.position(), b.position()) - 0.2f) / 0.2f);
+            worstStretch = std::max(
+                worstStretch, std::abs(glm::distance(a.position(), b.position()) - 0.2f) / 0.2f);
         }
-        worstTip = std::max(worstTip, glm::distance(FromBase(draw.joints.back()->gameObject()), drawn.back()) / length);
+        worstTip = std::max(
+            worstTip,
+            glm::distance(FromBase(draw.joints.back()->gameObject()), drawn.back()) / length);
     }
-    const auto hits = std::count_if(haptics.calls.begin(), haptics.calls.end(),
-                                    [](const auto& c) { return c.type == HapticType::HeavyImpact; });
+    const auto hits = std::count_if(haptics.calls.begin(), haptics.calls.end(), [](const auto& c) {
+        return c.type == HapticType::HeavyImpact;
+    });
     std::printf("worst neighbour stretch %.2f %%, worst tip drift %.2f %% of the length, %d hits\n",
                 worstStretch * 100, worstTip * 100, static_cast<int>(hits));
     EXPECT_LT(worstStretch, 0.02f);

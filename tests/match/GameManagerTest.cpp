@@ -19,7 +19,9 @@ using ::testing::ElementsAre;
 std::vector<std::string> Draws(std::uint64_t seed, int count) {
     Random r(seed);
     std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) names.push_back(GameManager::NAME_LIST[r.Range(0, 578)]);
+    names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        names.push_back(GameManager::NAME_LIST[r.Range(0, 578)]);
     return names;
 }
 
@@ -103,7 +105,8 @@ TEST_F(GameManagerTest, BeyondTheListAWinDrawsAndStoresAMixThatALossReadsBack) {
     gm().LoadLevel();
     scene->Frame(kFrame);
     EXPECT_EQ(gm().level, 2);
-    ASSERT_TRUE(store->HasKey("PlayerSword") && store->HasKey("EnemySword") && store->HasKey("Ground"));
+    ASSERT_TRUE(store->HasKey("PlayerSword") && store->HasKey("EnemySword") &&
+                store->HasKey("Ground"));
     Random r(1);
     r.Range(0, 578);  // first load's name
     r.Range(0, 578);  // second load's name
@@ -195,8 +198,9 @@ TEST_F(GameManagerTest, AManagerWithoutLevelsIsABrokenScene) {
     scene = std::make_unique<Scene>(SceneSetup{data.path(), &GameTypes(), 1});
     std::string error;
     EXPECT_FALSE(scene->LoadInitial(&error));
-    EXPECT_THAT(error, ::testing::HasSubstr(
-                           "object \"GM\": component GameManager: field \"levels\": at least one level"));
+    EXPECT_THAT(error,
+                ::testing::HasSubstr(
+                    "object \"GM\": component GameManager: field \"levels\": at least one level"));
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ protected:
         Load();
     }
     void RunUntil(float seconds) {
-        while (scene->clock().time() < seconds - 1e-6f) scene->Frame(kFrame);
+        while (scene->clock().time() < seconds - 1e-6f)
+            scene->Frame(kFrame);
     }
     std::size_t played() const { return haptics.calls.size(); }
 };

@@ -37,7 +37,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // A time zone far from UTC for the length of a test, so a local timestamp
 // cannot pass for a UTC one.
 class FarTimeZone {
-  public:
+public:
     FarTimeZone() {
         if (const char* tz = std::getenv("TZ"))
             previous_ = tz;
@@ -53,7 +53,7 @@ class FarTimeZone {
         tzset();
     }
 
-  private:
+private:
     std::optional<std::string> previous_;
 };
 

@@ -74,7 +74,8 @@ TEST(Routines, WaitGameTimeAndResumeAfterTheFrameCallbacks) {
     auto scene = NewScene();
     auto& waiter = scene->CreateObjectWith<Waiter>("waiter");
     waiter.Begin(0.04f, 2);
-    for (int i = 0; i < 6; ++i) scene->Frame(kFrame);
+    for (int i = 0; i < 6; ++i)
+        scene->Frame(kFrame);
     // Frames end at 1/60, 2/60, ...: the first wake is the first frame at or past 0.04.
     ASSERT_EQ(waiter.wakes.size(), 2u);
     EXPECT_NEAR(waiter.wakes[0], 3.0f / 60.0f, 1e-6f);
@@ -98,11 +99,13 @@ TEST(Routines, EndWithTheirOwner) {
         waiter.Begin(0.05f, 1);
         Ref<Waiter> ref = &waiter;
         c.end(*scene, waiter.gameObject());
-        for (int i = 0; i < 10; ++i) scene->Frame(kFrame);
+        for (int i = 0; i < 10; ++i)
+            scene->Frame(kFrame);
         if (ref) {
             EXPECT_TRUE(ref->wakes.empty());
             waiter.gameObject().SetActive(true);
-            for (int i = 0; i < 10; ++i) scene->Frame(kFrame);
+            for (int i = 0; i < 10; ++i)
+                scene->Frame(kFrame);
             EXPECT_TRUE(ref->wakes.empty()) << "a stopped routine never resumes";
         }
     }
@@ -115,7 +118,8 @@ TEST(Clock, TimeStandsStillWithinAFrameAndWithinAStep) {
     EXPECT_FLOAT_EQ(frameTime, kFrame);
     EXPECT_FLOAT_EQ(scene->clock().deltaTime(), kFrame);
     EXPECT_FLOAT_EQ(scene->clock().fixedDeltaTime(), 0.02f);
-    for (int i = 0; i < 59; ++i) scene->Frame(kFrame);
+    for (int i = 0; i < 59; ++i)
+        scene->Frame(kFrame);
     EXPECT_NEAR(scene->clock().time(), 1.0f, 1e-5f);
     EXPECT_NEAR(scene->clock().fixedTime(), 1.0f, 1e-5f) << "50 steps in 60 frames";
 }

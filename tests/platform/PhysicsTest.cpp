@@ -22,7 +22,8 @@ public:
 
 protected:
     void OnPhysicsStep() override {
-        if (pushed_) return;
+        if (pushed_)
+            return;
         pushed_ = true;
         auto* rb = gameObject().GetComponent<Rigidbody2D>();
         velocityBefore = rb->velocity();
@@ -77,7 +78,8 @@ protected:
         return g;
     }
     void Run(int frames) {
-        for (int i = 0; i < frames; ++i) scene->Frame(kFrame);
+        for (int i = 0; i < frames; ++i)
+            scene->Frame(kFrame);
     }
     std::unique_ptr<Scene> scene;
 };
@@ -134,13 +136,16 @@ TEST_F(PhysicsTest, OverlapIncludesOwnColliderAndSkipsTheIgnoredLayer) {
     Body("far", {3, 0}, 0.1f);
     const auto found = scene->physics().OverlapCircleAll({0, 0}, 0.2f);
     std::vector<GameObject*> objects;
-    for (Collider2D* c : found) objects.push_back(&c->gameObject());
+    objects.reserve(found.size());
+    for (Collider2D* c : found)
+        objects.push_back(&c->gameObject());
     EXPECT_THAT(objects, Contains(&self));
     EXPECT_THAT(objects, Contains(&near));
     EXPECT_THAT(objects, Not(Contains(&ignored)));
     EXPECT_EQ(objects.size(), 2u);
-    EXPECT_EQ(scene->physics().OverlapCircleAll({0, 0}, 0.2f, LayerMask::Of(kIgnoreQueryLayer)).size(),
-              1u)
+    EXPECT_EQ(
+        scene->physics().OverlapCircleAll({0, 0}, 0.2f, LayerMask::Of(kIgnoreQueryLayer)).size(),
+        1u)
         << "a mask that names layer 2 finds it";
 }
 
@@ -218,7 +223,8 @@ TEST(PhysicsLayers, MatrixFromPhysicsJsonDecidesWhatCollides) {
     Scene scene(SceneSetup{TestData() / "layers", &Types(), 1});
     std::string error;
     ASSERT_TRUE(scene.LoadInitial(&error)) << error;
-    for (int i = 0; i < 60; ++i) scene.Frame(kFrame);
+    for (int i = 0; i < 60; ++i)
+        scene.Frame(kFrame);
     // The ghost's layer ignores the floor's: it falls through; the crate lands.
     EXPECT_LT(scene.Find("Ghost")->position().y, -1.0f);
     EXPECT_GT(scene.Find("Crate")->position().y, 0.0f);

@@ -26,7 +26,8 @@ public:
 
 protected:
     void OnFrame() override {
-        if (spawned || !original) return;
+        if (spawned || !original)
+            return;
         spawned = &scene().Instantiate(*original, {0, 0, 0}, glm::quat(1, 0, 0, 0));
         Probe::Log().push_back("spawned");
     }
@@ -126,7 +127,8 @@ TEST(SceneLifecycle, DestroyTakesEffectAtEndOfFrameOrAfterDelay) {
     EXPECT_FALSE(nowRef);
     EXPECT_FALSE(childRef) << "children go with their parent";
     EXPECT_TRUE(laterRef);
-    for (int i = 0; i < 4; ++i) scene->Frame(kFrame);  // t = 0.083
+    for (int i = 0; i < 4; ++i)
+        scene->Frame(kFrame);  // t = 0.083
     EXPECT_TRUE(laterRef);
     scene->Frame(kFrame);  // t = 0.1
     EXPECT_FALSE(laterRef);
@@ -182,7 +184,8 @@ TEST(SceneLifecycle, SingletonFindsCreatesAndForgetsTheDestroyedCache) {
     scene->Frame(kFrame);
     GameObject& holder = scene->CreateObject("holder");
     Probe& found = holder.AddComponent<Probe>();
-    EXPECT_EQ(&SceneSingleton<Probe>::Get("Probe"), &found) << "a destroyed cache counts as missing";
+    EXPECT_EQ(&SceneSingleton<Probe>::Get("Probe"), &found)
+        << "a destroyed cache counts as missing";
 }
 
 TEST(SceneLifecycle, ReloadMakesNewObjectsWhileStaticsSurvive) {

@@ -24,7 +24,8 @@ TEST_F(InterfaceTest, StartAndResultFlow) {
     EXPECT_TRUE(ui().menuPanel->activeSelf());
     EXPECT_FALSE(ui().startButton->activeSelf());
     std::string error;
-    EXPECT_FALSE(ClickButton(*scene, "Canvas/Menu/StartButton", &error)) << "hidden until drawing ends";
+    EXPECT_FALSE(ClickButton(*scene, "Canvas/Menu/StartButton", &error))
+        << "hidden until drawing ends";
     ui().ShowStartButton();
     ASSERT_TRUE(ClickButton(*scene, "Canvas/Menu/StartButton", &error)) << error;
     EXPECT_FALSE(ui().menuPanel->activeSelf());
@@ -37,7 +38,8 @@ TEST_F(InterfaceTest, StartAndResultFlow) {
         const char* caption;
     };
     // Two game overs in one match leave the texts of the later one.
-    for (const Result& r : {Result{true, "YOU WIN!!!", "CONTINUE"}, Result{false, "YOU LOSE!!!", "TRY AGAIN"}}) {
+    for (const Result& r :
+         {Result{true, "YOU WIN!!!", "CONTINUE"}, Result{false, "YOU LOSE!!!", "TRY AGAIN"}}) {
         GameManager::Instance().GameOver(r.win);
         EXPECT_TRUE(ui().gameOverPanel->activeSelf());
         EXPECT_EQ(ui().gameOverMessage->text, r.message);
@@ -67,10 +69,10 @@ TEST_F(InterfaceTest, FillBarEasesOncePerFrameAndTheImageClamps) {
         float smoothness, start, target, afterOneFrame;
     };
     const Case cases[] = {
-        {0.2f, 1.0f, 0.5f, 0.9f},   // the gap shrinks to 0.8 of itself
-        {1.0f, 1.0f, 0.25f, 0.25f}, // reaches the target in one frame
-        {3.0f, 0.0f, 0.6f, 0.6f},   // factors above 1 count as 1
-        {0.0f, 0.7f, 0.1f, 0.7f},   // 0 freezes it
+        {0.2f, 1.0f, 0.5f, 0.9f},    // the gap shrinks to 0.8 of itself
+        {1.0f, 1.0f, 0.25f, 0.25f},  // reaches the target in one frame
+        {3.0f, 0.0f, 0.6f, 0.6f},    // factors above 1 count as 1
+        {0.0f, 0.7f, 0.1f, 0.7f},    // 0 freezes it
         {-1.0f, 0.7f, 0.1f, 0.7f},
         {1.0f, 0.5f, -0.4f, 0.0f},  // an overkill target shows an empty bar
         {0.5f, 0.0f, -0.4f, 0.0f},  // and every frame starts again from 0

@@ -81,6 +81,7 @@ protected:
     /// Joints from `from` in steps of `step`, each welded with radius `r`.
     std::vector<DrawnJoint*> PlaceChain(glm::vec3 from, glm::vec3 step, int count, float r) {
         std::vector<DrawnJoint*> chain;
+        chain.reserve(count);
         for (int i = 0; i < count; ++i)
             chain.push_back(&PlaceJoint(from + step * static_cast<float>(i), r));
         return chain;

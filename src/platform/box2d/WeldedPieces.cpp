@@ -38,6 +38,9 @@ float OwnInertia(const b2Body* b) {
 
 }  // namespace
 
+// Too long: four passes over shared local arrays (collect the welds, index them by body,
+// order the roots, walk the pieces), to become a function each when the engine core is split.
+// NOLINTNEXTLINE(readability-function-size)
 void WeldedPieces::Plan(b2World& world) {
     members_.clear();
     pieces_.clear();

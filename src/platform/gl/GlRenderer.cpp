@@ -76,7 +76,9 @@ bool GlRenderer::Init() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
     glEnableVertexAttribArray(1);
+    // GL takes the attribute's offset into the bound buffer as a pointer.
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          // NOLINTNEXTLINE(performance-no-int-to-ptr)
                           reinterpret_cast<void*>(offsetof(MeshVertex, r)));
     glBindVertexArray(0);
     return true;

@@ -62,6 +62,9 @@ void UiPainter::Shutdown() {
     ready_ = false;
 }
 
+// Too long: one branch per kind of widget, to become a function each when the engine core is
+// split.
+// NOLINTNEXTLINE(readability-function-size)
 void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiTextField* focused) {
     if (!ready_)
         return;
