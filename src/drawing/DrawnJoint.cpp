@@ -188,7 +188,7 @@ void DrawnJoint::NotifyNeighbors() {
         j->Detach();
 }
 
-std::vector<DrawnJoint*> DrawnJoint::HeldNetwork(std::vector<DrawnJoint*> from) {
+std::vector<DrawnJoint*> DrawnJoint::HeldNetwork(const std::vector<DrawnJoint*>& from) {
     std::unordered_set<const DrawnJoint*> seen;
     std::vector<DrawnJoint*> reached;
     auto reach = [&](DrawnJoint* j) {

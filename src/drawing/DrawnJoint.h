@@ -67,7 +67,7 @@ private:
     bool Holds() const { return !detached && !broken; }
     /// Every joint that holds and is welded to one of `from`, directly or
     /// through joints that hold; `from` included where it holds.
-    static std::vector<DrawnJoint*> HeldNetwork(std::vector<DrawnJoint*> from);
+    static std::vector<DrawnJoint*> HeldNetwork(const std::vector<DrawnJoint*>& from);
     void OnGameOver(bool) { canDealDamage = false; }
     FixedJoint2D& WeldTo(GameObject& other);
 
