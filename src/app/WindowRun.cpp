@@ -91,10 +91,26 @@ private:
 };
 
 /// Routes the pointer to interface buttons and the text field: a button is
-/// clicked when a press that began on it is let go on it. What it does to
-/// the scene goes into the replay as following the frame.
+/// clicked when a press that began on it, while it was shown, is let go on
+/// it. What a press landed on is decided before its frame runs, so a button
+/// that the same frame brings up (START, when the release of a quick tap
+/// ends the stroke) takes no click from it. What a click does to the scene
+/// goes into the replay as following the frame.
 class WidgetInput {
 public:
+    void BeforeFrame(Scene& scene, SdlWindow& window) {
+        const Input& in = scene.input();
+        if (!in.pointerDownPending())
+            return;
+        const glm::vec2 p = in.nextPointerPosition();
+        pressed_ = Hit<UiButton>(scene, p);
+        UiTextField* field = Hit<UiTextField>(scene, p);
+        if (field != focused_.get()) {
+            focused_ = field;
+            window.StartTextInput(field != nullptr);
+        }
+    }
+
     void AfterFrame(Scene& scene, SdlWindow& window, const SdlWindow::Events& events,
                     ReplayRecorder* recorder) {
         auto setText = [&](UiTextField& field, std::string text) {
@@ -105,18 +121,10 @@ public:
                                             .text = std::move(text)});
         };
         const Input& in = scene.input();
-        const glm::vec2 p = in.pointerPosition();
-        if (in.GetPointerDown()) {
-            pressed_ = Hit<UiButton>(scene, p);
-            UiTextField* field = Hit<UiTextField>(scene, p);
-            if (field != focused_.get()) {
-                focused_ = field;
-                window.StartTextInput(field != nullptr);
-            }
-        }
         if (in.GetPointerUp()) {
             UiButton* button = pressed_.get();
-            if (button && button == Hit<UiButton>(scene, p) && button->Click() && recorder)
+            if (button && button == Hit<UiButton>(scene, in.pointerPosition()) && button->Click() &&
+                recorder)
                 recorder->RecordAfterFrame(
                     {.kind = ReplayEvent::Kind::Click, .target = button->gameObject().Path()});
             pressed_ = nullptr;
@@ -309,6 +317,8 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
                  [&](const std::string&, bool) {}});
         }
         scene.input().SetOverUi(PointerOverUi(scene, scene.input().nextPointerPosition()));
+        if (!replay)
+            widgets.BeforeFrame(scene, window);
         const auto logicStart = Clock::now();
         if (recorder)
             recorder->StartFrame(dt, scene.input());

@@ -29,6 +29,10 @@ public:
     /// Where the pointer will be in the frame that starts next (for the
     /// interface layer, which answers "over an element" before the frame).
     glm::vec2 nextPointerPosition() const { return pendingDown_ ? pressAt_ : latest_; }
+    /// Whether the frame that starts next sees the button go down (for the
+    /// interface layer, which decides what a press landed on before the
+    /// frame can change what is shown).
+    bool pointerDownPending() const { return pendingDown_; }
     /// Whether the pointer is over an interface element, as the interface
     /// layer reported for this frame.
     bool IsPointerOverUi() const { return overUi_; }

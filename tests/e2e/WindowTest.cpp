@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/Replay.h"
+#include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 #include "support/Window.h"
@@ -84,6 +86,82 @@ TEST(WindowGame, AMatchPlayedWithTheMouse) {
     // be half behind the player's sword or at the edge of the view.
     EXPECT_GT(duel.Count(0, 0, 1280, 720, PlayerBlue), 500);
     EXPECT_GT(duel.Count(0, 0, 1280, 720, EnemyRed), 200) << "both fighters in the duel view";
+    KeepIfFailed({data / "screenshot-1.png", data / "screenshot-2.png"});
+}
+
+// Where START appears once a stroke ends, and the result panel's button.
+constexpr const char* kButtonSpot = "640 570";
+
+bool MenuShown(const Picture& shot) {
+    // The level label, white, at the top middle: only the drawing phase has it.
+    return shot.Count(540, 30, 740, 90, White) > 200;
+}
+
+TEST(WindowGame, ATapWhereStartWillAppearDoesNotStartTheDuel) {
+    if (!HaveDisplay() || !HaveMouse())
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempDir dir;
+    const auto data = dir.path() / "data";
+    // The tap's release ends its one-joint stroke and brings START up under
+    // the finger; that press began before START was there.
+    const std::string steps = std::string("wait_for '^ready' && focus || return 1\n") +
+                              "xdotool mousemove " + kButtonSpot + " click 1 key F12\n" +
+                              "wait_for 'screenshot-1.png' || return 1\n" + "xdotool key Escape";
+    const auto script = dir.Write(
+        "tap.sh",
+        DriveWindow(WindowGame("--seed 1 --data-dir " + data.string() + " --quit-after 120"),
+                    dir.path() / "out.txt", steps));
+    const RunResult tapped = RunCommand(Xvfb("sh " + script.string()));
+    ASSERT_EQ(tapped.exitCode, 0) << tapped.output;
+    const Picture afterTap(data / "screenshot-1.png");
+    ASSERT_TRUE(afterTap.loaded()) << tapped.output;
+    EXPECT_TRUE(MenuShown(afterTap)) << "still drawing";
+    EXPECT_GT(afterTap.Count(480, 520, 800, 620, ButtonGreen), 5000) << "START is up";
+
+    // The same tap within one frame, as a script or a slow frame gives it.
+    const auto quick = dir.Write(
+        "tap.json", R"([{"frame": 10, "press": [640, 150]}, {"frame": 10, "release": true}])");
+    const auto shot = dir.path() / "quick.png";
+    const RunResult run = RunCommand(
+        Xvfb(WindowGame("--seed 1 --data-dir " + data.string() + " --script " + quick.string() +
+                        " --screenshot-after 0.5 " + shot.string() + " --quit-after 0.6")));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Picture afterQuickTap(shot);
+    ASSERT_TRUE(afterQuickTap.loaded()) << run.output;
+    EXPECT_TRUE(MenuShown(afterQuickTap)) << "still drawing";
+    KeepIfFailed({data / "screenshot-1.png", shot});
+}
+
+TEST(WindowGame, ADoubleTapOnTheResultButtonStopsAtTheNextDrawing) {
+    if (!HaveDisplay() || !HaveMouse())
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempDir dir;
+    const auto data = dir.path() / "data";
+    dir.Write("data/settings.json", R"({"Level": 1})");
+    // The scripted match of level 2, won at about 6.8 s, with the drag let
+    // go at 7 s so that the mouse has the pointer afterwards.
+    nlohmann::json events = nlohmann::json::parse(
+        ReadFile(std::filesystem::path(INKBLADE_ASSETS) / "scripts/stroke_and_duel.json"));
+    ASSERT_TRUE(events.back().contains("release"));
+    events.back()["frame"] = 420;
+    const auto match = dir.Write("match.json", events.dump());
+    const std::string steps = std::string("wait_for '^match ' && focus || return 1\n") +
+                              "xdotool key F12\n" + "wait_for 'screenshot-1.png' || return 1\n" +
+                              "xdotool mousemove " + kButtonSpot +
+                              " click --repeat 2 --delay 30 1 key F12\n" +
+                              "wait_for 'screenshot-2.png' || return 1\n" + "xdotool key Escape";
+    const auto script = dir.Write(
+        "double.sh", DriveWindow(WindowGame("--seed 1 --data-dir " + data.string() + " --script " +
+                                            match.string() + " --quit-after 120"),
+                                 dir.path() / "out.txt", steps));
+    const RunResult run = RunCommand(Xvfb("sh " + script.string()));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Picture result(data / "screenshot-1.png");
+    ASSERT_TRUE(result.loaded()) << run.output;
+    EXPECT_GT(result.Count(400, 430, 880, 640, PanelDark), 20000) << "the result panel";
+    const Picture next(data / "screenshot-2.png");
+    ASSERT_TRUE(next.loaded()) << run.output;
+    EXPECT_TRUE(MenuShown(next)) << "the next match waits in its drawing phase";
     KeepIfFailed({data / "screenshot-1.png", data / "screenshot-2.png"});
 }
 
