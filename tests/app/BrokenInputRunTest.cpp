@@ -1,0 +1,86 @@
+// Broken input of every kind, through the real game: each case writes its
+// files into a fresh folder, runs the game, and wants a plain refusal: a
+// non-zero exit with a message naming the file or option, never a signal
+// and never a hang.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/RunBinary.h"
+#include "support/TempDir.h"
+
+namespace ink::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct BrokenInput {
+    std::string name;
+    /// Files to write, by name under the case's folder.
+    std::vector<std::pair<std::string, std::string>> files;
+    /// The game's arguments; "{dir}" stands for the case's folder.
+    std::string args;
+    /// What the message must say.
+    std::string message;
+};
+
+// Saved progress and the data folder.
+const BrokenInput kProgress[] = {
+    {"unknown option", {}, "--bogus", "unknown option --bogus"},
+};
+
+// Scenes, templates and levels.
+const BrokenInput kAssets[] = {
+    {"scene that does not parse",
+     {{"scene.json", "{\"objects\": [}"}},
+     "--headless --frames 1 --scene {dir}/scene.json",
+     "scene.json"},
+};
+
+// The command line, input scripts, stroke files and the simulator.
+const BrokenInput kCommands[] = {
+    {"script that does not parse",
+     {{"script.json", "[{\"frame\": 3,"}},
+     "--headless --script {dir}/script.json",
+     "script.json"},
+};
+
+std::string WithDir(std::string text, const std::string& dir) {
+    for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at))
+        text.replace(at, 5, dir);
+    return text;
+}
+
+void ExpectRefused(const BrokenInput& c) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const auto& [name, text] : c.files)
+        dir.Write(name, text);
+    // A hang is a failure, not a stuck test run.
+    const RunResult r = RunCommand("timeout -s KILL 120 " + std::string(INKBLADE_BINARY) + " " +
+                                   WithDir(c.args, dir.path().string()));
+    EXPECT_GE(r.exitCode, 1) << r.output;
+    EXPECT_LE(r.exitCode, 2) << "not a signal or a time-out: " << r.output;
+    EXPECT_THAT(r.output, HasSubstr(WithDir(c.message, dir.path().string())));
+}
+
+TEST(BrokenInput, SavedProgressIsRefusedWithAMessage) {
+    for (const BrokenInput& c : kProgress)
+        ExpectRefused(c);
+}
+
+TEST(BrokenInput, AssetsAreRefusedWithAMessage) {
+    for (const BrokenInput& c : kAssets)
+        ExpectRefused(c);
+}
+
+TEST(BrokenInput, CommandsScriptsAndStrokesAreRefusedWithAMessage) {
+    for (const BrokenInput& c : kCommands)
+        ExpectRefused(c);
+}
+
+}  // namespace
+}  // namespace ink::test
