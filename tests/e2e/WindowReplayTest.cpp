@@ -29,20 +29,12 @@ TEST(WindowReplay, AMatchPlayedWithTheMousePlaysBackHeadlessAndInTheWindow) {
     // Real mouse input at the window's own frame times: nothing is on a fixed
     // pace, so the match only comes out the same if every time step went in.
     // The drag is held until the game reports the end of the match.
-    const std::string steps =
-        "wait_for '^ready' && focus || return 1\n"
-        "xdotool mousemove 462 360 mousedown 1\n"
-        "for x in 520 580 640 700 760 820 880 940 985; do xdotool mousemove $x 360; done\n"
-        "xdotool mouseup 1 key F12\n"
-        "wait_for 'screenshot-1.png' || return 1\n"
-        "xdotool mousemove 640 570 click 1\n"
-        "xdotool mousemove 600 200 mousedown 1 mousemove 900 200\n"
-        "wait_for '^match ' || return 1\n"
-        "xdotool mouseup 1 key Escape";
-    const auto script = dir.Write(
-        "play.sh", DriveWindow(WindowGame("--data-dir " + data.string() + " --quit-after 120"),
-                               dir.path() / "out.txt", steps));
-    const RunResult played = RunCommand(Xvfb("sh " + script.string()));
+    const std::string steps = std::string(kDrawWithTheMouseAndStart) +
+                              "xdotool mousemove 600 200 mousedown 1 mousemove 900 200\n"
+                              "wait_for '^match ' || return 1\n"
+                              "xdotool mouseup 1 key Escape";
+    const RunResult played =
+        DriveGame(dir, "--data-dir " + data.string() + " --quit-after 120", steps);
     ASSERT_EQ(played.exitCode, 0) << played.output;
     const auto matches = LinesStartingWith(played.output, "match ");
     ASSERT_THAT(matches, Not(IsEmpty())) << "the mouse ended the match: " << played.output;

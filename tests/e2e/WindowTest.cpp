@@ -58,23 +58,12 @@ TEST(WindowGame, AMatchPlayedWithTheMouse) {
     TempDir dir;
     const auto data = dir.path() / "data";
     dir.Write("data/settings.json", R"({"Level": 1})");
-    // The mouse goes in as fast as xdotool sends it; the window hands it to
-    // the game a press or a release a frame, and each F12 is a screenshot of
-    // the frame that took it, after everything sent before it.
-    const std::string steps =
-        "wait_for '^ready' && focus || return 1\n"
-        "xdotool mousemove 462 360 mousedown 1\n"
-        "for x in 520 580 640 700 760 820 880 940 985; do xdotool mousemove $x 360; done\n"
-        "xdotool mouseup 1 key F12\n"
-        "wait_for 'screenshot-1.png' || return 1\n"
-        "xdotool mousemove 640 570 click 1\n"
-        "xdotool mousemove 600 200 mousedown 1 mousemove 900 200 key F12\n"
-        "wait_for 'screenshot-2.png' || return 1\n"
-        "xdotool mouseup 1 key Escape";
-    const auto script = dir.Write(
-        "play.sh", DriveWindow(WindowGame("--data-dir " + data.string() + " --quit-after 120"),
-                               dir.path() / "out.txt", steps));
-    const RunResult run = RunCommand(Xvfb("sh " + script.string()));
+    const std::string steps = std::string(kDrawWithTheMouseAndStart) +
+                              "xdotool mousemove 600 200 mousedown 1 mousemove 900 200 key F12\n"
+                              "wait_for 'screenshot-2.png' || return 1\n"
+                              "xdotool mouseup 1 key Escape";
+    const RunResult run =
+        DriveGame(dir, "--data-dir " + data.string() + " --quit-after 120", steps);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Picture drawing(data / "screenshot-1.png");
     ASSERT_TRUE(drawing.loaded()) << run.output;
@@ -107,11 +96,8 @@ TEST(WindowGame, ATapWhereStartWillAppearDoesNotStartTheDuel) {
     const std::string steps = std::string("wait_for '^ready' && focus || return 1\n") +
                               "xdotool mousemove " + kButtonSpot + " click 1 key F12\n" +
                               "wait_for 'screenshot-1.png' || return 1\n" + "xdotool key Escape";
-    const auto script = dir.Write(
-        "tap.sh",
-        DriveWindow(WindowGame("--seed 1 --data-dir " + data.string() + " --quit-after 120"),
-                    dir.path() / "out.txt", steps));
-    const RunResult tapped = RunCommand(Xvfb("sh " + script.string()));
+    const RunResult tapped =
+        DriveGame(dir, "--seed 1 --data-dir " + data.string() + " --quit-after 120", steps);
     ASSERT_EQ(tapped.exitCode, 0) << tapped.output;
     const Picture afterTap(data / "screenshot-1.png");
     ASSERT_TRUE(afterTap.loaded()) << tapped.output;
@@ -150,11 +136,10 @@ TEST(WindowGame, ADoubleTapOnTheResultButtonStopsAtTheNextDrawing) {
                               "xdotool mousemove " + kButtonSpot +
                               " click --repeat 2 --delay 30 1 key F12\n" +
                               "wait_for 'screenshot-2.png' || return 1\n" + "xdotool key Escape";
-    const auto script = dir.Write(
-        "double.sh", DriveWindow(WindowGame("--seed 1 --data-dir " + data.string() + " --script " +
-                                            match.string() + " --quit-after 120"),
-                                 dir.path() / "out.txt", steps));
-    const RunResult run = RunCommand(Xvfb("sh " + script.string()));
+    const RunResult run = DriveGame(dir,
+                                    "--seed 1 --data-dir " + data.string() + " --script " +
+                                        match.string() + " --quit-after 120",
+                                    steps);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Picture result(data / "screenshot-1.png");
     ASSERT_TRUE(result.loaded()) << run.output;

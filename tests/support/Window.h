@@ -75,6 +75,26 @@ inline std::string DriveWindow(const std::string& game, const std::filesystem::p
            "exit $status\n";
 }
 
+/// Runs the game's window with `args` under a virtual display, driven by
+/// `steps` as DriveWindow has them; the script lives in `dir`.
+inline RunResult DriveGame(const TempDir& dir, const std::string& args, const std::string& steps) {
+    const auto script =
+        dir.Write("drive.sh", DriveWindow(WindowGame(args), dir.path() / "out.txt", steps));
+    return RunCommand(Xvfb("sh " + script.string()));
+}
+
+/// Steps for DriveWindow: once the window takes input, the mouse draws the
+/// sword from the hilt toward the opponent, F12 takes screenshot-1.png of
+/// it, and START is clicked. Each press or release reaches the game in a
+/// frame of its own, and F12 is taken after everything sent before it.
+inline const char* const kDrawWithTheMouseAndStart =
+    "wait_for '^ready' && focus || return 1\n"
+    "xdotool mousemove 462 360 mousedown 1\n"
+    "for x in 520 580 640 700 760 820 880 940 985; do xdotool mousemove $x 360; done\n"
+    "xdotool mouseup 1 key F12\n"
+    "wait_for 'screenshot-1.png' || return 1\n"
+    "xdotool mousemove 640 570 click 1\n";
+
 /// A screenshot, with the colour counts the checks need.
 class Picture {
 public:
