@@ -95,12 +95,13 @@ TEST_F(SimBatch, TheCsvCountsAddUpToTheMatchesPlayed) {
     ASSERT_EQ(rows.size(), 9u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"level", "matches", "wins", "losses", "stalls",
                                                  "median_seconds", "detached_total",
-                                                 "detached_per_match", "runaway"}));
+                                                 "detached_per_match", "runaway",
+                                                 "double_results"}));
     int matches = 0;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const auto& row = rows[i];
         SCOPED_TRACE(rows[i][0]);
-        ASSERT_EQ(row.size(), 9u);
+        ASSERT_EQ(row.size(), 10u);
         EXPECT_EQ(std::stoi(row[0]), static_cast<int>(i)) << "match i plays level i % 8 + 1";
         EXPECT_EQ(std::stoi(row[1]), 1);
         EXPECT_EQ(std::stoi(row[2]) + std::stoi(row[3]) + std::stoi(row[4]), std::stoi(row[1]));
@@ -109,6 +110,7 @@ TEST_F(SimBatch, TheCsvCountsAddUpToTheMatchesPlayed) {
         EXPECT_LE(median, 120.0) << "a duel stops at the game-time cap";
         EXPECT_GE(std::stoi(row[6]), 0);
         EXPECT_EQ(row[8], "0") << "no body ran away";
+        EXPECT_EQ(row[9], "0") << "no match ended twice";
         matches += std::stoi(row[1]);
     }
     EXPECT_EQ(matches, kMatches);
