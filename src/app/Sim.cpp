@@ -39,6 +39,9 @@ namespace {
 constexpr float kFrameTime = 1.0f / 60.0f;
 /// A duel still going after this much game time is a stall.
 constexpr double kMatchCap = 120.0;
+/// A dead body that ends this far below where it died has fallen off the
+/// stage: lying down lowers a standing fighter's centre by less than its height.
+constexpr float kFallenOff = 10.0f;
 /// Game time played on past the first result: long enough for a second one
 /// to come (a body sliding off the stage, a probe that misses) and for the
 /// loser's body to come to rest.
@@ -200,7 +203,7 @@ glm::vec2 BodyCentre(const PlayerBase& fighter) {
     if (const auto* puppet = fighter.gameObject().GetComponentInChildren<Puppet>())
         for (const Ref<Muscle>& m : puppet->muscles)
             if (const auto* bone = m ? m->gameObject().GetComponent<Rigidbody2D>() : nullptr) {
-                sum += bone->GetMass() * bone->position();
+                sum += bone->GetMass() * bone->centerOfMass();
                 mass += bone->GetMass();
             }
     return mass > 0.0f ? sum / mass : glm::vec2(fighter.gameObject().position());
@@ -367,7 +370,9 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
         const PlayerBase& loser =
             watch.win ? static_cast<const PlayerBase&>(EnemyController::Instance())
                       : static_cast<const PlayerBase&>(PlayerController::Instance());
-        result.travel = glm::distance(BodyCentre(loser), *watch.diedAt);
+        const glm::vec2 rest = BodyCentre(loser);
+        result.travel = std::abs(rest.x - watch.diedAt->x);
+        result.fellOff = rest.y < watch.diedAt->y - kFallenOff;
     }
     return result;
 }

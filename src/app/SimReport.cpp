@@ -31,20 +31,21 @@ std::string Format(const char* format, auto... args) {
 
 std::string EncodeResult(const MatchResult& r) {
     // Fixed decimals, so a result reads back the same whichever worker sent it.
-    return Format("%d %d %c %.4f %d %d %d %d %d %.4f\n", r.index, r.level, OutcomeLetter(r.outcome),
-                  r.seconds, r.detached, r.playerHealth, r.enemyHealth, r.runaway ? 1 : 0,
-                  r.results, r.travel);
+    return Format("%d %d %c %.4f %d %d %d %d %d %.4f %d\n", r.index, r.level,
+                  OutcomeLetter(r.outcome), r.seconds, r.detached, r.playerHealth, r.enemyHealth,
+                  r.runaway ? 1 : 0, r.results, r.travel, r.fellOff ? 1 : 0);
 }
 
 bool DecodeResult(const std::string& line, MatchResult* out) {
     char letter = 0;
-    int runaway = 0;
+    int runaway = 0, fellOff = 0;
     MatchResult r;
-    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d %d %d %lf", &r.index, &r.level, &letter,
+    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d %d %d %lf %d", &r.index, &r.level, &letter,
                     &r.seconds, &r.detached, &r.playerHealth, &r.enemyHealth, &runaway, &r.results,
-                    &r.travel) != 10)
+                    &r.travel, &fellOff) != 11)
         return false;
     r.runaway = runaway != 0;
+    r.fellOff = fellOff != 0;
     if (letter == 'w')
         r.outcome = MatchOutcome::Win;
     else if (letter == 'l')
@@ -104,14 +105,19 @@ std::string TableText(const std::vector<LevelRow>& rows) {
 
 std::string TravelText(const std::vector<MatchResult>& results) {
     std::vector<double> travels;
+    int fellOff = 0;
     for (const MatchResult& r : results)
-        if (r.diedOnStage())
+        if (r.diedOnStage()) {
             travels.push_back(r.travel);
+            fellOff += r.fellOff;
+        }
     if (travels.empty())
         return "dead-body travel: nobody died over ground\n";
-    return Format("dead-body travel over %d deaths over ground: median %.2f, max %.2f units\n",
-                  static_cast<int>(travels.size()), Median(travels),
-                  *std::max_element(travels.begin(), travels.end()));
+    return Format(
+        "dead-body travel over %d deaths over ground: median %.2f, max %.2f units; %d fell off "
+        "the stage\n",
+        static_cast<int>(travels.size()), Median(travels),
+        *std::max_element(travels.begin(), travels.end()), fellOff);
 }
 
 std::string FailureText(const std::vector<MatchResult>& results) {
@@ -148,14 +154,16 @@ std::string CsvText(const std::vector<LevelRow>& rows) {
 
 std::string MatchCsvText(const std::vector<MatchResult>& results) {
     std::string text =
-        "match,level,result,seconds,detached,player_health,enemy_health,runaway,results,travel\n";
+        "match,level,result,seconds,detached,player_health,enemy_health,runaway,results,travel,"
+        "fell_off\n";
     for (const MatchResult& r : results)
-        text += Format("%d,%d,%s,%.4f,%d,%d,%d,%d,%d,%s\n", r.index, r.level,
+        text += Format("%d,%d,%s,%.4f,%d,%d,%d,%d,%d,%s,%d\n", r.index, r.level,
                        r.outcome == MatchOutcome::Win    ? "win"
                        : r.outcome == MatchOutcome::Loss ? "loss"
                                                          : "stall",
                        r.seconds, r.detached, r.playerHealth, r.enemyHealth, r.runaway ? 1 : 0,
-                       r.results, r.diedOnStage() ? Format("%.3f", r.travel).c_str() : "");
+                       r.results, r.diedOnStage() ? Format("%.3f", r.travel).c_str() : "",
+                       r.fellOff ? 1 : 0);
     return text;
 }
 

@@ -28,9 +28,12 @@ struct MatchResult {
     /// Game overs seen, the first and any in the seconds played on after it;
     /// more than one means the match told the player two results.
     int results = 0;
-    /// How far the loser's body lay, once it had come to rest, from where it
-    /// died; below 0 when it did not die over ground (it fell off, or nobody died).
+    /// How far along the ground the loser's body lay, once it had come to
+    /// rest, from where it died; below 0 when it did not die over ground (it
+    /// fell off, or nobody died).
     double travel = -1.0;
+    /// The loser died over ground, and its body then fell off the stage.
+    bool fellOff = false;
     bool diedOnStage() const { return travel >= 0.0; }
 };
 
@@ -61,7 +64,8 @@ std::vector<LevelRow> Summarize(const std::vector<MatchResult>& results);
 
 std::string TableText(const std::vector<LevelRow>& rows);
 /// How far the bodies of fighters who died over ground came to rest from
-/// where they died: the median and the largest, over the whole batch.
+/// where they died (the median and the largest, over the whole batch), and
+/// how many fell off the stage.
 std::string TravelText(const std::vector<MatchResult>& results);
 /// A line for each kind of failed match (a runaway body, two results), with
 /// their count and the first few matches by number; empty when none failed.

@@ -83,6 +83,13 @@ protected:
 
 private:
     void Lose();
+    /// The push on a hit limb of `mass` from a damaging object at `from`.
+    glm::vec3 LimbPush(glm::vec3 from, float mass, bool finishing) const;
+    void DropSword();
+    void StopBones();
+
+    /// The match has ended for this fighter; it cannot lose it again.
+    bool finished_ = false;
 };
 
 }  // namespace ink
