@@ -26,6 +26,7 @@
 #include "match/ProgressKeys.h"
 #include "match/VibrationManager.h"
 #include "platform/Camera.h"
+#include "platform/Ragdoll.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
 #include "platform/Ui.h"
@@ -38,6 +39,13 @@ namespace {
 constexpr float kFrameTime = 1.0f / 60.0f;
 /// A duel still going after this much game time is a stall.
 constexpr double kMatchCap = 120.0;
+/// A dead body that ends this far below where it died has fallen off the
+/// stage: lying down lowers a standing fighter's centre by less than its height.
+constexpr float kFallenOff = 10.0f;
+/// Game time played on past the first result: long enough for a second one
+/// to come (a body sliding off the stage, a probe that misses) and for the
+/// loser's body to come to rest.
+constexpr double kPlayOn = 4.0;
 /// Farther apart than this, the scripted player walks at full speed.
 constexpr float kCloseDistance = 12.0f;
 /// How long the scripted player backs off after losing health.
@@ -57,7 +65,8 @@ const char* SimUsage() {
            "  --assets DIR     the asset folder\n"
            "  --match I        play only match I of the batch (0-based), as it plays in it\n"
            "  --trace S        with --match: print the duel's state every S game seconds\n"
-           "Exits with 1 when a body's position went wrong (not a number, or flung far).\n";
+           "Exits with 1 when a body's position went wrong (not a number, or flung far) or\n"
+           "a match gave more than one result.\n";
 }
 
 template <class T>
@@ -187,6 +196,52 @@ void DrawStroke(Scene& scene, glm::vec3 base, const StrokePoints& stroke, float 
     Step(scene);
 }
 
+/// The mass-weighted centre of a fighter's ragdoll bones.
+glm::vec2 BodyCentre(const PlayerBase& fighter) {
+    glm::vec2 sum(0.0f);
+    float mass = 0.0f;
+    if (const auto* puppet = fighter.gameObject().GetComponentInChildren<Puppet>())
+        for (const Ref<Muscle>& m : puppet->muscles)
+            if (const auto* bone = m ? m->gameObject().GetComponent<Rigidbody2D>() : nullptr) {
+                sum += bone->GetMass() * bone->centerOfMass();
+                mass += bone->GetMass();
+            }
+    return mass > 0.0f ? sum / mass : glm::vec2(fighter.gameObject().position());
+}
+
+/// Listens to the match's game overs: counts them and keeps what the first
+/// one left (health, and where the loser's body was when it died over ground).
+class ResultWatch : public Component {
+public:
+    int results = 0;
+    bool win = false;
+    double at = 0.0;
+    int playerHealth = 0;
+    int enemyHealth = 0;
+    std::optional<glm::vec2> diedAt;
+
+protected:
+    void OnCreate() override {
+        GameManager::Instance().onGameOver.Subscribe(*this, [this](bool w) { Seen(w); });
+    }
+
+private:
+    void Seen(bool w) {
+        if (results++)
+            return;
+        win = w;
+        at = scene().clock().time();
+        playerHealth = PlayerController::Instance().currentHealthValue();
+        enemyHealth = EnemyController::Instance().currentHealthValue();
+        const PlayerBase& loser = w ? static_cast<const PlayerBase&>(EnemyController::Instance())
+                                    : static_cast<const PlayerBase&>(PlayerController::Instance());
+        // The fighter's own ground probe: a loser it misses fell off and has no place to rest.
+        const glm::vec3 p = loser.gameObject().position();
+        if (scene().physics().Raycast({p.x, p.y + 1.0f}, {0.0f, -1.0f}, 100.0f, loser.ground))
+            diedAt = BodyCentre(loser);
+    }
+};
+
 int DetachedJoints() {
     int n = 0;
     for (const Ref<DrawnJoint>& j : DrawManager::Instance().joints)
@@ -270,14 +325,19 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
             : options.strokes[static_cast<std::size_t>(index) % options.strokes.size()];
     DrawStroke(scene, guard->gameObject().position(), stroke, spacing);
 
+    ResultWatch& watch = scene.CreateObjectWith<ResultWatch>("ResultWatch");
     UIManager::Instance().StartGame();
     result.detached = DetachedJoints();
     const double start = scene.clock().time();
 
     ScriptedPlayer policy(scene);
     double nextTrace = start;
-    while (!settings.HasKey(keys::kWin) && scene.clock().time() - start < kMatchCap) {
-        policy.BeforeFrame();
+    for (;;) {
+        const double now = scene.clock().time();
+        if (watch.results ? now - watch.at >= kPlayOn : now - start >= kMatchCap)
+            break;
+        if (!watch.results)
+            policy.BeforeFrame();
         scene.Frame(kFrameTime);
         if (options.trace > 0.0 && scene.clock().time() >= nextTrace) {
             std::printf("%s\n", TraceLine(scene).c_str());
@@ -290,12 +350,30 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
             result.runaway = true;
             break;
         }
+        if (result.results && watch.results > result.results)
+            std::fprintf(stderr, "inkblade sim: match %d (level %d), %.2f s in: game over %d\n",
+                         index, result.level, scene.clock().time() - start, watch.results);
+        result.results = watch.results;
     }
-    result.seconds = std::min(scene.clock().time() - start, kMatchCap);
-    result.playerHealth = PlayerController::Instance().currentHealthValue();
-    result.enemyHealth = EnemyController::Instance().currentHealthValue();
-    if (settings.HasKey(keys::kWin))
-        result.outcome = settings.GetInt(keys::kWin, 0) ? MatchOutcome::Win : MatchOutcome::Loss;
+    result.results = watch.results;
+    if (!watch.results) {
+        result.seconds = kMatchCap;
+        result.playerHealth = PlayerController::Instance().currentHealthValue();
+        result.enemyHealth = EnemyController::Instance().currentHealthValue();
+        return result;
+    }
+    result.seconds = watch.at - start;
+    result.outcome = watch.win ? MatchOutcome::Win : MatchOutcome::Loss;
+    result.playerHealth = watch.playerHealth;
+    result.enemyHealth = watch.enemyHealth;
+    if (watch.diedAt && !result.runaway) {
+        const PlayerBase& loser =
+            watch.win ? static_cast<const PlayerBase&>(EnemyController::Instance())
+                      : static_cast<const PlayerBase&>(PlayerController::Instance());
+        const glm::vec2 rest = BodyCentre(loser);
+        result.travel = std::abs(rest.x - watch.diedAt->x);
+        result.fellOff = rest.y < watch.diedAt->y - kFallenOff;
+    }
     return result;
 }
 
@@ -470,6 +548,7 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
 
     const std::vector<LevelRow> rows = Summarize(results);
     std::fputs(TableText(rows).c_str(), stdout);
+    std::fputs(TravelText(results).c_str(), stdout);
     if (!WriteFile(options->out / "sim.csv", CsvText(rows), &error) ||
         !WriteFile(options->out / "sim_matches.csv", MatchCsvText(results), &error) ||
         !WriteFile(options->out / "sim.svg", SvgChart(rows), &error)) {
@@ -478,14 +557,10 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
     }
     std::printf("%d matches in %.1f s on %d jobs: %.2f matches per second per core\n",
                 options->matches, wall, options->jobs, options->matches / wall / options->jobs);
-    const auto runaways = std::count_if(results.begin(), results.end(),
-                                        [](const MatchResult& r) { return r.runaway; });
-    if (runaways) {
-        std::fprintf(stderr, "inkblade sim: %ld of %d matches had a body that ran away\n",
-                     static_cast<long>(runaways), options->matches);
-        return 1;
-    }
-    return 0;
+    const std::string failures = FailureText(results);
+    std::fflush(stdout);  // the failures come after the table they sum up
+    std::fputs(failures.c_str(), stderr);
+    return failures.empty() ? 0 : 1;
 }
 
 }  // namespace ink

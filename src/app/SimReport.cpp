@@ -31,18 +31,21 @@ std::string Format(const char* format, auto... args) {
 
 std::string EncodeResult(const MatchResult& r) {
     // Fixed decimals, so a result reads back the same whichever worker sent it.
-    return Format("%d %d %c %.4f %d %d %d %d\n", r.index, r.level, OutcomeLetter(r.outcome),
-                  r.seconds, r.detached, r.playerHealth, r.enemyHealth, r.runaway ? 1 : 0);
+    return Format("%d %d %c %.4f %d %d %d %d %d %.4f %d\n", r.index, r.level,
+                  OutcomeLetter(r.outcome), r.seconds, r.detached, r.playerHealth, r.enemyHealth,
+                  r.runaway ? 1 : 0, r.results, r.travel, r.fellOff ? 1 : 0);
 }
 
 bool DecodeResult(const std::string& line, MatchResult* out) {
     char letter = 0;
-    int runaway = 0;
+    int runaway = 0, fellOff = 0;
     MatchResult r;
-    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d %d", &r.index, &r.level, &letter,
-                    &r.seconds, &r.detached, &r.playerHealth, &r.enemyHealth, &runaway) != 8)
+    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d %d %d %lf %d", &r.index, &r.level, &letter,
+                    &r.seconds, &r.detached, &r.playerHealth, &r.enemyHealth, &runaway, &r.results,
+                    &r.travel, &fellOff) != 11)
         return false;
     r.runaway = runaway != 0;
+    r.fellOff = fellOff != 0;
     if (letter == 'w')
         r.outcome = MatchOutcome::Win;
     else if (letter == 'l')
@@ -67,6 +70,7 @@ std::vector<LevelRow> Summarize(const std::vector<MatchResult>& results) {
         row.stalls += r.outcome == MatchOutcome::Stall;
         row.detachedTotal += r.detached;
         row.runaways += r.runaway;
+        row.doubleResults += r.results > 1;
         lengths[r.level].push_back(r.seconds);
     }
     std::vector<LevelRow> out;
@@ -78,42 +82,88 @@ std::vector<LevelRow> Summarize(const std::vector<MatchResult>& results) {
 }
 
 std::string TableText(const std::vector<LevelRow>& rows) {
-    std::string text = "level  matches  wins  losses  stalls  median_s  detached/match  runaway\n";
+    std::string text =
+        "level  matches  wins  losses  stalls  median_s  detached/match  runaway  double\n";
     LevelRow all;
     for (const LevelRow& r : rows) {
-        text += Format("%5d  %7d  %4d  %6d  %6d  %8.1f  %14.2f  %7d\n", r.level, r.matches, r.wins,
-                       r.losses, r.stalls, r.medianSeconds, r.detachedPerMatch(), r.runaways);
+        text += Format("%5d  %7d  %4d  %6d  %6d  %8.1f  %14.2f  %7d  %6d\n", r.level, r.matches,
+                       r.wins, r.losses, r.stalls, r.medianSeconds, r.detachedPerMatch(),
+                       r.runaways, r.doubleResults);
         all.matches += r.matches;
         all.wins += r.wins;
         all.losses += r.losses;
         all.stalls += r.stalls;
         all.detachedTotal += r.detachedTotal;
         all.runaways += r.runaways;
+        all.doubleResults += r.doubleResults;
     }
-    text += Format("  all  %7d  %4d  %6d  %6d  %8s  %14.2f  %7d\n", all.matches, all.wins,
-                   all.losses, all.stalls, "", all.detachedPerMatch(), all.runaways);
+    text +=
+        Format("  all  %7d  %4d  %6d  %6d  %8s  %14.2f  %7d  %6d\n", all.matches, all.wins,
+               all.losses, all.stalls, "", all.detachedPerMatch(), all.runaways, all.doubleResults);
     return text;
+}
+
+std::string TravelText(const std::vector<MatchResult>& results) {
+    std::vector<double> travels;
+    int fellOff = 0;
+    for (const MatchResult& r : results)
+        if (r.diedOnStage()) {
+            travels.push_back(r.travel);
+            fellOff += r.fellOff;
+        }
+    if (travels.empty())
+        return "dead-body travel: nobody died over ground\n";
+    return Format(
+        "dead-body travel over %d deaths over ground: median %.2f, max %.2f units; %d fell off "
+        "the stage\n",
+        static_cast<int>(travels.size()), Median(travels),
+        *std::max_element(travels.begin(), travels.end()), fellOff);
+}
+
+std::string FailureText(const std::vector<MatchResult>& results) {
+    constexpr int kNamed = 10;
+    auto line = [&](const char* what, auto failed) {
+        std::string matches;
+        int count = 0;
+        for (const MatchResult& r : results) {
+            if (!failed(r))
+                continue;
+            if (++count <= kNamed)
+                matches += Format("%s%d", count > 1 ? ", " : "", r.index);
+        }
+        if (!count)
+            return std::string();
+        return Format("inkblade sim: %d of %d matches %s (match %s%s)\n", count,
+                      static_cast<int>(results.size()), what, matches.c_str(),
+                      count > kNamed ? ", ..." : "");
+    };
+    return line("had a body that ran away", [](const MatchResult& r) { return r.runaway; }) +
+           line("had more than one result", [](const MatchResult& r) { return r.results > 1; });
 }
 
 std::string CsvText(const std::vector<LevelRow>& rows) {
     std::string text =
         "level,matches,wins,losses,stalls,median_seconds,detached_total,detached_per_match,"
-        "runaway\n";
+        "runaway,double_results\n";
     for (const LevelRow& r : rows)
-        text +=
-            Format("%d,%d,%d,%d,%d,%.2f,%d,%.3f,%d\n", r.level, r.matches, r.wins, r.losses,
-                   r.stalls, r.medianSeconds, r.detachedTotal, r.detachedPerMatch(), r.runaways);
+        text += Format("%d,%d,%d,%d,%d,%.2f,%d,%.3f,%d,%d\n", r.level, r.matches, r.wins, r.losses,
+                       r.stalls, r.medianSeconds, r.detachedTotal, r.detachedPerMatch(), r.runaways,
+                       r.doubleResults);
     return text;
 }
 
 std::string MatchCsvText(const std::vector<MatchResult>& results) {
-    std::string text = "match,level,result,seconds,detached,player_health,enemy_health,runaway\n";
+    std::string text =
+        "match,level,result,seconds,detached,player_health,enemy_health,runaway,results,travel,"
+        "fell_off\n";
     for (const MatchResult& r : results)
-        text += Format("%d,%d,%s,%.4f,%d,%d,%d,%d\n", r.index, r.level,
+        text += Format("%d,%d,%s,%.4f,%d,%d,%d,%d,%d,%s,%d\n", r.index, r.level,
                        r.outcome == MatchOutcome::Win    ? "win"
                        : r.outcome == MatchOutcome::Loss ? "loss"
                                                          : "stall",
-                       r.seconds, r.detached, r.playerHealth, r.enemyHealth, r.runaway ? 1 : 0);
+                       r.seconds, r.detached, r.playerHealth, r.enemyHealth, r.runaway ? 1 : 0,
+                       r.results, r.diedOnStage() ? Format("%.3f", r.travel).c_str() : "",
+                       r.fellOff ? 1 : 0);
     return text;
 }
 

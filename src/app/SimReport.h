@@ -25,6 +25,16 @@ struct MatchResult {
     /// A body's position or velocity stopped being a finite number, or it left
     /// the bounds any body can reach: the physics went wrong.
     bool runaway = false;
+    /// Game overs seen, the first and any in the seconds played on after it;
+    /// more than one means the match told the player two results.
+    int results = 0;
+    /// How far along the ground the loser's body lay, once it had come to
+    /// rest, from where it died; below 0 when it did not die over ground (it
+    /// fell off, or nobody died).
+    double travel = -1.0;
+    /// The loser died over ground, and its body then fell off the stage.
+    bool fellOff = false;
+    bool diedOnStage() const { return travel >= 0.0; }
 };
 
 /// One pipe line per result, and back.
@@ -41,6 +51,8 @@ struct LevelRow {
     double medianSeconds = 0.0;
     int detachedTotal = 0;
     int runaways = 0;
+    /// Matches with more than one result.
+    int doubleResults = 0;
     double detachedPerMatch() const {
         return matches ? static_cast<double>(detachedTotal) / matches : 0.0;
     }
@@ -51,6 +63,13 @@ struct LevelRow {
 std::vector<LevelRow> Summarize(const std::vector<MatchResult>& results);
 
 std::string TableText(const std::vector<LevelRow>& rows);
+/// How far the bodies of fighters who died over ground came to rest from
+/// where they died (the median and the largest, over the whole batch), and
+/// how many fell off the stage.
+std::string TravelText(const std::vector<MatchResult>& results);
+/// A line for each kind of failed match (a runaway body, two results), with
+/// their count and the first few matches by number; empty when none failed.
+std::string FailureText(const std::vector<MatchResult>& results);
 std::string CsvText(const std::vector<LevelRow>& rows);
 /// One line per match, in match order.
 std::string MatchCsvText(const std::vector<MatchResult>& results);

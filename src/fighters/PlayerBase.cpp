@@ -18,6 +18,43 @@ namespace {
 std::pair<std::uint64_t, const Collider2D*> KeyOf(const Collider2D* c) {
     return {c->gameObject().id().packed(), c};
 }
+
+/// The most speed the killing hit may give the limb it lands on. A dead body
+/// has no muscles to take the push, and unbounded it grew with the distance
+/// to the sword and flung the body many units across the stage.
+constexpr float kFinishingThrow = 1.0f;
+
+/// Takes from the bodies the motion they share: the velocity of their common
+/// centre of mass and their turn as a whole about it. What is left is how
+/// they move against one another.
+void StopAsAWhole(const std::vector<Rigidbody2D*>& bodies) {
+    float mass = 0.0f;
+    glm::vec2 centre(0.0f), momentum(0.0f);
+    for (const Rigidbody2D* b : bodies) {
+        mass += b->GetMass();
+        centre += b->GetMass() * b->centerOfMass();
+        momentum += b->GetMass() * b->velocity();
+    }
+    if (!(mass > 0.0f))
+        return;
+    centre /= mass;
+    const glm::vec2 velocity = momentum / mass;
+    float spin = 0.0f, inertia = 0.0f;  // angular momentum and inertia about the centre
+    for (const Rigidbody2D* b : bodies) {
+        const glm::vec2 arm = b->centerOfMass() - centre, v = b->velocity() - velocity;
+        const glm::vec2 offset = b->centerOfMass() - b->position();
+        const float own = b->inertia() - b->GetMass() * glm::dot(offset, offset);
+        spin +=
+            b->GetMass() * (arm.x * v.y - arm.y * v.x) + own * glm::radians(b->angularVelocity());
+        inertia += b->GetMass() * glm::dot(arm, arm) + own;
+    }
+    const float turn = inertia > 0.0f ? spin / inertia : 0.0f;  // radians per second
+    for (Rigidbody2D* b : bodies) {
+        const glm::vec2 arm = b->centerOfMass() - centre;
+        b->SetVelocity(b->velocity() - velocity - turn * glm::vec2(-arm.y, arm.x));
+        b->SetAngularVelocity(b->angularVelocity() - glm::degrees(turn));
+    }
+}
 }  // namespace
 
 void PlayerBase::DescribeFields(FieldTable<Component>& t) {
@@ -120,8 +157,10 @@ void PlayerBase::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bo
     if (!(now > group.lastDamageTime + damageIntervalPerLimb))
         return;
 
-    if (Rigidbody3D* limbBody = group.limbBody.get())
-        limbBody->AddForce((gameObject().position() - position) * limbBody->mass() * limbForce);
+    const bool finishing = !finished_ && currentHealth - damage <= 0;
+    Rigidbody3D* limbBody = group.limbBody.get();
+    if (limbBody && !finishing)
+        limbBody->AddForce(LimbPush(position, limbBody->mass(), false));
     group.lastDamageTime = now;
     currentHealth -= damage;
     if (GameObject* effect = pfxHit.get()) {
@@ -142,10 +181,14 @@ void PlayerBase::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bo
             rBody->AddForce({damageForce * side * rBody->GetMass(), 0.0f});
         lastKickBack = now;
     }
-    if (currentHealth <= 0) {
+    if (currentHealth <= 0 && !finished_) {
         if (puppet)
             puppet->state = PuppetState::Dead;
         GameManager::Instance().GameOver(!isPlayer);
+        // The freeze dropped every force still waiting; the killing push
+        // comes after it, bounded, so the hit still shows on the dead body.
+        if (limbBody)
+            limbBody->AddForce(LimbPush(position, limbBody->mass(), true));
     }
 }
 
@@ -156,8 +199,19 @@ float PlayerBase::HitLoudness(int damage) const {
     return d / (d + hitSoundHalfDamage);
 }
 
+glm::vec3 PlayerBase::LimbPush(glm::vec3 from, float mass, bool finishing) const {
+    glm::vec3 push = (gameObject().position() - from) * mass * limbForce;
+    // A force lasts one physics step, so this bounds the limb's change of speed.
+    const float most = mass * kFinishingThrow / scene().clock().fixedDeltaTime();
+    if (const float length = glm::length(push); finishing && length > most)
+        push *= most / length;
+    return push;
+}
+
 Routine PlayerBase::GroundCheck() {
-    for (;;) {
+    // Once the match is over the ground no longer matters: a loser flung past
+    // the edge, or a winner standing beyond it, must not end the match again.
+    while (gameRunning) {
         const glm::vec3 p = gameObject().position();
         if (!scene().physics().Raycast({p.x, p.y + 1.0f}, {0.0f, -1.0f}, 100.0f, ground)) {
             Lose();
@@ -194,14 +248,49 @@ void PlayerBase::OnGameStart() {
 
 void PlayerBase::OnGameFinish(bool) {
     gameRunning = false;
+    finished_ = true;
     if (anim)
         anim->SetFloat("Speed", 0.0f);
     if (crossGuard && crossGuard->joint)
         crossGuard->joint->SetEnabled(false);
+    DropSword();
+    // The bones run with the root, and lag behind it when it turns; when it
+    // stopped they kept their speed and a dead body slid on for many units.
+    // Now the body as a whole stops with the root, its limbs moving on only
+    // against one another: a dead body crumples where it fell.
+    StopBones();
     if (anim)
         anim->gameObject().SetRotation(Euler(0.0f, 180.0f, 0.0f));
-    if (rBody)
+    if (rBody) {
         rBody->SetVelocity({0.0f, 0.0f});
+        // The knock-back of the hit that ended the match is still waiting for
+        // the next step; a frozen fighter must not slide off with it.
+        rBody->ClearForces();
+    }
+}
+
+void PlayerBase::DropSword() {
+    Rigidbody2D* base =
+        crossGuard && crossGuard->joint ? crossGuard->joint->attachedRigidbody() : nullptr;
+    if (!base)
+        return;
+    // The sword is weightless while held; let go, it falls whole, with every
+    // piece still welded to it.
+    for (Rigidbody2D* body : scene().physics().WeldedTo(*base))
+        body->SetGravityScale(1.0f);
+}
+
+void PlayerBase::StopBones() {
+    if (!puppet)
+        return;
+    std::vector<Rigidbody2D*> bones;
+    for (const Ref<Muscle>& muscle : puppet->muscles)
+        if (auto* bone = muscle ? muscle->gameObject().GetComponent<Rigidbody2D>() : nullptr)
+            bones.push_back(bone);
+    StopAsAWhole(bones);
+    // Pushes of hits in the same step are still waiting to act.
+    for (Rigidbody2D* bone : bones)
+        bone->ClearForces();
 }
 
 void PlayerBase::CloneSword(const GameObject* swordTemplate) {

@@ -88,6 +88,13 @@ private:
     void Lose();
     /// The hit sound's share of its clip's volume for a hit of `damage` (above 0).
     float HitLoudness(int damage) const;
+    /// The push on a hit limb of `mass` from a damaging object at `from`.
+    glm::vec3 LimbPush(glm::vec3 from, float mass, bool finishing) const;
+    void DropSword();
+    void StopBones();
+
+    /// The match has ended for this fighter; it cannot lose it again.
+    bool finished_ = false;
 };
 
 }  // namespace ink

@@ -382,7 +382,8 @@ std::shared_ptr<DataAsset> AssetLibrary::Data(const std::string& file) {
 namespace {
 
 /// physics.json: {"fixedDeltaTime", "gravity", "velocityIterations",
-/// "positionIterations", "subSteps", "continuous", "weldProjection", "layers": {"8": "Ground"},
+/// "positionIterations", "subSteps", "continuous", "weldProjection", "killDepth",
+/// "layers": {"8": "Ground"},
 /// "collidesOnlyWith": {"Reach": ["Limbs"]}, "ignore": [["Limbs", "Limbs"]]}.
 /// Every pair of layers collides unless a layer's "collidesOnlyWith" list
 /// leaves the other out, or "ignore" names the pair.
@@ -414,6 +415,8 @@ void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
             number(value, out.continuous);
         } else if (key == "weldProjection") {
             number(value, out.weldProjection);
+        } else if (key == "killDepth") {
+            number(value, out.killDepth);
         } else if (key == "layers") {
             if (!value.is_object())
                 loader.Fail("\"layers\" maps layer numbers to names");

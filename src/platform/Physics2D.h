@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,11 @@ struct PhysicsSettings {
     /// rigid body with the momentum of its bodies (or follows the kinematic or
     /// static body it is welded to), so long welded chains keep their shape.
     bool weldProjection = false;
+    /// A height far below every ground: a dynamic body whose origin falls
+    /// under it has nothing left to meet, so it is put to rest and stops being
+    /// simulated (as if its object were inactive) rather than falling for the
+    /// rest of the match. None by default.
+    float killDepth = -std::numeric_limits<float>::infinity();
     /// Bit j of collides[i]: layers i and j collide.
     std::array<std::uint32_t, 32> collides;
     std::array<std::string, 32> layerNames;
@@ -90,8 +96,12 @@ public:
     void AddForce(glm::vec2 force);
     /// A continuous torque (newton metres, counter-clockwise), for the next step.
     void AddTorque(float torque);
-    /// Rotational inertia about the centre of mass.
+    /// Drops the forces and torque added for the next step; velocities stay.
+    void ClearForces();
+    /// Rotational inertia about the body's origin (its object's position).
     float inertia() const;
+    /// Where the centre of mass is, in world space; velocity() is its velocity.
+    glm::vec2 centerOfMass() const;
     /// The body's position as the physics engine has it.
     glm::vec2 position() const;
     /// Whether the body takes part in the simulation now.
@@ -299,6 +309,10 @@ public:
                                         LayerMask mask) const;
     static LayerMask DefaultQueryMask() { return {~(1u << kIgnoreQueryLayer)}; }
 
+    /// The bodies held to `body` by welds that are in the simulation now,
+    /// directly or through other bodies: `body` first, then breadth first.
+    std::vector<Rigidbody2D*> WeldedTo(Rigidbody2D& body) const;
+
     int bodyCount() const;
     int jointCount() const;
     /// Every body in the world, parents before children.
@@ -341,6 +355,7 @@ private:
     void DestroyJoint(Joint2D& j);
     void RemoveJoint(Joint2D& j);
     void Forget(Joint2D& j);
+    void PutFallenToRest();
 
     const PhysicsSettings& settings_;
     Scene& scene_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SimReport.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
@@ -93,14 +94,14 @@ TEST_F(SimBatch, PrintsOneRowPerLevelAndTheRate) {
 TEST_F(SimBatch, TheCsvCountsAddUpToTheMatchesPlayed) {
     const Rows rows = ReadCsv(Out(1) / "sim.csv");
     ASSERT_EQ(rows.size(), 9u);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"level", "matches", "wins", "losses", "stalls",
-                                                 "median_seconds", "detached_total",
-                                                 "detached_per_match", "runaway"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{
+                           "level", "matches", "wins", "losses", "stalls", "median_seconds",
+                           "detached_total", "detached_per_match", "runaway", "double_results"}));
     int matches = 0;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const auto& row = rows[i];
         SCOPED_TRACE(rows[i][0]);
-        ASSERT_EQ(row.size(), 9u);
+        ASSERT_EQ(row.size(), 10u);
         EXPECT_EQ(std::stoi(row[0]), static_cast<int>(i)) << "match i plays level i % 8 + 1";
         EXPECT_EQ(std::stoi(row[1]), 1);
         EXPECT_EQ(std::stoi(row[2]) + std::stoi(row[3]) + std::stoi(row[4]), std::stoi(row[1]));
@@ -109,6 +110,7 @@ TEST_F(SimBatch, TheCsvCountsAddUpToTheMatchesPlayed) {
         EXPECT_LE(median, 120.0) << "a duel stops at the game-time cap";
         EXPECT_GE(std::stoi(row[6]), 0);
         EXPECT_EQ(row[8], "0") << "no body ran away";
+        EXPECT_EQ(row[9], "0") << "no match ended twice";
         matches += std::stoi(row[1]);
     }
     EXPECT_EQ(matches, kMatches);
@@ -119,6 +121,27 @@ TEST_F(SimBatch, TheCsvCountsAddUpToTheMatchesPlayed) {
         EXPECT_EQ(perMatch[i + 1][0], std::to_string(i));
         EXPECT_THAT(perMatch[i + 1][2], MatchesRegex("win|loss|stall"));
     }
+}
+
+TEST_F(SimBatch, EachDecidedMatchCountsOneResultAndTheDeadBodiesTravelIsReported) {
+    const Rows perMatch = ReadCsv(Out(1) / "sim_matches.csv");
+    ASSERT_EQ(perMatch[0].size(), 11u);
+    EXPECT_EQ(perMatch[0][8], "results");
+    EXPECT_EQ(perMatch[0][9], "travel");
+    int onStage = 0;
+    for (std::size_t i = 1; i < perMatch.size(); ++i) {
+        const auto& row = perMatch[i];
+        SCOPED_TRACE(row[0]);
+        EXPECT_EQ(row[8], row[2] == "stall" ? "0" : "1");
+        if (row.size() > 9 && !row[9].empty()) {
+            ++onStage;
+            EXPECT_GE(std::stod(row[9]), 0.0);
+        }
+    }
+    EXPECT_GT(onStage, 0) << "some loser died over ground";
+    EXPECT_THAT(runs[1].output,
+                MatchesRegex("(.|\n)*\ndead-body travel over [0-9]+ deaths over ground: median "
+                             "[0-9.]+, max [0-9.]+ units; [0-9]+ fell off the stage\n(.|\n)*"));
 }
 
 TEST_F(SimBatch, WorkersDoNotChangeTheResults) {
@@ -172,6 +195,47 @@ TEST(SimRun, StrokesFromAFileAreDrawnInTurnOnTheChosenLevel) {
     EXPECT_EQ(perMatch[1][4], "0") << "a stroke from the base keeps every joint";
     EXPECT_GE(std::stoi(perMatch[2][4]), 20) << "4 units of ink away from the base all fall off";
     EXPECT_EQ(perMatch[3][4], "0") << "the first stroke again";
+}
+
+TEST(SimReport, AMatchWithMoreThanOneResultFailsTheBatchAndIsNamed) {
+    std::vector<MatchResult> results(14);
+    for (int i = 0; i < 14; ++i) {
+        results[i].index = i;
+        results[i].level = i % 2 + 1;
+        results[i].outcome = MatchOutcome::Win;
+        results[i].results = 1;
+    }
+    EXPECT_EQ(FailureText(results), "") << "one result each: nothing failed";
+
+    results[3].results = 2;  // level 2
+    results[5].results = 3;  // level 2
+    results[6].runaway = true;
+    const std::vector<LevelRow> rows = Summarize(results);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].doubleResults, 0);
+    EXPECT_EQ(rows[1].doubleResults, 2);
+    EXPECT_THAT(TableText(rows), HasSubstr("runaway  double\n"));
+    EXPECT_THAT(TableText(rows), HasSubstr("\n  all       14 "));
+    EXPECT_THAT(TableText(rows), testing::EndsWith("       1       2\n"));
+    EXPECT_THAT(CsvText(rows), HasSubstr(",runaway,double_results\n"));
+    EXPECT_EQ(FailureText(results),
+              "inkblade sim: 1 of 14 matches had a body that ran away (match 6)\n"
+              "inkblade sim: 2 of 14 matches had more than one result (match 3, 5)\n");
+
+    for (MatchResult& r : results)
+        r.results = 2;
+    EXPECT_THAT(FailureText(results),
+                HasSubstr("14 of 14 matches had more than one result (match 0, 1, 2, 3, 4, 5, 6, "
+                          "7, 8, 9, ...)\n"))
+        << "the first ten by number";
+
+    MatchResult back;
+    results[5].travel = 2.5;
+    results[5].fellOff = true;
+    ASSERT_TRUE(DecodeResult(EncodeResult(results[5]), &back)) << "what a worker sends reads back";
+    EXPECT_EQ(back.results, 2);
+    EXPECT_EQ(back.travel, 2.5);
+    EXPECT_TRUE(back.fellOff);
 }
 
 TEST(SimRun, BadArgumentsGiveAMessageAndExitCode2) {

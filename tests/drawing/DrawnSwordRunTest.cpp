@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 
@@ -77,6 +79,23 @@ TEST(DrawnSwordRun, TwoScriptedMatchesReportTheirLevelsAndTheNextRunGoesOn) {
     const Transcript two = Parse(second.output);
     ASSERT_EQ(two.matches.size(), 2u) << second.output;
     ExpectProgress(two, one.storedLevel + 1);
+}
+
+TEST(DrawnSwordRun, AnOpponentKilledAtTheEndOfTheStageIsBeatenOnce) {
+    // With this seed the stroke-and-duel script kills the enemy a step from
+    // the stage's end; the knock-back once slid it off, and its ground probe
+    // then gave the player a second win and skipped a level.
+    TempDir dir;
+    const auto data = dir.path() / "data";
+    std::filesystem::create_directories(data);
+    dir.Write("data/settings.json", R"({"Level": 1})");
+    const RunResult r =
+        RunGame(std::string("--headless --frames 1300 --seed 8 --script ") + INKBLADE_ASSETS +
+                "/scripts/stroke_and_duel.json --data-dir " + data.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(CountOf(r.output, "match "), 1) << r.output;
+    EXPECT_THAT(r.output, ::testing::HasSubstr("match 1 level=2 result=win "));
+    EXPECT_THAT(r.output, ::testing::HasSubstr(" level=2 win=1 ")) << "level 3 is next";
 }
 
 }  // namespace

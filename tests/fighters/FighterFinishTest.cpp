@@ -1,13 +1,32 @@
 // The end of a match: both fighters stop, drop their swords, turn to the
-// camera, and the winner cheers.
+// camera, and the winner cheers; nothing of the last hit moves them on.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fighters/FighterScene.h"
+#include "platform/Ragdoll.h"
 
 namespace ink::test {
 namespace {
 
-class FighterFinishTest : public FighterScene {};
+class FighterFinishTest : public FighterScene {
+protected:
+    /// The mass-weighted centre of a fighter's bones.
+    glm::vec2 BodyCentre(bool isPlayer) {
+        glm::vec2 sum(0.0f);
+        float mass = 0.0f;
+        for (const Ref<Muscle>& m : puppet(isPlayer).muscles) {
+            const Rigidbody2D& bone = *m->gameObject().GetComponent<Rigidbody2D>();
+            sum += bone.GetMass() * bone.centerOfMass();
+            mass += bone.GetMass();
+        }
+        return sum / mass;
+    }
+    Rigidbody2D& SwordBase(bool isPlayer) {
+        return *fighter(isPlayer).swordGuard()->joint->attachedRigidbody();
+    }
+};
 
 TEST_F(FighterFinishTest, BothFightersStopInTheSamePoseAndOnlyTheWinnerCheers) {
     for (bool win : {true, false}) {
@@ -42,6 +61,78 @@ TEST_F(FighterFinishTest, BothFightersStopInTheSamePoseAndOnlyTheWinnerCheers) {
             EXPECT_EQ(puppet(side).state, PuppetState::Alive);
         }
         EXPECT_EQ(player().direction(), 360.0f / 512.0f) << "the drag is no longer read";
+    }
+}
+
+TEST_F(FighterFinishTest, TheKillingHitMovesNeitherFighterOnAndTheDeadBodyCrumplesWhereItFell) {
+    for (bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "the player is killed" : "the enemy is killed");
+        SetUp();
+        StartMatch();
+        RunUntil(1.0f);
+        // From 6 units in front of the knees: unbounded, the push on the limb
+        // grew with that distance, and the knock-back slid the fighter off.
+        PlayerBase& loser = fighter(killed);
+        const glm::vec3 from = loser.gameObject().position() + glm::vec3(killed ? 6 : -6, 1, 0);
+        const glm::vec2 centre = BodyCentre(killed);
+        const float roots[2] = {player().gameObject().position().x,
+                                enemy().gameObject().position().x};
+        loser.TakeDamage(limb(killed, 7), from, loser.health, true);  // the chest
+        ASSERT_TRUE(MatchOver());
+        ASSERT_GT(loser.lastKickBackTime(), 0.0f) << "the hit knocked back";
+
+        RunUntil(8.0f);
+        EXPECT_NEAR(player().gameObject().position().x, roots[0], 0.01f);
+        EXPECT_NEAR(enemy().gameObject().position().x, roots[1], 0.01f);
+        EXPECT_LT(std::abs(BodyCentre(killed).x - centre.x), 3.0f);
+        EXPECT_LT(BodyCentre(killed).y, centre.y - 1.0f) << "the body lies down";
+        for (const Ref<Muscle>& m : puppet(killed).muscles)
+            EXPECT_LT(glm::length(m->gameObject().GetComponent<Rigidbody2D>()->velocity()), 0.2f)
+                << m->gameObject().name() << " is at rest";
+    }
+}
+
+TEST_F(FighterFinishTest, BothSwordsFallWholeToTheGround) {
+    StartMatch();
+    RunUntil(1.0f);
+    struct Piece {
+        Rigidbody2D* body;
+        glm::vec2 offset;  ///< from the sword base, in the base's frame
+    };
+    // The sword's pieces, without the fighter its cross-guard holds on to.
+    auto layout = [&](Rigidbody2D& base, const std::vector<Rigidbody2D*>& bodies) {
+        std::vector<Piece> pieces;
+        const glm::quat turn = glm::inverse(base.gameObject().rotation());
+        for (Rigidbody2D* b : bodies)
+            if (b != player().body() && b != enemy().body())
+                pieces.push_back(
+                    {b, glm::vec2(turn * glm::vec3(b->position() - base.position(), 0.0f))});
+        return pieces;
+    };
+    std::vector<Piece> swords[2];
+    float held[2];
+    for (bool side : {true, false}) {
+        Rigidbody2D& base = SwordBase(side);
+        swords[side] = layout(base, scene->physics().WeldedTo(base));
+        held[side] = base.position().y;
+    }
+    ASSERT_GE(swords[false].size(), 10u) << "the enemy's sword has its pieces welded on";
+
+    GameManager::Instance().GameOver(true);
+    RunUntil(4.0f);
+    for (bool side : {true, false}) {
+        SCOPED_TRACE(side ? "player's sword" : "enemy's sword");
+        Rigidbody2D& base = SwordBase(side);
+        EXPECT_LT(base.position().y, held[side] - 1.0f) << "it fell";
+        EXPECT_GT(base.position().y, -1.0f) << "onto the ground, not through it";
+        EXPECT_LT(glm::length(base.velocity()), 0.2f) << "and lies there";
+        const std::vector<Piece> now = layout(base, scene->physics().WeldedTo(base));
+        ASSERT_EQ(now.size(), swords[side].size()) << "every piece is still welded on";
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            EXPECT_EQ(now[i].body, swords[side][i].body);
+            EXPECT_NEAR(glm::distance(now[i].offset, swords[side][i].offset), 0.0f, 0.02f)
+                << now[i].body->gameObject().Path() << " keeps its place on the sword";
+        }
     }
 }
 

@@ -49,6 +49,35 @@ TEST_F(FighterGroundCheckTest, AFighterOverNothingLosesAtTheNextCheckAndChecksNo
     }
 }
 
+TEST_F(FighterGroundCheckTest, AfterTheMatchNobodyLosesAgainAndWhatFallsComesToRestFarBelow) {
+    for (bool side : {true, false}) {
+        SCOPED_TRACE(side ? "the player falls off" : "the enemy falls off");
+        SetUp();
+        StartMatch();
+        GameManager::Instance().GameOver(side);  // the other side lost
+        const int level = store->GetInt("Level", -1);
+        // The winner leaves the stage after the match: its probe would miss.
+        fighter(side).gameObject().SetPosition({side ? -60.0f : 60.0f, 0.0f, 0.0f});
+        RunUntil(6.0f);
+        EXPECT_EQ(fighter(side).currentHealthValue(), 100);
+        EXPECT_EQ(puppet(side).state, PuppetState::Alive);
+        EXPECT_EQ(HeavyHaptics(), 0);
+        EXPECT_EQ(store->GetInt("Win", -1), side ? 1 : 0) << "the result stands";
+        EXPECT_EQ(store->GetInt("Level", -1), level) << "no level is skipped";
+        EXPECT_EQ(ResultMessage(), side ? "YOU WIN!!!" : "YOU LOSE!!!");
+
+        // It fell to the kill depth and lies there, out of the simulation.
+        const float depth = scene->physics().settings().killDepth;
+        ASSERT_LT(depth, -10.0f) << "physics.json sets a kill depth well below the ground";
+        Rigidbody2D& root = *fighter(side).body();
+        EXPECT_FALSE(root.simulated());
+        EXPECT_LT(root.position().y, depth);
+        EXPECT_GT(root.position().y, depth - 1.0f) << "stopped where it crossed it";
+        EXPECT_EQ(root.velocity(), glm::vec2(0.0f));
+        EXPECT_TRUE(fighter(!side).body()->simulated()) << "the one on the stage stays";
+    }
+}
+
 TEST_F(FighterGroundCheckTest, AMaskWithoutTheGroundLosesAtTheStart) {
     struct Case {
         const char* name;

@@ -87,9 +87,28 @@ void Rigidbody2D::AddTorque(float torque) {
         b->ApplyTorque(torque, true);
 }
 
+void Rigidbody2D::ClearForces() {
+    b2Body* b = Body();
+    // Box2D clears a body's forces only when it falls asleep (and a sleeping
+    // body has none): a moment's sleep, with the velocities put back after.
+    if (!b || !b->IsAwake())
+        return;
+    const b2Vec2 velocity = b->GetLinearVelocity();
+    const float spin = b->GetAngularVelocity();
+    b->SetAwake(false);
+    b->SetAwake(true);
+    b->SetLinearVelocity(velocity);
+    b->SetAngularVelocity(spin);
+}
+
 float Rigidbody2D::inertia() const {
     b2Body* b = Body();
     return b ? b->GetInertia() : 0.0f;
+}
+
+glm::vec2 Rigidbody2D::centerOfMass() const {
+    b2Body* b = Body();
+    return b ? ToGlm(b->GetWorldCenter()) : glm::vec2(gameObject().position());
 }
 
 glm::vec2 Rigidbody2D::position() const {

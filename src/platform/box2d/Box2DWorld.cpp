@@ -173,6 +173,27 @@ int PhysicsWorld::bodyCount() const {
 const std::vector<Rigidbody2D*>& PhysicsWorld::bodies() const {
     return impl_->bodies;
 }
+std::vector<Rigidbody2D*> PhysicsWorld::WeldedTo(Rigidbody2D& body) const {
+    Sync();
+    std::vector<Rigidbody2D*> found;
+    if (!body.body_ || !body.body_->IsEnabled())
+        return found;
+    found.push_back(&body);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        Rigidbody2D* at = found[i];
+        for (b2JointEdge* e = at->body_->GetJointList(); e; e = e->next) {
+            const Joint2D* j = impl_->joints.Get(e->joint->GetUserData().pointer);
+            if (!j || e->joint->GetType() != e_weldJoint || !e->other->IsEnabled())
+                continue;
+            Rigidbody2D* own = j->attachedRigidbody();
+            Rigidbody2D* other = own == at ? j->connectedBody.get() : own;
+            if (other && std::find(found.begin(), found.end(), other) == found.end())
+                found.push_back(other);
+        }
+    }
+    return found;
+}
+
 int PhysicsWorld::jointCount() const {
     return impl_->world.GetJointCount();
 }
@@ -505,6 +526,19 @@ void PhysicsWorld::Step(float dt) {
             continue;
         const float z = o.position().z;
         o.WritePhysicsPose(glm::vec3(ToGlm(b->GetPosition()), z), AngleRotation(b->GetAngle()));
+    }
+    PutFallenToRest();
+}
+
+void PhysicsWorld::PutFallenToRest() {
+    for (Rigidbody2D* rb : impl_->bodies) {
+        b2Body* b = rb->body_;
+        if (!b->IsEnabled() || b->GetType() != b2_dynamicBody ||
+            !(b->GetPosition().y < settings_.killDepth))
+            continue;
+        b->SetAwake(false);  // no velocity, no force
+        // Its contacts end here and are reported with the step's others.
+        b->SetEnabled(false);
     }
 }
 
