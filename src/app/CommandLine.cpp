@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
+#include <system_error>
 
 namespace ink {
 
@@ -11,6 +13,21 @@ template <class T>
 bool ParseNumber(std::string_view text, T& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
+}
+
+/// Seconds of game time: from_chars also reads "nan" and "inf", which no
+/// clock reaches.
+bool ParseSeconds(std::string_view text, double& out) {
+    return ParseNumber(text, out) && std::isfinite(out);
+}
+
+/// From the working directory at launch, so that a path means the same
+/// wherever it is used: the asset loader resolves relative names against the
+/// asset folder.
+std::filesystem::path FromWorkingDirectory(const char* path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? std::filesystem::path(path) : absolute;
 }
 
 }  // namespace
@@ -48,8 +65,9 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     CommandLine cl;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        // An option where its value should be is a value left out, not a file named "--headless".
         auto value = [&]() -> const char* {
-            if (i + 1 >= argc)
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--") || !*argv[i + 1])
                 return nullptr;
             return argv[++i];
         };
@@ -63,7 +81,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
                 *error = std::string(arg) + " needs a file";
                 return std::nullopt;
             }
-            (arg == "--replay" ? cl.replay : cl.record) = v;
+            (arg == "--replay" ? cl.replay : cl.record) = FromWorkingDirectory(v);
         } else if (arg == "--scene" || arg == "--script" || arg == "--data-dir" ||
                    arg == "--assets") {
             const char* v = value();
@@ -74,7 +92,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
             (arg == "--scene"      ? cl.scene
              : arg == "--script"   ? cl.script
              : arg == "--data-dir" ? cl.dataDir
-                                   : cl.assets) = v;
+                                   : cl.assets) = FromWorkingDirectory(v);
         } else if (arg == "--seed") {
             const char* v = value();
             std::uint64_t seed = 0;
@@ -85,7 +103,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
             cl.seed = seed;
         } else if (arg == "--trace") {
             const char* v = value();
-            if (!v || !ParseNumber(v, cl.trace) || cl.trace <= 0) {
+            if (!v || !ParseSeconds(v, cl.trace) || cl.trace <= 0) {
                 *error = "--trace needs a number of seconds above 0";
                 return std::nullopt;
             }
@@ -93,14 +111,14 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
             const char* seconds = value();
             const char* file = value();
             double at = 0;
-            if (!seconds || !file || !ParseNumber(seconds, at) || at < 0) {
+            if (!seconds || !file || !ParseSeconds(seconds, at) || at < 0) {
                 *error = "--screenshot-after needs SECONDS and a FILE";
                 return std::nullopt;
             }
-            cl.screenshots.push_back({at, file});
+            cl.screenshots.push_back({at, FromWorkingDirectory(file)});
         } else if (arg == "--quit-after") {
             const char* v = value();
-            if (!v || !ParseNumber(v, cl.quitAfter) || cl.quitAfter <= 0) {
+            if (!v || !ParseSeconds(v, cl.quitAfter) || cl.quitAfter <= 0) {
                 *error = "--quit-after needs a number of seconds above 0";
                 return std::nullopt;
             }

@@ -126,7 +126,13 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
         return result;
     }
     std::string scriptError;
-    const std::string source = replay ? "replay: " : "script: ";
+    // Messages about a click, text or call name the file and the event that made it.
+    long frame = 0;
+    auto where = [&] {
+        return (script ? script->Where()
+                       : cl.replay.string() + ": frame " + std::to_string(frame)) +
+               ": ";
+    };
     const InputScript::Actions actions{
         [&](const std::string& path) {
             // A hidden button is a click the player could not make: noted, not fatal,
@@ -137,9 +143,9 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
                 return;
             }
             if (!scene.Find(path) && scriptError.empty())
-                scriptError = source + e;
+                scriptError = where() + e;
             else
-                std::fprintf(stderr, "inkblade: %s%s; click ignored\n", source.c_str(), e.c_str());
+                std::fprintf(stderr, "inkblade: %s%s; click ignored\n", where().c_str(), e.c_str());
         },
         [&](const std::string& path, const std::string& text) {
             GameObject* o = scene.Find(path);
@@ -148,20 +154,20 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
                 field->SetText(text);
                 record({.kind = ReplayEvent::Kind::Type, .target = path, .text = text});
             } else if (scriptError.empty())
-                scriptError = source + "no text field at \"" + path + "\"";
+                scriptError = where() + "no text field at \"" + path + "\"";
         },
         [&](const std::string& name, bool arg) {
             std::string e;
             if (CallOperation(scene, name, arg, &e))
                 record({.kind = ReplayEvent::Kind::Call, .target = name, .arg = arg});
             else if (scriptError.empty())
-                scriptError = source + e;
+                scriptError = where() + e;
         }};
     double nextTrace = cl.trace;
     int reportedLoad = 0;
     bool matchEnded = false;
     const long frames = replay ? static_cast<long>(replay->frames.size()) : cl.frames;
-    for (long frame = 1; frame <= frames; ++frame) {
+    for (frame = 1; frame <= frames; ++frame) {
         if (scene.loadCount() != reportedLoad && scene.FindObjectOfType<GameManager>()) {
             // Each scene load is one match: a fresh reporter listens to it.
             reportedLoad = scene.loadCount();

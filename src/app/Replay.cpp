@@ -23,6 +23,7 @@
 
 #include "match/ProgressKeys.h"
 #include "platform/AtomicFile.h"
+#include "platform/JsonText.h"
 #include "platform/Settings.h"
 
 namespace ink {
@@ -214,14 +215,6 @@ Problem ReadReplay(const Json& j, Replay& r) {
     return {};
 }
 
-// Parser messages quote the offending input, which may be binary junk.
-std::string Printable(std::string text) {
-    for (char& c : text)
-        if (c < 0x20 || c > 0x7e)
-            c = '?';
-    return text;
-}
-
 OrderedJson PointJson(glm::vec2 p) {
     return OrderedJson::array({static_cast<double>(p.x), static_cast<double>(p.y)});
 }
@@ -298,15 +291,11 @@ std::string UtcStamp() {
 }  // namespace
 
 std::optional<Replay> Replay::Parse(std::string_view text, std::string* error) {
-    Json j;
-    try {
-        j = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        *error = "not valid JSON (" + Printable(e.what()) + ")";
+    const std::optional<Json> j = ParseJsonText(text, error);
+    if (!j)
         return std::nullopt;
-    }
     Replay r;
-    if (Problem p = ReadReplay(j, r); !p.empty()) {
+    if (Problem p = ReadReplay(*j, r); !p.empty()) {
         *error = p;
         return std::nullopt;
     }

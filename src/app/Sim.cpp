@@ -46,16 +46,23 @@ constexpr float kFallenOff = 10.0f;
 /// to come (a body sliding off the stage, a probe that misses) and for the
 /// loser's body to come to rest.
 constexpr double kPlayOn = 4.0;
+/// The drawing ends after this much game time, with what it drew so far: a
+/// stroke drawn at a joint's spacing per frame spends its ink in two seconds,
+/// but one of many points close together may never spend it.
+constexpr double kDrawCap = 30.0;
 /// Farther apart than this, the scripted player walks at full speed.
 constexpr float kCloseDistance = 12.0f;
 /// How long the scripted player backs off after losing health.
 constexpr double kBackOffSeconds = 0.6;
 constexpr int kMaxJobs = 256;
+/// A batch past this takes days even on many cores; its results alone would
+/// fill the memory long before the ints that count matches run out.
+constexpr int kMaxMatches = 1000000;
 
 const char* SimUsage() {
     return "usage: inkblade sim --matches N --seed S [--level L] [--strokes random|FILE]\n"
            "                    [--jobs J] [--out DIR] [--assets DIR] [--match I [--trace S]]\n"
-           "  --matches N      matches to play, 1 or more\n"
+           "  --matches N      matches to play, 1 to 1000000\n"
            "  --seed S         seed of the whole batch; match i gets its own seed from it\n"
            "  --level L        play only level L (1-based); default: every level in turn\n"
            "  --strokes FILE   a JSON list of strokes, each a list of [x, y] offsets from the\n"
@@ -85,7 +92,10 @@ std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std
     std::string strokes = "random";
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        // An option where a value should be is a value left out.
+        const char* v = i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")
+                            ? argv[i + 1]
+                            : nullptr;
         auto fail = [&](const std::string& problem) {
             *error = problem;
             return std::nullopt;
@@ -96,8 +106,8 @@ std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std
             return fail("unknown option " + std::string(arg));
         ++i;
         if (arg == "--matches") {
-            if (!v || !ParseNumber(v, o.matches) || o.matches < 1)
-                return fail("--matches needs a number, 1 or more");
+            if (!v || !ParseNumber(v, o.matches) || o.matches < 1 || o.matches > kMaxMatches)
+                return fail("--matches needs a number from 1 to " + std::to_string(kMaxMatches));
             haveMatches = true;
         } else if (arg == "--seed") {
             if (!v || !ParseNumber(v, o.seed))
@@ -111,17 +121,22 @@ std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std
                 return fail("--jobs needs a number of workers from 1 to " +
                             std::to_string(kMaxJobs));
         } else if (arg == "--match") {
-            if (!v || !ParseNumber(v, o.only) || o.only < 0)
-                return fail("--match needs a match number from 0");
+            if (!v || !ParseNumber(v, o.only) || o.only < 0 || o.only >= kMaxMatches)
+                return fail("--match needs a match number from 0 to " +
+                            std::to_string(kMaxMatches - 1));
         } else if (arg == "--trace") {
-            if (!v || !ParseNumber(v, o.trace) || !(o.trace > 0.0))
+            if (!v || !ParseNumber(v, o.trace) || !(o.trace > 0.0) || !std::isfinite(o.trace))
                 return fail("--trace needs a number of seconds above 0");
         } else if (!v || !*v) {
             return fail(std::string(arg) + " needs a value");
         } else if (arg == "--strokes") {
             strokes = v;
         } else {
-            (arg == "--out" ? o.out : o.assets) = v;
+            // From the working directory: the asset loader resolves relative names
+            // against the asset folder.
+            std::error_code ec;
+            const std::filesystem::path absolute = std::filesystem::absolute(v, ec);
+            (arg == "--out" ? o.out : o.assets) = ec ? std::filesystem::path(v) : absolute;
         }
     }
     if (o.only >= 0 && !haveMatches)
@@ -177,23 +192,35 @@ glm::vec2 ScreenOf(Scene& scene, glm::vec3 world) {
 }
 
 /// Drags the pointer along the stroke, a joint's spacing per frame, the way
-/// a finger draws, aiming each point through the camera of that frame.
-void DrawStroke(Scene& scene, glm::vec3 base, const StrokePoints& stroke, float spacing) {
+/// a finger draws, aiming each point through the camera of that frame. The
+/// finger lifts when the ink is spent, since nothing more would be drawn, or
+/// at kDrawCap; false when it was the cap.
+bool DrawStroke(Scene& scene, glm::vec3 base, const StrokePoints& stroke, float spacing) {
+    const DrawManager& draw = DrawManager::Instance();
+    const double began = scene.clock().time();
     auto world = [&](glm::vec2 offset) { return base + glm::vec3(offset, 0.0f); };
+    auto drawing = [&] { return draw.spawned() < draw.inkCount; };
+    bool inTime = true;
     scene.input().Press(ScreenOf(scene, world(stroke.front())));
     Step(scene);
-    for (std::size_t i = 1; i < stroke.size(); ++i) {
-        const glm::vec2 from = stroke[i - 1], to = stroke[i];
-        const int frames =
-            std::max(1, static_cast<int>(std::ceil(glm::distance(from, to) / spacing)));
-        for (int f = 1; f <= frames; ++f) {
+    for (std::size_t i = 1; i < stroke.size() && drawing() && inTime; ++i) {
+        // In double: a piece from one end of the float range to the other is
+        // longer than a float holds, and has more frames than an int counts.
+        const glm::dvec2 from = stroke[i - 1], to = stroke[i];
+        const double frames = std::max(1.0, std::ceil(glm::distance(from, to) / spacing));
+        for (double f = 1; f <= frames && drawing(); ++f) {
+            if (scene.clock().time() - began >= kDrawCap) {
+                inTime = false;
+                break;
+            }
             scene.input().Move(
-                ScreenOf(scene, world(from + (to - from) * (static_cast<float>(f) / frames))));
+                ScreenOf(scene, world(glm::vec2(from + (to - from) * (f / frames)))));
             Step(scene);
         }
     }
     scene.input().Release();
     Step(scene);
+    return inTime;
 }
 
 /// The mass-weighted centre of a fighter's ragdoll bones.
@@ -323,7 +350,11 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
         options.strokes.empty()
             ? RandomStroke(seed, spacing)
             : options.strokes[static_cast<std::size_t>(index) % options.strokes.size()];
-    DrawStroke(scene, guard->gameObject().position(), stroke, spacing);
+    if (!DrawStroke(scene, guard->gameObject().position(), stroke, spacing))
+        std::fprintf(stderr,
+                     "inkblade sim: match %d (level %d): the stroke was still being drawn after "
+                     "%.0f s of game time; the duel starts with what was drawn\n",
+                     index, result.level, kDrawCap);
 
     ResultWatch& watch = scene.CreateObjectWith<ResultWatch>("ResultWatch");
     UIManager::Instance().StartGame();
@@ -446,16 +477,22 @@ bool RunWorkers(const SimOptions& options, const TypeRegistry& types,
     }
     close(fds[1]);
 
-    std::vector<std::optional<MatchResult>> byIndex(static_cast<std::size_t>(options.matches));
+    // Grown as results come in (about in match order), so that a batch that
+    // fails early has not taken memory for all of its matches.
+    std::vector<std::optional<MatchResult>> byIndex;
     FILE* in = fdopen(fds[0], "r");
     char* line = nullptr;
     std::size_t capacity = 0;
     while (in && getline(&line, &capacity, in) > 0) {
         MatchResult r;
-        if (DecodeResult(line, &r) && r.index >= 0 && r.index < options.matches)
-            byIndex[static_cast<std::size_t>(r.index)] = r;
-        else if (error->empty())
+        if (DecodeResult(line, &r) && r.index >= 0 && r.index < options.matches) {
+            const auto at = static_cast<std::size_t>(r.index);
+            if (at >= byIndex.size())
+                byIndex.resize(at + 1);
+            byIndex[at] = r;
+        } else if (error->empty()) {
             *error = std::string("a worker sent a line that is not a result: ") + line;
+        }
     }
     std::free(line);
     if (in)
@@ -468,8 +505,8 @@ bool RunWorkers(const SimOptions& options, const TypeRegistry& types,
             *error = "a worker process failed";
     }
     munmap(shared, sizeof(std::atomic<int>));
-    for (std::size_t i = 0; i < byIndex.size() && error->empty(); ++i)
-        if (!byIndex[i])
+    for (std::size_t i = 0; i < static_cast<std::size_t>(options.matches) && error->empty(); ++i)
+        if (i >= byIndex.size() || !byIndex[i])
             *error = "match " + std::to_string(i) + " sent no result";
     if (!error->empty())
         return false;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/JsonNumber.h"
+#include "platform/JsonText.h"
 #include "platform/Random.h"
 
 namespace ink {
@@ -19,6 +20,9 @@ constexpr int kMaxJoints = 70;
 constexpr float kMissChance = 0.1f;
 /// The stroke keeps to within this angle of +x, so it always points at the opponent.
 constexpr float kMaxHeading = 75.0f;
+/// How far from the sword base a stroke may go: the stages are some 80 units
+/// wide, and a point far out of reach (3e38) turns into no world point at all.
+constexpr double kMaxReach = 1000.0;
 
 glm::vec2 Heading(float degrees) {
     const float r = glm::radians(degrees);
@@ -59,13 +63,15 @@ std::optional<std::vector<StrokePoints>> LoadStrokes(const std::filesystem::path
     }
     std::stringstream text;
     text << in.rdbuf();
-    const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
     auto fail = [&](const std::string& problem) {
         *error = file.string() + ": " + problem;
         return std::nullopt;
     };
-    if (j.is_discarded())
-        return fail("not valid JSON");
+    std::string problem;
+    const std::optional<nlohmann::json> parsed = ParseJsonText(text.str(), &problem);
+    if (!parsed)
+        return fail(problem);
+    const nlohmann::json& j = *parsed;
     if (!j.is_array() || j.empty())
         return fail("expected a list of strokes");
     std::vector<StrokePoints> strokes;
@@ -76,8 +82,10 @@ std::optional<std::vector<StrokePoints>> LoadStrokes(const std::filesystem::path
         StrokePoints points;
         for (const auto& p : j[s]) {
             if (!p.is_array() || p.size() != 2 || !NumberFits<float>(p[0]) ||
-                !NumberFits<float>(p[1]))
-                return fail(which + "a point is [x, y] in world units from the sword base");
+                !NumberFits<float>(p[1]) || std::abs(p[0].get<double>()) > kMaxReach ||
+                std::abs(p[1].get<double>()) > kMaxReach)
+                return fail(which + "a point is [x, y] in world units from the sword base, " +
+                            "each at most " + std::to_string(static_cast<int>(kMaxReach)));
             points.push_back({p[0].get<float>(), p[1].get<float>()});
         }
         strokes.push_back(std::move(points));

@@ -19,8 +19,9 @@ using StrokePoints = std::vector<glm::vec2>;
 /// above the base so that it misses it. Equal seeds give equal strokes.
 StrokePoints RandomStroke(std::uint64_t seed, float jointDistance);
 
-/// Reads a JSON list of strokes, each a list of at least one [x, y]. On a
-/// mistake returns nothing and sets `error` (file and which stroke).
+/// Reads a JSON list of strokes, each a list of at least one [x, y], each
+/// coordinate within 1000 units. On a mistake returns nothing and sets
+/// `error` (file and which stroke, or where the JSON breaks).
 std::optional<std::vector<StrokePoints>> LoadStrokes(const std::filesystem::path& file,
                                                      std::string* error);
 

@@ -251,23 +251,30 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
     int screenshotCount = 0;
     int reportedLoad = 0;
     bool matchEnded = false;
+    // Messages about a click, text or call name the file and the event that made it.
+    auto report = [&](const std::string& problem) {
+        const std::string at =
+            script ? script->Where() : cl.replay.string() + ": frame " + std::to_string(frame);
+        std::fprintf(stderr, "inkblade: %s: %s\n", at.c_str(), problem.c_str());
+    };
+    // The window carries out no calls; a script's used to pass in silence.
+    auto noCall = [&](const std::string& name, bool) {
+        report("the window does not make calls such as " + name);
+    };
     const InputScript::Actions replayActions{
         [&](const std::string& path) {
             std::string e;
             if (!ClickButton(scene, path, &e))
-                std::fprintf(stderr, "inkblade: replay: %s\n", e.c_str());
+                report(e);
         },
         [&](const std::string& path, const std::string& text) {
             GameObject* o = scene.Find(path);
             if (auto* f = o ? o->GetComponent<UiTextField>() : nullptr)
                 f->SetText(text);
             else
-                std::fprintf(stderr, "inkblade: replay: no text field at \"%s\"\n", path.c_str());
+                report("no text field at \"" + path + "\"");
         },
-        [&](const std::string& name, bool) {
-            std::fprintf(stderr, "inkblade: replay: the window does not make calls such as %s\n",
-                         name.c_str());
-        }};
+        noCall};
     for (;;) {
         const auto start = Clock::now();
         const SdlWindow::Events events = window.Pump(pointer);
@@ -300,21 +307,23 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
                 {[&](const std::string& path) {
                      std::string e;
                      if (!ClickButton(scene, path, &e))
-                         std::fprintf(stderr, "inkblade: script: %s\n", e.c_str());
+                         report(e);
                      else if (recorder)
                          recorder->Record({.kind = ReplayEvent::Kind::Click, .target = path});
                  },
                  [&](const std::string& path, const std::string& text) {
                      GameObject* o = scene.Find(path);
                      auto* f = o ? o->GetComponent<UiTextField>() : nullptr;
-                     if (!f)
+                     if (!f) {
+                         report("no text field at \"" + path + "\"");
                          return;
+                     }
                      f->SetText(text);
                      if (recorder)
                          recorder->Record(
                              {.kind = ReplayEvent::Kind::Type, .target = path, .text = text});
                  },
-                 [&](const std::string&, bool) {}});
+                 noCall});
         }
         scene.input().SetOverUi(PointerOverUi(scene, scene.input().nextPointerPosition()));
         if (!replay)

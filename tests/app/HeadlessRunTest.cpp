@@ -94,5 +94,33 @@ TEST(HeadlessRun, ACorruptSettingsFileIsKeptAsideAndPlayStartsFresh) {
     EXPECT_EQ(asideFiles, 1) << "the broken file is kept, not overwritten";
 }
 
+TEST(HeadlessRun, RelativePathsAreTakenFromTheWorkingDirectory) {
+    TempDir dir;
+    // From the case's folder to the game's assets, spelt relative to it.
+    const std::string assets = std::filesystem::relative(INKBLADE_ASSETS, dir.path()).string();
+    const std::string inDir = "cd " + dir.path().string() + " && " + INKBLADE_BINARY + " ";
+    struct Case {
+        std::string args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"--headless --frames 1 --assets " + assets, "result frames=1 "},
+        // The scene from the working directory, not from within the asset folder.
+        {"--headless --frames 1 --assets " + assets + " --scene " + assets +
+             "/demo/physics.json --record run.json",
+         " bodies=19 "},
+        {"--headless --frames 1 --scene " + assets + "/demo/physics.json", " bodies=19 "},
+        {"sim --matches 1 --seed 3 --level 1 --assets " + assets + " --out out", "1 matches in "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RunResult r = RunCommand(inDir + c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_THAT(r.output, HasSubstr(c.expected));
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "run.json"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "out/sim.csv"));
+}
+
 }  // namespace
 }  // namespace ink::test

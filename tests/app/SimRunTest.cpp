@@ -238,11 +238,36 @@ TEST(SimReport, AMatchWithMoreThanOneResultFailsTheBatchAndIsNamed) {
     EXPECT_TRUE(back.fellOff);
 }
 
+TEST(SimRun, DrawingStopsWhenTheInkIsSpentAndWithinATimeCap) {
+    TempDir dir;
+    // A stroke a million units long (five hundred times out a kilometre and
+    // back), and one of a million points in one place, which spends the ink
+    // of a single joint.
+    std::string across = "[[0, 0]", still = "[[0, 0]";
+    for (int i = 0; i < 500; ++i)
+        across += ", [1000, 0], [0, 0]";
+    for (int i = 0; i < 1000000; ++i)
+        still += ", [0, 0]";
+    const auto strokes = dir.Write("strokes.json", "[" + across + "], " + still + "]]");
+    const RunResult r = RunCommand("timeout -s KILL 240 " + std::string(INKBLADE_BINARY) +
+                                   " sim --matches 2 --seed 2 --level 1 --strokes " +
+                                   strokes.string() + " --out " + dir.path().string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(CountOf(r.output, "the stroke was still being drawn"), 1) << r.output;
+    EXPECT_THAT(r.output,
+                HasSubstr("match 1 (level 1): the stroke was still being drawn after 30 s"));
+    const Rows perMatch = ReadCsv(dir.path() / "sim_matches.csv");
+    ASSERT_EQ(perMatch.size(), 3u);
+    EXPECT_EQ(perMatch[1][4], "0") << "the ink ran out along the first stroke, from the base";
+}
+
 TEST(SimRun, BadArgumentsGiveAMessageAndExitCode2) {
     TempDir dir;
     const auto notAList = dir.Write("object.json", R"({"stroke": [[0, 0]]})");
     const auto badPoint = dir.Write("point.json", "[[[0, 0], [1]]]");
     const auto farPoint = dir.Write("far.json", "[[[0, 0], [1e300, 0]]]");
+    // Within a float, but where the camera finds no point on the screen.
+    const auto outOfReach = dir.Write("reach.json", "[[[3e38, 0]]]");
     const auto notJson = dir.Write("broken.json", "[[[0, 0]");
     const std::string out = "sim --out " + dir.path().string() + " ";
     struct Case {
@@ -252,7 +277,7 @@ TEST(SimRun, BadArgumentsGiveAMessageAndExitCode2) {
     const Case cases[] = {
         {"", "--matches is needed"},
         {"--matches 4", "--seed is needed"},
-        {"--matches 0 --seed 1", "--matches needs a number, 1 or more"},
+        {"--matches 0 --seed 1", "--matches needs a number from 1 to 1000000"},
         {"--matches many --seed 1", "--matches needs a number"},
         {"--matches 4 --seed -3", "--seed needs a whole number"},
         {"--matches 4 --seed 1 --jobs 0", "--jobs needs a number of workers"},
@@ -270,6 +295,7 @@ TEST(SimRun, BadArgumentsGiveAMessageAndExitCode2) {
         {"--matches 4 --seed 1 --strokes " + notAList.string(), "expected a list of strokes"},
         {"--matches 4 --seed 1 --strokes " + badPoint.string(), "stroke 1: a point is [x, y]"},
         {"--matches 4 --seed 1 --strokes " + farPoint.string(), "stroke 1: a point is [x, y]"},
+        {"--matches 4 --seed 1 --strokes " + outOfReach.string(), "each at most 1000"},
         {"--matches 4 --seed 1 --strokes " + notJson.string(), "not valid JSON"},
     };
     for (const Case& c : cases) {

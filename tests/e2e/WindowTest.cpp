@@ -1,5 +1,6 @@
 // The game in a real window under a virtual X display: a scripted match and a
 // match played with synthetic mouse input, checked on their screenshots.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,8 @@
 
 namespace ink::test {
 namespace {
+
+using ::testing::HasSubstr;
 
 TEST(WindowGame, ScriptedMatchShowsDrawingDuelAndResult) {
     if (!HaveDisplay())
@@ -167,6 +170,26 @@ TEST(WindowGame, EachLaunchDrawsItsOwnSeedAndKeepsItInTheReplay) {
     };
     EXPECT_NE(seedOf("first.json", ""), seedOf("second.json", ""));
     EXPECT_EQ(seedOf("fixed.json", " --seed 7"), 7u);
+}
+
+TEST(WindowGame, WhatAScriptAsksInVainIsNamedByFileAndEvent) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir dir;
+    const auto script = dir.Write("script.json", R"([
+        {"frame": 2, "click": "Canvas/Nowhere"},
+        {"frame": 3, "type": "Bo", "into": "Canvas/NoField"},
+        {"frame": 4, "call": "GameManager.GameOver", "arg": true}])");
+    const RunResult run =
+        RunCommand(Xvfb(WindowGame("--data-dir " + (dir.path() / "data").string() +
+                                   " --quit-after 0.2 --script " + script.string())));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string file = script.string();
+    EXPECT_THAT(run.output,
+                HasSubstr(file + ": event 1: no interface button at \"Canvas/Nowhere\""));
+    EXPECT_THAT(run.output, HasSubstr(file + ": event 2: no text field at \"Canvas/NoField\""));
+    EXPECT_THAT(run.output, HasSubstr(file + ": event 3: the window does not make calls such as "
+                                             "GameManager.GameOver"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/Input.h"
 #include "platform/JsonNumber.h"
+#include "platform/JsonText.h"
 
 namespace ink {
 
@@ -34,15 +35,16 @@ std::optional<InputScript> InputScript::Load(const std::filesystem::path& file,
     auto script = Parse(text.str(), error);
     if (!script)
         *error = file.string() + ": " + *error;
+    else
+        script->file_ = file;
     return script;
 }
 
 std::optional<InputScript> InputScript::Parse(const std::string& text, std::string* error) {
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        *error = "not valid JSON";
+    const std::optional<Json> parsed = ParseJsonText(text, error);
+    if (!parsed)
         return std::nullopt;
-    }
+    const Json& j = *parsed;
     if (!j.is_array()) {
         *error = "a script is a list of events";
         return std::nullopt;
@@ -78,7 +80,10 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
                 if (!ReadPoint(value, ev.position))
                     return fail("\"" + key + "\" takes [x, y] in pixels");
             } else if (key == "release") {
+                // As a replay writes it: a release has no place of its own.
                 ev.kind = Event::Kind::Release;
+                if (!value.is_boolean() || !value.get<bool>())
+                    return fail("\"release\" takes true");
             } else if (key == "click") {
                 ev.kind = Event::Kind::Click;
                 if (!value.is_string())
@@ -113,6 +118,11 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         script.events_.push_back(std::move(ev));
     }
     return script;
+}
+
+std::string InputScript::Where() const {
+    const std::string event = "event " + std::to_string(next_ + 1);
+    return file_.empty() ? event : file_.string() + ": " + event;
 }
 
 void InputScript::Feed(long frame, double time, Input& input, const Actions& actions) {

@@ -52,10 +52,14 @@ public:
     void Feed(long frame, double time, Input& input, const Actions& actions);
     bool finished() const { return next_ >= events_.size(); }
     const std::vector<Event>& events() const { return events_; }
+    /// The event being fed, for an action's messages: "FILE: event N" (the
+    /// file when the script was loaded from one; N counts from 1).
+    std::string Where() const;
 
 private:
     std::vector<Event> events_;
     std::size_t next_ = 0;
+    std::filesystem::path file_;
 };
 
 }  // namespace ink
