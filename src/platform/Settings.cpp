@@ -412,7 +412,7 @@ void SettingsStore::Save() {
     // The next start would set a file this large aside; the smaller one on
     // disk is the better state to keep.
     const std::string error = bytes.size() > static_cast<size_t>(kMaxFileBytes)
-                                  ? "the settings have grown past 1 MB"
+                                  ? "the settings for " + file_.string() + " have grown past 1 MB"
                                   : WriteFileAtomically(file_, bytes);
     if (error.empty()) {
         if (!saveError_.empty())
@@ -424,7 +424,7 @@ void SettingsStore::Save() {
     if (saveError_.empty())
         Warn("cannot save settings to " + file_.string() + ": " + error +
              "; changes are kept in memory and saved with the next change that goes through");
-    saveError_ = "cannot save settings to " + file_.string() + ": " + error;
+    saveError_ = error;
 }
 
 bool SettingsStore::RetrySave() {

@@ -46,9 +46,9 @@ public:
     const std::filesystem::path& file() const { return file_; }
     /// Whether the store was given a folder to keep its values in.
     bool persistent() const { return !file_.empty(); }
-    /// Why the file does not hold the values held now: the last write failed,
-    /// or the file is not used at all. Empty when it holds them, and always
-    /// for a store in memory.
+    /// Why the file does not hold the values held now: why the last write
+    /// failed, or why the file is not used at all; each names a file. Empty when it holds them, and
+    /// always for a store in memory.
     const std::string& saveError() const { return saveError_; }
     /// Writes the values again after a failed write (a file that is not used
     /// stays untouched); true when the file holds them now.

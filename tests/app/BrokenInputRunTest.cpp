@@ -37,7 +37,7 @@ const BrokenInput kProgress[] = {
     {"data folder that takes no writes",
      {},
      "--headless --frames 5 --data-dir /proc/self",
-     "progress could not be saved: cannot save settings to /proc/self/settings.json"},
+     "progress could not be saved: cannot create /proc/self/settings.json.tmp-"},
     {"settings file that is a folder",
      {{"settings.json/inside", "{}"}},
      "--headless --frames 5 --data-dir {dir}",

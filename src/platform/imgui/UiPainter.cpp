@@ -166,13 +166,13 @@ void UiPainter::DrawNotice(int width, int height) {
         return;
     ImDrawList* draw = ImGui::GetForegroundDrawList();
     ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
-    // Small beside the game's labels, and wrapped, since a reason names a path.
-    const float size = std::max(14.0f, static_cast<float>(height) * 0.026f);
+    // Small beside the game's labels, above the level label and clear of the
+    // name field below, and wrapped, since a reason names a path.
+    const float size = std::max(13.0f, static_cast<float>(height) * 0.022f);
     const float pad = size * 0.5f;
     const float wrap = std::max(static_cast<float>(width) - 6.0f * pad, size * 8.0f);
     const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, wrap, notice_.c_str());
-    const ImVec2 at((static_cast<float>(width) - extent.x) * 0.5f,
-                    static_cast<float>(height) - extent.y - 2.0f * pad);
+    const ImVec2 at((static_cast<float>(width) - extent.x) * 0.5f, pad);
     draw->AddRectFilled(ImVec2(at.x - pad, at.y - pad * 0.6f),
                         ImVec2(at.x + extent.x + pad, at.y + extent.y + pad * 0.6f),
                         IM_COL32(110, 24, 24, 210), pad);

@@ -22,7 +22,7 @@ public:
     /// Draws every active widget of `scene` over a `width` x `height` framebuffer.
     void Draw(Scene& scene, int width, int height, float dt, const UiTextField* focused);
     /// A line about the game itself, not the match (a save that failed), drawn
-    /// small along the bottom edge over everything else; empty for none.
+    /// small along the top edge over everything else; empty for none.
     void SetNotice(std::string text) { notice_ = std::move(text); }
 
 private:
