@@ -300,16 +300,15 @@ bool StartedBefore(const std::string& a, const std::string& b) {
         const std::string stem = name.substr(0, name.size() - std::string_view(".json").size());
         // "replay-" and a stamp "YYYYMMDD-HHMMSS"
         constexpr std::size_t kStampEnd = 7 + 15;
-        int n = 1;
         if (stem.size() > kStampEnd + 1 && stem[kStampEnd] == '-') {
             const char* first = stem.data() + kStampEnd + 1;
             const char* last = stem.data() + stem.size();
-            int parsed = 0;
-            const auto [ptr, ec] = std::from_chars(first, last, parsed);
+            int n = 0;
+            const auto [ptr, ec] = std::from_chars(first, last, n);
             if (ec == std::errc() && ptr == last)
-                return std::pair(stem.substr(0, kStampEnd), parsed);
+                return std::pair(stem.substr(0, kStampEnd), n);
         }
-        return std::pair(stem, n);
+        return std::pair(stem, 1);
     };
     return key(a) < key(b);
 }

@@ -407,7 +407,7 @@ TEST(SettingsTest, ALinkedFileIsWrittenThroughToItsTarget) {
 // Writes fail while a folder stands where the store's temporary goes: the
 // same for every user, root included, as a full disk would be.
 std::filesystem::path BlockWrites(const std::filesystem::path& folder) {
-    const auto blocker = folder / ("settings.json.tmp-" + std::to_string(getpid()));
+    auto blocker = folder / ("settings.json.tmp-" + std::to_string(getpid()));
     std::filesystem::create_directories(blocker / "inside");
     return blocker;
 }
