@@ -212,12 +212,19 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
         result.line = error;
         return result;
     }
+    // "-": a run without a data folder keeps its progress in memory by
+    // design, so nothing was asked to be saved, and nothing failed.
+    const char* saved = "-";
+    if (settings.persistent()) {
+        saved = settings.RetrySave() ? "1" : "0";
+        result.saveError = settings.saveError();
+    }
     char line[320];
-    std::snprintf(line, sizeof line,
-                  "result frames=%ld time=%.3f objects=%zu bodies=%d level=%d win=%d digest=%s",
-                  frames, scene.clock().time(), scene.objectCount(), scene.physics().bodyCount(),
-                  settings.GetInt("Level", 0), settings.GetInt("Win", 0),
-                  SceneDigest(scene).c_str());
+    std::snprintf(
+        line, sizeof line,
+        "result frames=%ld time=%.3f objects=%zu bodies=%d level=%d win=%d digest=%s saved=%s",
+        frames, scene.clock().time(), scene.objectCount(), scene.physics().bodyCount(),
+        settings.GetInt("Level", 0), settings.GetInt("Win", 0), SceneDigest(scene).c_str(), saved);
     result.ok = true;
     result.line = line;
     return result;

@@ -14,6 +14,9 @@ class TypeRegistry;
 struct HeadlessResult {
     bool ok = false;
     std::string line;  ///< the result line, or the error
+    /// With `ok`: why the final progress is not in the data folder, empty when
+    /// it is there or when there is no data folder.
+    std::string saveError;
 };
 
 HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types);

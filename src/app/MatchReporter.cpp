@@ -21,8 +21,8 @@ void MatchReporter::Report(bool win) {
     auto* enemy = scene().FindObjectOfType<EnemyController>();
     char line[256];
     std::snprintf(line, sizeof line,
-                  "match %d level=%d result=%s time=%.2f player_hp=%d enemy_hp=%d", matchNumber,
-                  GameManager::Instance().level + 1, win ? "win" : "loss", scene().clock().time(),
+                  "match %d level=%lld result=%s time=%.2f player_hp=%d enemy_hp=%d", matchNumber,
+                  GameManager::Instance().level + 1LL, win ? "win" : "loss", scene().clock().time(),
                   player ? player->currentHealthValue() : 0,
                   enemy ? enemy->currentHealthValue() : 0);
     if (print)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <ctime>
@@ -20,6 +21,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "match/ProgressKeys.h"
 #include "platform/AtomicFile.h"
@@ -279,6 +281,31 @@ ReplayEvent FromPointer(const PointerEvent& p) {
     return e;
 }
 
+bool IsReplayName(std::string_view name) {
+    return name.starts_with("replay-") && name.ends_with(".json");
+}
+
+// Replay names sort by their start time, and the sessions of one second by
+// the number NewReplayFile adds to the later ones: "replay-<stamp>.json",
+// then "replay-<stamp>-2.json" and on.
+bool StartedBefore(const std::string& a, const std::string& b) {
+    auto key = [](const std::string& name) {
+        const std::string stem = name.substr(0, name.size() - std::string_view(".json").size());
+        // "replay-" and a stamp "YYYYMMDD-HHMMSS"
+        constexpr std::size_t kStampEnd = 7 + 15;
+        if (stem.size() > kStampEnd + 1 && stem[kStampEnd] == '-') {
+            const char* first = stem.data() + kStampEnd + 1;
+            const char* last = stem.data() + stem.size();
+            int n = 0;
+            const auto [ptr, ec] = std::from_chars(first, last, n);
+            if (ec == std::errc() && ptr == last)
+                return std::pair(stem.substr(0, kStampEnd), n);
+        }
+        return std::pair(stem, 1);
+    };
+    return key(a) < key(b);
+}
+
 std::string UtcStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -460,20 +487,37 @@ void FeedReplayEvents(const std::vector<ReplayEvent>& events, Input& input,
     }
 }
 
-std::filesystem::path NewReplayFile(const std::filesystem::path& folder, int keep) {
+std::filesystem::path NewReplayFile(const std::filesystem::path& folder, int keep,
+                                    std::uintmax_t maxBytes) {
+    RemoveStaleTemporaries(folder, IsReplayName);
     std::error_code ec;
-    std::vector<std::filesystem::path> old;
+    struct Kept {
+        std::filesystem::path file;
+        std::uintmax_t bytes = 0;
+    };
+    std::vector<Kept> old;
     for (auto it = std::filesystem::directory_iterator(folder, ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.starts_with("replay-") && name.ends_with(".json"))
-            old.push_back(it->path());
+        if (IsReplayName(it->path().filename().string())) {
+            std::error_code sizeEc;
+            const std::uintmax_t bytes = it->file_size(sizeEc);
+            old.push_back({it->path(), sizeEc ? 0 : bytes});
+        }
     }
-    // The names sort by time.
-    std::sort(old.begin(), old.end());
+    std::sort(old.begin(), old.end(), [](const Kept& a, const Kept& b) {
+        return StartedBefore(a.file.filename().string(), b.file.filename().string());
+    });
+    // The newest first, as long as they fit.
     const std::size_t room = static_cast<std::size_t>(std::max(keep - 1, 0));
-    for (std::size_t i = 0; i + room < old.size(); ++i)
-        std::filesystem::remove(old[i], ec);
+    std::uintmax_t total = 0;
+    std::size_t kept = 0;
+    for (auto it = old.rbegin(); it != old.rend(); ++it) {
+        total += it->bytes;
+        if (kept < room && total <= maxBytes)
+            ++kept;
+        else
+            std::filesystem::remove(it->file, ec);
+    }
 
     const std::string base = "replay-" + UtcStamp();
     std::filesystem::path file = folder / (base + ".json");

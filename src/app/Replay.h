@@ -139,7 +139,9 @@ void FeedReplayEvents(const std::vector<ReplayEvent>& events, Input& input,
                       const InputScript::Actions& actions);
 
 /// A new file name in `folder` for a session starting now (UTC), after
-/// removing all but the newest `keep` - 1 replays already there.
-std::filesystem::path NewReplayFile(const std::filesystem::path& folder, int keep = 20);
+/// removing the temporaries of writers that died and then the oldest replays
+/// there until fewer than `keep` are left and they take at most `maxBytes`.
+std::filesystem::path NewReplayFile(const std::filesystem::path& folder, int keep = 20,
+                                    std::uintmax_t maxBytes = std::uintmax_t{50} << 20);
 
 }  // namespace ink

@@ -166,6 +166,20 @@ private:
     Ref<UiTextField> focused_;
 };
 
+/// One last try at quit, then the outcome on standard error: 1 when the
+/// player's progress is not on disk. A replay's progress is in memory only.
+int ReportFinalSave(SettingsStore& settings) {
+    if (!settings.persistent())
+        return 0;
+    if (settings.RetrySave()) {
+        std::fprintf(stderr, "inkblade: progress saved to %s\n", settings.file().c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "inkblade: progress could not be saved: %s\n",
+                 settings.saveError().c_str());
+    return 1;
+}
+
 }  // namespace
 
 // Too long: script and replay loading, services, seed, scene and the frame loop, the same
@@ -345,6 +359,10 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
         const auto drawStart = Clock::now();
         const glm::ivec2 size = window.drawableSize();
         renderer.Draw(scene, size.x, size.y);
+        // Each change retries the save; the notice goes once one goes through.
+        painter.SetNotice(settings.saveError().empty()
+                              ? std::string()
+                              : "Progress could not be saved: " + settings.saveError());
         painter.Draw(scene, size.x, size.y, dt, widgets.focused());
         const double drawSeconds = std::chrono::duration<double>(Clock::now() - drawStart).count();
 
@@ -392,7 +410,7 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
     saveReplay();
     painter.Shutdown();
     renderer.Shutdown();
-    return 0;
+    return ReportFinalSave(settings);
 }
 
 }  // namespace ink

@@ -43,5 +43,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::puts(result.line.c_str());
+    if (!result.saveError.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "inkblade: progress could not be saved: %s\n",
+                     result.saveError.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "match/GameManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "fighters/EnemyController.h"
 #include "match/NameTable.h"
@@ -128,7 +129,9 @@ void GameManager::GameOver(bool win) {
     SettingsStore& store = scene().settings();
     store.SetInt(keys::kWin, win ? 1 : 0);
     if (win) {
-        ++level;
+        // The stored level is an int: past the last one the player stays there.
+        if (level < std::numeric_limits<int>::max())
+            ++level;
         store.SetInt(keys::kLevel, level);
         if (auto* sound = gameObject().GetComponent<AudioSource>())
             sound->Play();

@@ -3,19 +3,18 @@
 //
 //   Reading values     GetInt, GetString, HasKey
 //   Changing values    SetInt, SetString, DeleteKey, each followed by Save
-//   Loading            Load, FromText: stale temporaries, reading, odd values,
-//                      moving a bad file aside
-//   Saving             Save, ToText, through WriteFileAtomically
+//   Loading            Load, FromText: stale temporaries, reading without
+//                      blocking, odd values, moving a corrupt file aside,
+//                      leaving an unreadable one alone
+//   Saving             Save, RetrySave, ToText, through WriteFileAtomically
 #include "platform/Settings.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -34,8 +33,6 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* kFileName = "settings.json";
-// WriteFileAtomically writes beside the file under this name plus its process id.
-constexpr std::string_view kTempPrefix = "settings.json.tmp-";
 // Kept values are rewritten by a recursive printer; a file nested deeper than
 // this is junk, and treating it as corrupt beats running out of stack.
 constexpr int kMaxKeptDepth = 256;
@@ -69,24 +66,59 @@ std::string WithoutExceptionTag(const std::string& what) {
                                                                            : what;
 }
 
-// The whole file, or the errno that stopped reading it.
+// No settings file is anywhere near this; a larger one would be read and
+// rewritten whole, with a flush, on every change.
+constexpr off_t kMaxFileBytes = 1 << 20;
+
+// What reading the file gave: its bytes, or why there are none.
 struct FileBytes {
-    int error = 0;
+    bool absent = false;
+    int error = 0;               // the errno that stopped reading
+    const char* kind = nullptr;  // set when it is no regular file
+    bool tooLarge = false;
     std::string bytes;
 };
 
-FileBytes ReadWholeFile(const std::filesystem::path& file) {
+const char* KindOfFile(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    // A folder is let through: reading it fails, and says so.
+    return nullptr;
+}
+
+// Looks before it opens, and opens without blocking: opening a FIFO to read
+// waits for a writer, and the game would hang at its start.
+FileBytes ReadSettingsFile(const std::filesystem::path& file) {
     FileBytes result;
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0) {
+        result.absent = errno == ENOENT || errno == ENOTDIR;
+        result.error = result.absent ? 0 : errno;
+        return result;
+    }
+    result.kind = KindOfFile(st.st_mode);
+    if (result.kind)
+        return result;
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         result.error = errno;
         return result;
     }
+    // What was opened may not be what was looked at.
+    if (fstat(fd, &st) == 0)
+        result.kind = KindOfFile(st.st_mode);
+    result.tooLarge = S_ISREG(st.st_mode) && st.st_size > kMaxFileBytes;
     char buffer[16384];
-    for (;;) {
+    while (!result.kind && !result.tooLarge) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) {
             result.bytes.append(buffer, static_cast<size_t>(n));
+            // A file that grows while it is read is held to the same size.
+            result.tooLarge = result.bytes.size() > static_cast<size_t>(kMaxFileBytes);
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
@@ -211,52 +243,20 @@ std::string ProblemWithText(const std::string& bytes, Json& doc) {
     return {};
 }
 
-// Why the file cannot be used, or empty when `doc` holds its settings.
-std::string ProblemWith(const FileBytes& read, Json& doc) {
-    if (read.error)
-        return "cannot be read (" + ErrnoText(read.error) + ")";
-    return ProblemWithText(read.bytes, doc);
-}
-
-// Moves a bad file out of the way with a warning; false when it had to stay.
-bool SetAside(const std::filesystem::path& file, const std::string& problem) {
-    const MovedAside moved = MoveAside(file);
+// Moves a bad file out of the way with a warning; what is wrong when it had
+// to stay. `target` is where a link at `file` leads: a link stays a link.
+std::string SetAside(const std::filesystem::path& file, const std::filesystem::path& target,
+                     const std::string& problem) {
+    const MovedAside moved = MoveAside(target);
     if (moved.error) {
         Warn("settings file " + file.string() + " " + problem + ", and it cannot be moved aside (" +
              ErrnoText(moved.error) +
              "); starting from defaults, and changes are kept in memory only");
-        return false;
+        return problem + ", and it cannot be moved aside (" + ErrnoText(moved.error) + ")";
     }
     Warn("settings file " + file.string() + " " + problem + "; kept it as " + moved.to.string() +
          " and started from defaults");
-    return true;
-}
-
-bool ProcessIsAlive(pid_t pid) {
-    return kill(pid, 0) == 0 || errno == EPERM;
-}
-
-// A temporary left by a writer that died before its rename holds a state that
-// never became current; it is dropped. A live writer's temporary is left be.
-void RemoveStaleTemporaries(const std::filesystem::path& folder) {
-    std::error_code ec;
-    std::vector<std::filesystem::path> stale;
-    for (auto it = std::filesystem::directory_iterator(folder, ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!name.starts_with(kTempPrefix))
-            continue;
-        const char* first = name.data() + kTempPrefix.size();
-        const char* last = name.data() + name.size();
-        pid_t pid = 0;
-        const auto parsed = std::from_chars(first, last, pid);
-        if (parsed.ec != std::errc() || parsed.ptr != last || pid <= 0)
-            continue;
-        if (pid == getpid() || !ProcessIsAlive(pid))
-            stale.push_back(it->path());
-    }
-    for (const auto& file : stale)
-        std::filesystem::remove(file, ec);
+    return {};
 }
 
 }  // namespace
@@ -319,21 +319,50 @@ void SettingsStore::DeleteKey(std::string_view key) {
 }
 
 void SettingsStore::Load() {
-    RemoveStaleTemporaries(folder_);
-    const FileBytes read = ReadWholeFile(file_);
-    if (read.error == ENOENT || read.error == ENOTDIR)
+    std::string linkError;
+    const std::filesystem::path target = WriteTarget(file_, &linkError);
+    // Writes through a link leave their temporaries beside its target.
+    RemoveStaleTemporaries(folder_, [](std::string_view name) { return name == kFileName; });
+    if (target.parent_path() != folder_) {
+        const std::string name = target.filename().string();
+        RemoveStaleTemporaries(target.parent_path(),
+                               [&](std::string_view temp) { return temp == name; });
+    }
+    if (!linkError.empty()) {
+        LeaveAlone(linkError);
+        return;
+    }
+    const FileBytes read = ReadSettingsFile(file_);
+    if (read.absent)
         return;  // a first start
+    if (read.error) {
+        LeaveAlone("cannot be read (" + ErrnoText(read.error) + ")");
+        return;
+    }
+    if (read.kind) {
+        LeaveAlone("is not a regular file (" + std::string(read.kind) + ")");
+        return;
+    }
 
     Json doc;
-    const std::string problem = ProblemWith(read, doc);
+    const std::string problem =
+        read.tooLarge ? "is larger than 1 MB, far more than settings take; it counts as corrupt"
+                      : ProblemWithText(read.bytes, doc);
     if (!problem.empty()) {
         // Saving over a file that stayed in place would destroy what may still
         // be rescued from it by hand.
-        if (!SetAside(file_, problem))
-            file_.clear();
+        if (const std::string stuck = SetAside(file_, target, problem); !stuck.empty())
+            unusable_ = saveError_ = "settings file " + file_.string() + " " + stuck;
         return;
     }
     Take(doc, "settings file " + file_.string());
+}
+
+// Nothing read means nothing known about the file: it may hold the player's
+// progress, so it is neither set aside nor written over.
+void SettingsStore::LeaveAlone(const std::string& problem) {
+    unusable_ = saveError_ = "settings file " + file_.string() + " " + problem;
+    Warn(unusable_ + "; it is left as it is, and progress is kept in memory only");
 }
 
 void SettingsStore::Take(const nlohmann::json& doc, const std::string& source) {
@@ -377,16 +406,31 @@ std::string SettingsStore::ToText() const {
 }
 
 void SettingsStore::Save() {
-    if (file_.empty())
+    if (file_.empty() || !unusable_.empty())
         return;
     const std::string bytes = ToText();
-    const std::string error = WriteFileAtomically(file_, bytes);
-    if (error.empty() || warnedWrite_)
+    // The next start would set a file this large aside; the smaller one on
+    // disk is the better state to keep.
+    const std::string error = bytes.size() > static_cast<size_t>(kMaxFileBytes)
+                                  ? "the settings for " + file_.string() + " have grown past 1 MB"
+                                  : WriteFileAtomically(file_, bytes);
+    if (error.empty()) {
+        if (!saveError_.empty())
+            Warn("settings saved to " + file_.string() + " again");
+        saveError_.clear();
         return;
-    warnedWrite_ = true;
-    Warn("cannot save settings to " + file_.string() + ": " + error +
-         "; changes are kept in memory until the game closes (further failures are not "
-         "reported)");
+    }
+    // Once per spell of failures: each change retries, and would repeat it.
+    if (saveError_.empty())
+        Warn("cannot save settings to " + file_.string() + ": " + error +
+             "; changes are kept in memory and saved with the next change that goes through");
+    saveError_ = error;
+}
+
+bool SettingsStore::RetrySave() {
+    if (!saveError_.empty())
+        Save();
+    return persistent() && saveError_.empty();
 }
 
 }  // namespace ink

@@ -14,9 +14,13 @@ namespace ink {
 /// --data-dir). Every write goes through at once and atomically: a temporary
 /// file in the same folder is written, flushed and renamed over the old one,
 /// and the folder is flushed, so a crash or power cut leaves the old or the
-/// new state, never a mix. An unreadable or corrupt file is moved aside under
-/// a new name with a warning on standard error, and play starts from defaults;
-/// nothing is lost. With an empty folder the store lives in memory only.
+/// new state, never a mix; a linked file is written through to its target. A
+/// corrupt file (read, but no settings, or past 1 MB) is moved aside under a
+/// new name with a warning on standard error, and play starts from defaults.
+/// One that cannot be read, or is no regular file, is left as it is and never
+/// written over: play goes on in memory. Nothing is lost either way. A write
+/// that fails keeps the values in memory and is tried again with the next
+/// change. With an empty folder the store lives in memory only.
 class SettingsStore {
 public:
     explicit SettingsStore(std::filesystem::path folder = {});
@@ -40,6 +44,15 @@ public:
 
     /// The file, empty for a store in memory.
     const std::filesystem::path& file() const { return file_; }
+    /// Whether the store was given a folder to keep its values in.
+    bool persistent() const { return !file_.empty(); }
+    /// Why the file does not hold the values held now: why the last write
+    /// failed, or why the file is not used at all; each names a file. Empty when it holds them, and
+    /// always for a store in memory.
+    const std::string& saveError() const { return saveError_; }
+    /// Writes the values again after a failed write (a file that is not used
+    /// stays untouched); true when the file holds them now.
+    bool RetrySave();
 
 private:
     /// A hand-edited value of a kind the store does not read (a fraction, a
@@ -49,13 +62,16 @@ private:
     };
     using Value = std::variant<int, std::string, KeptJson>;
     void Load();
+    void LeaveAlone(const std::string& problem);
     void Take(const nlohmann::json& doc, const std::string& source);
     void Save();
 
     std::filesystem::path folder_;
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;
-    bool warnedWrite_ = false;
+    /// Set when the file is not to be written: what is wrong with it.
+    std::string unusable_;
+    std::string saveError_;
 };
 
 }  // namespace ink

@@ -10,7 +10,7 @@ void LevelDisplay::DescribeFields(FieldTable<Component>&) {}
 
 void LevelDisplay::OnStart() {
     if (auto* label = gameObject().GetComponent<UiText>())
-        label->text = "LEVEL " + std::to_string(GameManager::Instance().level + 1);
+        label->text = "LEVEL " + std::to_string(GameManager::Instance().level + 1LL);
 }
 
 }  // namespace ink

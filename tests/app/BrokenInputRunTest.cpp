@@ -25,11 +25,33 @@ struct BrokenInput {
     std::string args;
     /// What the message must say.
     std::string message;
+    /// A shell command run before the game, for what files cannot hold (a
+    /// FIFO, a link); "{dir}" as in `args`.
+    std::string setup = {};
 };
 
-// Saved progress and the data folder.
+// Saved progress and the data folder. Each run plays on in memory, and exits
+// non-zero because its progress did not reach the disk.
 const BrokenInput kProgress[] = {
-    {"unknown option", {}, "--bogus", "unknown option --bogus"},
+    // Nobody can make a file in /proc, root included, as on a full disk.
+    {"data folder that takes no writes",
+     {},
+     "--headless --frames 5 --data-dir /proc/self",
+     "progress could not be saved: cannot create /proc/self/settings.json.tmp-"},
+    {"settings file that is a folder",
+     {{"settings.json/inside", "{}"}},
+     "--headless --frames 5 --data-dir {dir}",
+     "{dir}/settings.json cannot be read (Is a directory)"},
+    {"settings file that is a FIFO",
+     {},
+     "--headless --frames 5 --data-dir {dir}",
+     "{dir}/settings.json is not a regular file (a FIFO)",
+     "mkfifo {dir}/settings.json"},
+    {"settings file linked to a device",
+     {},
+     "--headless --frames 5 --data-dir {dir}",
+     "{dir}/settings.json is not a regular file (a device)",
+     "ln -s /dev/null {dir}/settings.json"},
 };
 
 // Scenes, templates and levels.
@@ -101,6 +123,9 @@ void ExpectRefused(const BrokenInput& c) {
     TempDir dir;
     for (const auto& [name, text] : c.files)
         dir.Write(name, text);
+    if (!c.setup.empty()) {
+        ASSERT_EQ(RunCommand(WithDir(c.setup, dir.path().string())).exitCode, 0) << c.setup;
+    }
     // A hang is a failure, not a stuck test run.
     const RunResult r = RunCommand("timeout -s KILL 120 " + std::string(INKBLADE_BINARY) + " " +
                                    WithDir(c.args, dir.path().string()));

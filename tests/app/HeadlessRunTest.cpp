@@ -26,7 +26,8 @@ TEST(HeadlessRun, EqualSeedAndScriptGiveAnEqualRun) {
     const RunResult second = RunGame(args);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_THAT(first.output, MatchesRegex("result frames=120 time=2.000 objects=[0-9]+ bodies=19 "
-                                           "level=0 win=0 digest=[0-9a-f]{16}\n"));
+                                           "level=0 win=0 digest=[0-9a-f]{16} saved=-\n"))
+        << "without a data folder nothing is asked to be saved";
     EXPECT_EQ(first.output, second.output);
     const RunResult longer =
         RunGame("--headless --frames 125 --seed 9 --script " + script.string() + scene);
@@ -65,19 +66,66 @@ TEST(HeadlessRun, MistakesGiveAMessageAndANonZeroExit) {
     }
 }
 
+/// Starts the duel and wins it at frame 30.
+std::string WinScript() {
+    return R"([{"frame": 5, "call": "UIManager.ShowStartButton"},
+        {"frame": 10, "click": "Canvas/Menu/StartButton"},
+        {"frame": 30, "call": "GameManager.GameOver", "arg": true}])";
+}
+
 TEST(HeadlessRun, ProgressCarriesFromOneRunToTheNext) {
     TempDir dir;
-    const auto script = dir.Write("win.json", R"([
-        {"frame": 5, "call": "UIManager.ShowStartButton"},
-        {"frame": 10, "click": "Canvas/Menu/StartButton"},
-        {"frame": 30, "call": "GameManager.GameOver", "arg": true}])");
+    const auto script = dir.Write("win.json", WinScript());
     const std::string args = "--headless --frames 40 --script " + script.string() + " --data-dir " +
                              (dir.path() / "data").string();
     const RunResult first = RunGame(args);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_THAT(first.output, HasSubstr(" level=1 win=1 "));
+    EXPECT_THAT(first.output, HasSubstr(" saved=1\n"));
     const RunResult second = RunGame(args);
     EXPECT_THAT(second.output, HasSubstr(" level=2 win=1 ")) << "continued from the stored level";
+}
+
+TEST(HeadlessRun, AFinalStateThatCouldNotBeSavedFailsTheRun) {
+    TempDir dir;
+    const auto script = dir.Write("win.json", WinScript());
+    // Nobody can make a file in /proc, root included, as on a full disk.
+    const RunResult r =
+        RunGame("--headless --frames 40 --script " + script.string() + " --data-dir /proc/self");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_THAT(r.output, HasSubstr(" level=1 win=1 "));
+    EXPECT_THAT(r.output, HasSubstr(" saved=0\n"));
+    EXPECT_THAT(r.output, HasSubstr("inkblade: progress could not be saved: "));
+}
+
+// Past the last level a win keeps the level where it is, whether the level
+// came from the data folder or from a replay.
+TEST(HeadlessRun, TheHighestLevelStaysTheHighest) {
+    TempDir dir;
+    const auto script = dir.Write("win.json", WinScript());
+    dir.Write("data/settings.json", R"({"Level": 2147483647})");
+    std::string replay = R"({"version": 1, "seed": 1, "level": 2147483647, "frames": [)";
+    for (int frame = 1; frame <= 40; ++frame) {
+        replay += frame == 1 ? "" : ",";
+        replay += R"({"dt": 0.01666666753590107)";
+        if (frame == 5)
+            replay += R"(, "before": [{"call": "UIManager.ShowStartButton", "arg": false}])";
+        if (frame == 10)
+            replay += R"(, "before": [{"click": "Canvas/Menu/StartButton"}])";
+        if (frame == 30)
+            replay += R"(, "before": [{"call": "GameManager.GameOver", "arg": true}])";
+        replay += "}";
+    }
+    const auto replayFile = dir.Write("replay.json", replay + "]}");
+    for (const std::string& args : {"--headless --frames 40 --script " + script.string() +
+                                        " --data-dir " + (dir.path() / "data").string(),
+                                    "--headless --replay " + replayFile.string()}) {
+        SCOPED_TRACE(args);
+        const RunResult r = RunGame(args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_THAT(r.output, HasSubstr("match 1 level=2147483648 result=win "));
+        EXPECT_THAT(r.output, HasSubstr(" level=2147483647 win=1 "));
+    }
 }
 
 TEST(HeadlessRun, ACorruptSettingsFileIsKeptAsideAndPlayStartsFresh) {

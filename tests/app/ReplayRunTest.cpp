@@ -16,6 +16,7 @@ namespace ink::test {
 namespace {
 
 using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -56,9 +57,14 @@ TEST(Replay, AHeadlessSessionOfTwoMatchesPlaysBackToTheSameEnd) {
     ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
     EXPECT_THAT(LinesStartingWith(replayed.output, "match "), ElementsAreArray(matches));
     // Frames, game time, objects, stored level and the digest of every body's
-    // pose: the second match, ended or not, went the same way.
-    EXPECT_THAT(LinesStartingWith(replayed.output, "result "),
-                ElementsAreArray(LinesStartingWith(recorded.output, "result ")));
+    // pose: the second match, ended or not, went the same way. Only the
+    // recording had a data folder to save to.
+    const auto recordedResult = LinesStartingWith(recorded.output, "result ");
+    ASSERT_THAT(recordedResult, SizeIs(1));
+    EXPECT_THAT(recordedResult[0], EndsWith(" saved=1"));
+    EXPECT_THAT(
+        LinesStartingWith(replayed.output, "result "),
+        ElementsAreArray({recordedResult[0].substr(0, recordedResult[0].size() - 1) + "-"}));
 
     // What went in is what the script fed, at the frames it named.
     std::string error;

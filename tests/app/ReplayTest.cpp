@@ -2,7 +2,10 @@
 // starting progress and the input around each frame.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -11,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/Replay.h"
 #include "platform/Input.h"
@@ -23,6 +27,7 @@ namespace {
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
+using ::testing::StartsWith;
 
 std::uint32_t Bits(float f) {
     std::uint32_t b;
@@ -122,6 +127,58 @@ TEST(Replay, TheRecorderTakesTheStartingProgressAndTheInputAroundEachFrame) {
     EXPECT_EQ(r->frames[1].before[0].kind, K::Release);
     EXPECT_EQ(r->frames[1].before[1], (ReplayEvent{.kind = K::Screen, .size = {640, 480}}));
     EXPECT_THAT(r->frames[1].after, IsEmpty());
+}
+
+pid_t PidOfAnEndedProcess() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The folder of a session per launch stays small: the oldest replays go
+// first, by count and by size, and what killed writers left goes at once.
+TEST(Replay, TheReplayFolderKeepsTheNewestWithinItsCountAndSize) {
+    TempDir dir;
+    const auto folder = dir.path() / "replays";
+    // Ten sessions of a kilobyte; the last two began within the same second.
+    for (int day = 1; day <= 9; ++day)
+        dir.Write("replays/replay-2024010" + std::to_string(day) + "-120000.json",
+                  std::string(1000, 'r'));
+    dir.Write("replays/replay-20240109-120000-2.json", std::string(1000, 'r'));
+    const std::string dead = std::to_string(PidOfAnEndedProcess());
+    dir.Write("replays/replay-20240101-120000.json.tmp-" + dead, std::string(1000, 't'));
+    const std::string live = "replays/replay-20240109-120000.json.tmp-" + std::to_string(getppid());
+    dir.Write(live, "t");
+    dir.Write("replays/notes.txt", "mine");
+
+    // At most 8 kept before the new one, and at most 5 kB together.
+    const auto file = NewReplayFile(folder, 9, 5500);
+    EXPECT_EQ(file.parent_path(), folder);
+    EXPECT_THAT(file.filename().string(), StartsWith("replay-"));
+    EXPECT_THAT(NamesIn(folder),
+                ElementsAreArray(std::vector<std::string>{
+                    "notes.txt", "replay-20240106-120000.json", "replay-20240107-120000.json",
+                    "replay-20240108-120000.json", "replay-20240109-120000-2.json",
+                    "replay-20240109-120000.json",
+                    "replay-20240109-120000.json.tmp-" + std::to_string(getppid())}))
+        << "the newest five, the later of one second's two among them, and a live writer's "
+           "temporary";
+
+    NewReplayFile(folder, 2);
+    EXPECT_THAT(NamesIn(folder),
+                ElementsAreArray(std::vector<std::string>{
+                    "notes.txt", "replay-20240109-120000-2.json",
+                    "replay-20240109-120000.json.tmp-" + std::to_string(getppid())}));
 }
 
 }  // namespace

@@ -192,5 +192,49 @@ TEST(WindowGame, WhatAScriptAsksInVainIsNamedByFileAndEvent) {
                                              "GameManager.GameOver"));
 }
 
+// The notice's dark red, over the sky.
+bool NoticeRed(int r, int g, int b) {
+    return r > 85 && r < 145 && g < 80 && b < 90;
+}
+
+TEST(WindowGame, ProgressThatCannotBeSavedShowsANoticeAndFailsTheQuit) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir dir;
+    struct Case {
+        std::string data;
+        int exitCode;
+        std::string message;
+        bool notice;
+    };
+    // Nobody can make a file in /proc, root included, as on a full disk.
+    const Case cases[] = {
+        {(dir.path() / "data").string(), 0,
+         "inkblade: progress saved to " + (dir.path() / "data/settings.json").string(), false},
+        {"/proc/self", 1,
+         "inkblade: progress could not be saved: cannot create /proc/self/settings.json.tmp-",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        const auto shot = dir.path() / "shot.png";
+        const RunResult run = RunCommand(Xvfb(WindowGame(
+            std::string("--script ") + INKBLADE_ASSETS + "/scripts/stroke_and_duel.json" +
+            " --data-dir " + c.data + " --record " + (dir.path() / "r.json").string() +
+            " --screenshot-after 0.5 " + shot.string() + " --quit-after 0.6")));
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_THAT(run.output, ::testing::HasSubstr(c.message));
+        const Picture picture(shot);
+        ASSERT_TRUE(picture.loaded()) << run.output;
+        // Along the top edge, above the level label.
+        const int red = picture.Count(0, 0, 1280, 30, NoticeRed);
+        if (c.notice)
+            EXPECT_GT(red, 10000) << "the notice";
+        else
+            EXPECT_EQ(red, 0) << "no notice";
+        KeepIfFailed({shot});
+    }
+}
+
 }  // namespace
 }  // namespace ink::test

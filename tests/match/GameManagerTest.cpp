@@ -2,11 +2,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 
 #include "fighters/EnemyController.h"
 #include "match/GameManager.h"
 #include "platform/Audio.h"
+#include "platform/Ui.h"
 #include "presentation/UIManager.h"
 #include "support/MatchScene.h"
 
@@ -165,6 +167,19 @@ TEST_F(GameManagerTest, GameOverListenersSeeTheOldLevelAndASecondCallRepeatsEver
     gm().GameOver(false);
     EXPECT_EQ(store->GetInt("Win", -1), 0);
     EXPECT_EQ(sound->playCount(), 2) << "no win sound on a loss";
+}
+
+TEST_F(GameManagerTest, TheHighestLevelStaysTheHighest) {
+    data.Write("settings.json", R"({"Level": 2147483647})");
+    Load();
+    Run(1);
+    EXPECT_EQ(scene->Find("Canvas/Menu/LevelLabel")->GetComponent<UiText>()->text,
+              "LEVEL 2147483648")
+        << "shown from one, past the stored range";
+    gm().GameOver(true);
+    gm().GameOver(true);
+    EXPECT_EQ(gm().level, INT_MAX);
+    EXPECT_EQ(store->GetInt("Level", 0), INT_MAX);
 }
 
 TEST_F(GameManagerTest, SingletonsAreMadeWhenMissingAndFoundAnewAfterAReload) {

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -135,6 +137,10 @@ std::vector<CorruptFile> CorruptFiles() {
         {"number past any float", R"({"Level": 3, "Speed": 1e999})",
          "holds JSON the game cannot parse"},
         {"value nested without end", deep, "nests key \"Level\" more than"},
+        // Valid, but no settings file is this large: it would be read and
+        // rewritten whole on every change.
+        {"file past 1 MB", R"({"Level": 3, "Pad": ")" + std::string(1 << 20, 'x') + "\"}",
+         "is larger than 1 MB"},
     };
 }
 
@@ -309,6 +315,136 @@ TEST(SettingsTest, ACorruptFileThatCannotBeMovedIsNeverWrittenOver) {
     store.SetInt("Level", 5);
     EXPECT_EQ(ReadFile(file), R"({"Level": 3)");
     EXPECT_THAT(FilesStartingWith(folder, "settings.json."), IsEmpty());
+}
+
+struct UnusableFile {
+    const char* name;
+    /// Makes what stands at `file` in place of a settings file.
+    void (*make)(const std::filesystem::path& file);
+    const char* reason;  // expected in the warning
+    bool needsPermissions = false;
+};
+
+// What cannot be read is no evidence of corruption: it stays where it is, is
+// never written over, and play goes on in memory.
+TEST(SettingsTest, AFileThatCannotBeReadIsLeftAloneAndPlayGoesOnInMemory) {
+    const UnusableFile cases[] = {
+        {"folder in its place",
+         [](const std::filesystem::path& file) {
+             std::filesystem::create_directories(file / "inside");
+         },
+         "cannot be read (Is a directory)"},
+        {"file without read permission",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file) << R"({"Level": 3})";
+             chmod(file.c_str(), 0200);
+         },
+         "cannot be read (Permission denied)", true},
+        // Opening a FIFO to read waits for a writer: the start would hang.
+        {"FIFO", [](const std::filesystem::path& file) { mkfifo(file.c_str(), 0600); },
+         "is not a regular file (a FIFO)"},
+        {"link to a device",
+         [](const std::filesystem::path& file) {
+             std::filesystem::create_symlink("/dev/zero", file);
+         },
+         "is not a regular file (a device)"},
+    };
+    for (const UnusableFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsPermissions && !PermissionsBindUs()) {
+            std::printf("skipped \"%s\": running as root, which reads any file\n", c.name);
+            continue;
+        }
+        TempDir dir;
+        const auto file = dir.path() / "settings.json";
+        c.make(file);
+        const auto before = std::filesystem::symlink_status(file).type();
+        CaptureStderr();
+        SettingsStore store(dir.path());
+        store.SetInt("Level", 4);
+        store.SetString("PlayerName", "Ada");
+        const std::string warnings = GetCapturedStderr();
+
+        EXPECT_THAT(warnings, HasSubstr(file.string() + " " + c.reason));
+        EXPECT_THAT(warnings, HasSubstr("left as it is"));
+        EXPECT_EQ(CountOf(warnings, "\n"), 1) << warnings;
+        EXPECT_EQ(store.GetInt("Level", 0), 4);
+        EXPECT_THAT(store.saveError(), HasSubstr(c.reason));
+        EXPECT_FALSE(store.RetrySave()) << "never written over";
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), before);
+        EXPECT_THAT(FilesStartingWith(dir.path(), "settings.json."), IsEmpty());
+        chmod(file.c_str(), 0600);
+    }
+}
+
+TEST(SettingsTest, ALinkedFileIsWrittenThroughToItsTarget) {
+    TempDir dir;
+    const auto target = dir.Write("synced/progress.json", R"({"Level": 3})");
+    const auto folder = dir.path() / "data";
+    std::filesystem::create_directories(folder);
+    // Relative, as a link made by hand usually is.
+    std::filesystem::create_symlink("../synced/progress.json", folder / "settings.json");
+    // A dead writer's temporary beside the target, where writes through the link go.
+    const auto temp =
+        dir.Write("synced/progress.json.tmp-" + std::to_string(PidOfAnEndedProcess()), "{");
+
+    SettingsStore store(folder);
+    EXPECT_EQ(store.GetInt("Level", 0), 3);
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    store.SetInt("Level", 4);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "settings.json"));
+    EXPECT_EQ(ReadJson(target)["Level"], 4);
+    EXPECT_THAT(FilesStartingWith(dir.path() / "synced", "progress.json.tmp-"), IsEmpty());
+
+    // A link whose target is still to be made: the first save makes it.
+    std::filesystem::remove(target);
+    SettingsStore fresh(folder);
+    fresh.SetInt("Level", 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "settings.json"));
+    EXPECT_EQ(ReadJson(target)["Level"], 1);
+}
+
+// Writes fail while a folder stands where the store's temporary goes: the
+// same for every user, root included, as a full disk would be.
+std::filesystem::path BlockWrites(const std::filesystem::path& folder) {
+    auto blocker = folder / ("settings.json.tmp-" + std::to_string(getpid()));
+    std::filesystem::create_directories(blocker / "inside");
+    return blocker;
+}
+
+TEST(SettingsTest, AFailedSaveIsReportedKeptInMemoryAndRetried) {
+    TempDir dir;
+    dir.Write("settings.json", R"({"Level": 3})");
+    SettingsStore store(dir.path());
+    EXPECT_TRUE(store.saveError().empty());
+    const auto blocker = BlockWrites(dir.path());
+
+    CaptureStderr();
+    store.SetInt("Level", 4);
+    store.SetInt("Level", 5);
+    EXPECT_EQ(CountOf(GetCapturedStderr(), "\n"), 1);
+    EXPECT_THAT(store.saveError(), HasSubstr("Is a directory"));
+    EXPECT_EQ(store.GetInt("Level", 0), 5);
+    EXPECT_FALSE(store.RetrySave());
+    EXPECT_EQ(SettingsStore(dir.path()).GetInt("Level", 0), 3) << "the file kept the old state";
+
+    // Once writes go through again, a retry saves what was held in memory.
+    std::filesystem::remove_all(blocker);
+    CaptureStderr();
+    EXPECT_TRUE(store.RetrySave());
+    EXPECT_THAT(GetCapturedStderr(), HasSubstr("saved"));
+    EXPECT_TRUE(store.saveError().empty());
+    EXPECT_EQ(SettingsStore(dir.path()).GetInt("Level", 0), 5);
+
+    // And so does the next change, after a failure that started again.
+    BlockWrites(dir.path());
+    CaptureStderr();
+    store.SetInt("Level", 6);
+    std::filesystem::remove_all(blocker);
+    store.SetString("PlayerName", "Ada");
+    GetCapturedStderr();
+    EXPECT_TRUE(store.saveError().empty());
+    EXPECT_EQ(SettingsStore(dir.path()).GetInt("Level", 0), 6);
 }
 
 TEST(SettingsTest, AStoreWithoutFolderTouchesNoFile) {

@@ -156,8 +156,27 @@ void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiText
             draw->AddText(font, size, at, ToImGui(text->color), text->text.c_str());
         }
     }
+    DrawNotice(width, height);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void UiPainter::DrawNotice(int width, int height) {
+    if (notice_.empty())
+        return;
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+    // Small beside the game's labels, above the level label and clear of the
+    // name field below, and wrapped, since a reason names a path.
+    const float size = std::max(13.0f, static_cast<float>(height) * 0.022f);
+    const float pad = size * 0.5f;
+    const float wrap = std::max(static_cast<float>(width) - 6.0f * pad, size * 8.0f);
+    const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, wrap, notice_.c_str());
+    const ImVec2 at((static_cast<float>(width) - extent.x) * 0.5f, pad);
+    draw->AddRectFilled(ImVec2(at.x - pad, at.y - pad * 0.6f),
+                        ImVec2(at.x + extent.x + pad, at.y + extent.y + pad * 0.6f),
+                        IM_COL32(110, 24, 24, 210), pad);
+    draw->AddText(font, size, at, IM_COL32(255, 240, 235, 255), notice_.c_str(), nullptr, wrap);
 }
 
 }  // namespace ink

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace ink {
 
@@ -20,10 +21,16 @@ public:
     void Shutdown();
     /// Draws every active widget of `scene` over a `width` x `height` framebuffer.
     void Draw(Scene& scene, int width, int height, float dt, const UiTextField* focused);
+    /// A line about the game itself, not the match (a save that failed), drawn
+    /// small along the top edge over everything else; empty for none.
+    void SetNotice(std::string text) { notice_ = std::move(text); }
 
 private:
+    void DrawNotice(int width, int height);
+
     bool ready_ = false;
     float caret_ = 0.0f;
+    std::string notice_;
 };
 
 }  // namespace ink
