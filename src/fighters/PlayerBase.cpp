@@ -1,6 +1,7 @@
 #include "fighters/PlayerBase.h"
 
 #include <cmath>
+#include <string>
 
 #include "match/GameManager.h"
 #include "match/VibrationManager.h"
@@ -41,6 +42,8 @@ void PlayerBase::DescribeFields(FieldTable<Component>& t) {
             ctx.Fail("a fighter needs an Animator on its object or below it");
         if (!p.swordPosition)
             ctx.Fail("field \"swordPosition\": the point where the sword is held");
+        if (p.health < 1)
+            ctx.Fail("field \"health\": must be 1 or more, not " + std::to_string(p.health));
         if (!(p.maxVelocity > 0.0f))
             ctx.Fail("field \"maxVelocity\": must be above 0");
         if (!(p.hitSoundHalfDamage > 0.0f))
