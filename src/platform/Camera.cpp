@@ -14,8 +14,8 @@ void Camera::DescribeFields(FieldTable<Component>& t) {
         .Add("farClip", &Camera::farClip)
         .Add("background", &Camera::background)
         .Add("referenceAspect", &Camera::referenceAspect);
-    // At 0 or 180 degrees the screen maps to no world point (the tangent is 0 or
-    // infinite): the stroke's joints would land at NaN and Box2D aborts.
+    // At 0 or 180 degrees screen and world no longer map onto each other (the
+    // tangent is 0 or infinite): world points project to NaN or infinite pixels.
     t.Check<Camera>([](const Camera& c, LoadContext& ctx) {
         CheckRange(ctx, "fieldOfView", c.fieldOfView, 1.0f, 179.0f, " degrees");
         CheckRange(ctx, "nearClip", c.nearClip, 0.001f, 1000.0f);

@@ -83,6 +83,13 @@ std::string GameSceneWith(const std::string& path, const std::string& type,
     });
 }
 
+/// The game's physics.json with `key` set to `value`, as text.
+std::string GamePhysicsWith(const std::string& key, const Json& value) {
+    Json physics = Json::parse(std::ifstream(std::string(INKBLADE_ASSETS) + "/physics.json"));
+    physics[key] = value;
+    return physics.dump(1);
+}
+
 /// `levels` objects each the only child of the one before.
 std::string NestedScene(int levels) {
     std::string text = R"({"objects": [)";
@@ -97,6 +104,9 @@ std::string NestedScene(int levels) {
 const char* const kStroke = R"([{"frame": 5, "press": [300, 300]},
     {"frame": 10, "move": [500, 320]}, {"frame": 15, "move": [700, 340]},
     {"frame": 20, "release": true}])";
+// A match started, for settings that break the duel.
+const char* const kStart = R"([{"frame": 5, "call": "UIManager.ShowStartButton"},
+    {"frame": 10, "click": "Canvas/Menu/StartButton"}])";
 // A match started and won, for scenes that break at its end.
 const char* const kWin = R"([{"frame": 5, "call": "UIManager.ShowStartButton"},
     {"frame": 10, "click": "Canvas/Menu/StartButton"},
@@ -189,27 +199,27 @@ const BrokenInput kAssets[] = {
      "object \"Main Camera\": component Camera: field \"fieldOfView\": must lie in [1, 179]",
      true},
     {"gravity of 3e38",
-     {{"physics.json", R"({"gravity": [0, -3e38]})"}},
-     kGame,
+     {{"physics.json", GamePhysicsWith("gravity", {0, -3e38})}, {"start.json", kStart}},
+     "--headless --frames 120 --assets {dir} --script {dir}/start.json",
      "physics.json: field \"gravity\"",
      true},
     {"a physics step of a nanosecond",
-     {{"physics.json", R"({"fixedDeltaTime": 1e-9})"}},
+     {{"physics.json", GamePhysicsWith("fixedDeltaTime", 1e-9)}},
      kGame,
      "physics.json: field \"fixedDeltaTime\"",
      true},
     {"a physics step below the smallest float",
-     {{"physics.json", R"({"fixedDeltaTime": 1e-45})"}},
+     {{"physics.json", GamePhysicsWith("fixedDeltaTime", 1e-45)}},
      kGame,
      "physics.json: field \"fixedDeltaTime\"",
      true},
     {"a billion sub-steps",
-     {{"physics.json", R"({"subSteps": 1000000000})"}},
+     {{"physics.json", GamePhysicsWith("subSteps", 1000000000)}},
      kGame,
      "physics.json: field \"subSteps\"",
      true},
     {"two billion velocity iterations",
-     {{"physics.json", R"({"velocityIterations": 2000000000})"}},
+     {{"physics.json", GamePhysicsWith("velocityIterations", 2000000000)}},
      kGame,
      "physics.json: field \"velocityIterations\"",
      true},
