@@ -317,12 +317,29 @@ private:
         if (value("active", active))
             o.SetActive(active);
         glm::vec3 v{0.0f};
-        if (value("position", v))
+        if (value("position", v)) {
+            Bound("position", v, kMaxPosition);
             o.SetLocalPosition(v);
+        }
         if (value("rotation", v))
             o.SetLocalRotation(Euler(v));
-        if (value("scale", v))
+        if (value("scale", v)) {
+            Bound("scale", v, kMaxScale);
             o.SetLocalScale(v);
+        }
+    }
+
+    // Far past any level or screen, and where a float still tells apart the
+    // ends of a fighter's one-unit ground probe (Box2D asserts on a ray of length 0).
+    static constexpr float kMaxPosition = 1e6f;
+    static constexpr float kMaxScale = 1e4f;
+
+    void Bound(const char* field, glm::vec3 v, float limit) const {
+        for (int i = 0; i < 3; ++i)
+            if (!(std::abs(v[i]) <= limit))
+                Fail("field \"" + std::string(field) + "\": each axis must lie in [-" +
+                     FormatNumber(limit) + ", " + FormatNumber(limit) + "], not " +
+                     FormatNumber(v[i]));
     }
 
     void LoadComponent(const Json& entry, GameObject& o) {

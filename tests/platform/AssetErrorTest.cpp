@@ -130,6 +130,8 @@ const BrokenAsset kBroken[] = {
      "children nest deeper than 256 levels",
      {{"templates/part.json", Nested(200)}}},
 
+    {"position past any level", R"({"objects": [{"name": "A", "position": [0, 3e38, 0]}]})",
+     nullptr, "object \"A\": field \"position\": each axis must lie in [-1e+06, 1e+06], not 3e+38"},
     {"negative mass", WithComponent(R"({"type": "Rigidbody2D", "mass": -1})"), nullptr,
      "component Rigidbody2D: field \"mass\": must lie in [0, 1e+06] (0 takes it from the "
      "colliders), "
