@@ -54,6 +54,7 @@ void CheckMatchScene(const std::vector<GameObject*>& roots, LoadContext& ctx) {
     // Every object with whether the file has it active, its ancestors included; the
     // depth limit bounds the walk.
     std::vector<std::pair<const GameObject*, bool>> open;
+    open.reserve(roots.size());
     for (const GameObject* root : roots)
         open.emplace_back(root, root->activeSelf());
     while (!open.empty()) {
