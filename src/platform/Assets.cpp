@@ -393,7 +393,6 @@ const char* KindName(int kind) {
 
 }  // namespace
 
-// NOLINTNEXTLINE(readability-function-size): the checks of a file met again, then the load.
 AssetLibrary::File& AssetLibrary::Load(const std::string& file, Kind kind, const LoadContext* from,
                                        bool whole) {
     const std::string key = Key(file);
