@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/MatchReporter.h"
+#include "app/MatchScene.h"
 #include "app/MatchTrace.h"
 #include "app/Replay.h"
 #include "match/GameManager.h"
@@ -103,7 +104,7 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
     const std::uint64_t seed = replay ? replay->seed : cl.seed.value_or(1);
     const std::filesystem::path sceneFile =
         replay && !replay->scene.empty() ? replay->scene : cl.scene;
-    Scene scene(SceneSetup{cl.assets, &types, seed, services});
+    Scene scene(SceneSetup{cl.assets, &types, seed, services, CheckMatchScene});
     if (replay)
         scene.input().SetScreenSize(replay->screen.x, replay->screen.y);
     std::optional<ReplayRecorder> recorder;

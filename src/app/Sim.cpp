@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "app/BodyCheck.h"
+#include "app/MatchScene.h"
 #include "app/MatchTrace.h"
 #include "drawing/DrawManager.h"
 #include "fighters/EnemyController.h"
@@ -330,7 +331,7 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
     VibrationManager::Reset();
     SettingsStore settings;
     settings.SetInt(keys::kLevel, result.level - 1);
-    Scene scene(SceneSetup{options.assets, &types, seed, {&settings}});
+    Scene scene(SceneSetup{options.assets, &types, seed, {&settings}, CheckMatchScene});
     std::string error;
     if (!scene.LoadInitial(&error)) {
         std::fprintf(stderr, "inkblade sim: match %d: %s\n", index, error.c_str());
@@ -528,7 +529,7 @@ bool WriteFile(const std::filesystem::path& file, const std::string& text, std::
 /// command here with one message, and the level count comes from the scene.
 bool ProbeGame(SimOptions& options, const TypeRegistry& types, std::string* error) {
     SettingsStore settings;
-    Scene scene(SceneSetup{options.assets, &types, 1, {&settings}});
+    Scene scene(SceneSetup{options.assets, &types, 1, {&settings}, CheckMatchScene});
     if (!scene.LoadInitial(error))
         return false;
     auto* gm = scene.FindObjectOfType<GameManager>();

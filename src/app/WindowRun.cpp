@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/MatchReporter.h"
+#include "app/MatchScene.h"
 #include "app/Replay.h"
 #include "match/GameManager.h"
 #include "platform/Analytics.h"
@@ -229,8 +230,8 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
     const std::uint64_t seed = replay ? replay->seed : cl.seed.value_or(LaunchSeed());
     const std::filesystem::path sceneFile =
         replay && !replay->scene.empty() ? replay->scene : cl.scene;
-    Scene scene(
-        SceneSetup{cl.assets, &types, seed, {&settings, &analytics, haptics.get(), &audio}});
+    Scene scene(SceneSetup{
+        cl.assets, &types, seed, {&settings, &analytics, haptics.get(), &audio}, CheckMatchScene});
     // A replay feeds the scene's input itself; the player's pointer goes nowhere.
     Input ignoredPointer;
     Input& pointer = replay ? ignoredPointer : scene.input();

@@ -1,5 +1,7 @@
 #include "drawing/DrawManager.h"
 
+#include <string>
+
 #include "match/GameManager.h"
 #include "match/VibrationManager.h"
 #include "platform/Fields.h"
@@ -20,6 +22,8 @@ void DrawManager::DescribeFields(FieldTable<Component>& t) {
             ctx.Fail("field \"jointDistance\": must be above 0");
         if (!d.joint)
             ctx.Fail("field \"joint\": the drawn joint template is needed");
+        if (d.inkCount < 0)
+            ctx.Fail("field \"inkCount\": must be 0 or more, not " + std::to_string(d.inkCount));
     });
 }
 

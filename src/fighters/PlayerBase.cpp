@@ -1,6 +1,8 @@
 #include "fighters/PlayerBase.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "match/GameManager.h"
 #include "match/VibrationManager.h"
@@ -78,6 +80,17 @@ void PlayerBase::DescribeFields(FieldTable<Component>& t) {
             ctx.Fail("a fighter needs an Animator on its object or below it");
         if (!p.swordPosition)
             ctx.Fail("field \"swordPosition\": the point where the sword is held");
+        // Each is scaled by the mass it moves: far past any tuning, and short of
+        // where a step's speeds overflow a float.
+        const std::pair<const char*, float> forces[] = {{"acceleration", p.acceleration},
+                                                        {"limbForce", p.limbForce},
+                                                        {"damageForce", p.damageForce}};
+        for (const auto& [field, value] : forces)
+            CheckRange(ctx, field, value, -1e5f, 1e5f);
+        CheckRange(ctx, "maxVelocity", p.maxVelocity, 0.0f, 1e4f);
+        CheckRange(ctx, "decelerationMultiplier", p.decelerationMultiplier, 0.0f, 1.0f);
+        if (p.health < 1)
+            ctx.Fail("field \"health\": must be 1 or more, not " + std::to_string(p.health));
         if (!(p.maxVelocity > 0.0f))
             ctx.Fail("field \"maxVelocity\": must be above 0");
         if (!(p.hitSoundHalfDamage > 0.0f))

@@ -9,6 +9,8 @@
 // the first problem stops the load with a message naming file, object, field.
 #include "platform/Assets.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -34,7 +36,6 @@ public:
     std::map<const GameObject*, GameObject*> map;
     std::vector<std::pair<const GameObject*, GameObject*>> pairs;
 };
-thread_local std::set<std::string> filesLoading;
 
 }  // namespace
 
@@ -68,7 +69,7 @@ public:
             Fail("no object at path \"" + reference + "\" in this file");
         }
         const std::string file = reference.substr(0, hash);
-        GameObject& root = library_.Template(file);
+        GameObject& root = *library_.Load(file, AssetLibrary::Kind::Template, this).roots.front();
         if (hash == std::string::npos)
             return root;
         std::vector<GameObject*> roots{&root};
@@ -78,7 +79,7 @@ public:
     }
 
     std::shared_ptr<DataAsset> Data(const std::string& file) override {
-        return library_.Data(file);
+        return library_.Load(file, AssetLibrary::Kind::Data, this).data;
     }
     const TypeRegistry& Types() const override { return *types; }
 
@@ -160,6 +161,9 @@ public:
         component_.clear();
     }
 
+    /// Names the field that messages are about, for files without objects.
+    void SetField(std::string field) { field_ = std::move(field); }
+
     const TypeRegistry* types = nullptr;
     const std::vector<GameObject*>* roots_ = nullptr;  // the file's top-level objects
 
@@ -206,6 +210,8 @@ private:
         const std::string name = entry["name"].get<std::string>();
         const std::string outer = object_;
         object_ = outer.empty() ? name : outer + "/" + name;
+        if (++depth_ > kMaxObjectDepth)
+            Fail(TooDeep());
         for (const auto& [key, value] : entry.items())
             if (!kObjectKeys.contains(key))
                 Fail("unknown key \"" + key + "\"");
@@ -216,7 +222,12 @@ private:
             field_ = "template";
             if (!entry["template"].is_string())
                 Fail("expected the path of a template file");
-            GameObject& source = library_.Template(entry["template"].get<std::string>());
+            GameObject& source = *library_
+                                      .Load(entry["template"].get<std::string>(),
+                                            AssetLibrary::Kind::Template, this, true)
+                                      .roots.front();
+            if (depth_ - 1 + Height(source) > kMaxObjectDepth)
+                Fail(TooDeep());
             field_.clear();
             CopyMap copies;
             made = &CopyIn(source, parent, out, copies);
@@ -248,7 +259,20 @@ private:
                 LoadObject(child, &o, out);
         }
         object_ = outer;
+        --depth_;
         return o;
+    }
+
+    static std::string TooDeep() {
+        return "children nest deeper than " + std::to_string(kMaxObjectDepth) + " levels";
+    }
+
+    /// Levels of objects in a loaded tree, its root included (bounded by the depth limit).
+    static int Height(const GameObject& o) {
+        int below = 0;
+        for (const GameObject* child : o.children())
+            below = std::max(below, Height(*child));
+        return below + 1;
     }
 
     GameObject& CopyIn(const GameObject& from, GameObject* parent, AssetLibrary::File& out,
@@ -293,12 +317,29 @@ private:
         if (value("active", active))
             o.SetActive(active);
         glm::vec3 v{0.0f};
-        if (value("position", v))
+        if (value("position", v)) {
+            Bound("position", v, kMaxPosition);
             o.SetLocalPosition(v);
+        }
         if (value("rotation", v))
             o.SetLocalRotation(Euler(v));
-        if (value("scale", v))
+        if (value("scale", v)) {
+            Bound("scale", v, kMaxScale);
             o.SetLocalScale(v);
+        }
+    }
+
+    // Far past any level or screen, and where a float still tells apart the
+    // ends of a fighter's one-unit ground probe (Box2D asserts on a ray of length 0).
+    static constexpr float kMaxPosition = 1e6f;
+    static constexpr float kMaxScale = 1e4f;
+
+    void Bound(const char* field, glm::vec3 v, float limit) const {
+        for (int i = 0; i < 3; ++i)
+            if (!(std::abs(v[i]) <= limit))
+                Fail("field \"" + std::string(field) + "\": each axis must lie in [-" +
+                     FormatNumber(limit) + ", " + FormatNumber(limit) + "], not " +
+                     FormatNumber(v[i]));
     }
 
     void LoadComponent(const Json& entry, GameObject& o) {
@@ -322,12 +363,14 @@ private:
     std::string object_, component_, field_;
     std::vector<Deferred> deferred_;
     std::vector<Loaded> loaded_;
+    int depth_ = 0;  // of the object being loaded; its roots are at 1
 
     friend class AssetLibrary;
 };
 
-AssetLibrary::AssetLibrary(std::filesystem::path root, const TypeRegistry& types)
-    : root_(std::move(root)), types_(types) {}
+AssetLibrary::AssetLibrary(std::filesystem::path root, const TypeRegistry& types,
+                           SceneRule sceneRule)
+    : root_(std::move(root)), types_(types), sceneRule_(std::move(sceneRule)) {}
 
 AssetLibrary::~AssetLibrary() = default;
 
@@ -336,18 +379,48 @@ std::string AssetLibrary::Key(const std::string& file) const {
     return (p.is_absolute() ? p : root_ / p).lexically_normal().string();
 }
 
-AssetLibrary::File& AssetLibrary::Load(const std::string& file, Kind kind) {
+std::string AssetLibrary::Shown(const std::string& key) const {
+    const std::string root = (root_ / "").lexically_normal().string();
+    return key.starts_with(root) ? key.substr(root.size()) : key;
+}
+
+namespace {
+
+const char* KindName(int kind) {
+    static const char* const names[] = {"a scene file", "a template", "a data asset file"};
+    return names[kind];
+}
+
+}  // namespace
+
+AssetLibrary::File& AssetLibrary::Load(const std::string& file, Kind kind, const LoadContext* from,
+                                       bool whole) {
     const std::string key = Key(file);
-    if (auto it = files_.find(key); it != files_.end())
+    FileLoader own(*this, file);
+    const LoadContext& asker = from ? *from : own;
+    if (auto it = files_.find(key); it != files_.end()) {
+        // A file met again while it loads would hand out a half-made tree: one still
+        // being built to a reference, one whose references are not yet resolved to a copy.
+        const bool loading = std::find(loading_.begin(), loading_.end(), key) != loading_.end();
+        if (it->second->building || (whole && loading)) {
+            std::string chain;
+            for (auto at = std::find(loading_.begin(), loading_.end(), key); at != loading_.end();
+                 ++at)
+                chain += Shown(*at) + " -> ";
+            asker.Fail("the file refers to itself while it loads: " + chain + Shown(key));
+        }
+        if (it->second->kind != kind)
+            asker.Fail(Shown(key) + " is " + KindName(static_cast<int>(it->second->kind)) +
+                       ", not " + KindName(static_cast<int>(kind)));
         return *it->second;
-    FileLoader loader(*this, file);
+    }
+    FileLoader& loader = own;
     loader.types = &types_;
-    if (filesLoading.contains(key))
-        loader.Fail("the file refers to itself while it loads");
-    filesLoading.insert(key);
     auto owned = std::make_unique<File>();
     File& f = *owned;
+    f.kind = kind;
     files_[key] = std::move(owned);
+    loading_.push_back(key);
     try {
         loader.roots_ = &f.roots;
         const Json j = loader.Read(key);
@@ -357,13 +430,17 @@ AssetLibrary::File& AssetLibrary::Load(const std::string& file, Kind kind) {
             loader.LoadTemplate(j, f);
         if (kind == Kind::Data)
             loader.LoadData(j, f, types_);
+        // References may name the file's own objects from here on: they all exist.
+        f.building = false;
         loader.Resolve();
+        if (kind == Kind::Scene && sceneRule_)
+            sceneRule_(f.roots, loader);
     } catch (...) {
-        filesLoading.erase(key);
+        loading_.pop_back();
         files_.erase(key);
         throw;
     }
-    filesLoading.erase(key);
+    loading_.pop_back();
     return f;
 }
 
@@ -396,21 +473,28 @@ void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
     auto number = [&](const Json& v, auto& into) {
         FieldTraits<std::decay_t<decltype(into)>>::Load(into, v, loader);
     };
+    // Ranges the frame loop and Box2D run in: the longest frame (a third of a
+    // second) takes a few hundred steps at the shortest step, and no speed
+    // reached within a match overflows a float.
     for (const auto& [key, value] : j.items()) {
+        loader.SetField(key);
         if (key == "fixedDeltaTime") {
             number(value, out.fixedDeltaTime);
-            if (out.fixedDeltaTime <= 0.0f)
-                loader.Fail("fixedDeltaTime must be positive");
+            CheckRange(loader, "", out.fixedDeltaTime, 0.001f, 0.1f, " seconds");
         } else if (key == "gravity") {
             number(value, out.gravity);
+            for (const float g : {out.gravity.x, out.gravity.y})
+                if (!(std::abs(g) <= 1000.0f))
+                    loader.Fail("each axis must lie in [-1000, 1000], not " + FormatNumber(g));
         } else if (key == "velocityIterations") {
             number(value, out.velocityIterations);
+            CheckRange(loader, "", out.velocityIterations, 1, 100);
         } else if (key == "positionIterations") {
             number(value, out.positionIterations);
+            CheckRange(loader, "", out.positionIterations, 0, 100);
         } else if (key == "subSteps") {
             number(value, out.subSteps);
-            if (out.subSteps < 1)
-                loader.Fail("subSteps must be at least 1");
+            CheckRange(loader, "", out.subSteps, 1, 16);
         } else if (key == "continuous") {
             number(value, out.continuous);
         } else if (key == "weldProjection") {
@@ -433,9 +517,11 @@ void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
                 out.layerNames[layer] = name.get<std::string>();
             }
         } else if (key != "ignore" && key != "collidesOnlyWith") {
+            loader.SetField("");
             loader.Fail("unknown key \"" + key + "\"");
         }
     }
+    loader.SetField("collidesOnlyWith");
     auto layer = [&](const Json& v) {
         if (NumberFits<int>(v) && v.get<int>() >= 0 && v.get<int>() < 32)
             return v.get<int>();
@@ -461,6 +547,7 @@ void ReadPhysics(FileLoader& loader, const Json& j, PhysicsSettings& out) {
                 }
         }
     }
+    loader.SetField("ignore");
     if (!j.contains("ignore"))
         return;
     const Json& pairs = j["ignore"];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,14 +15,25 @@ namespace ink {
 
 class DataAsset;
 class GameObject;
+class LoadContext;
 class TypeRegistry;
+
+/// Objects nest at most this deep, template instances included: the loader,
+/// cloning and the scene walk trees recursively.
+inline constexpr int kMaxObjectDepth = 256;
+
+/// A rule a whole scene file must keep beyond its fields, given its top-level
+/// objects once they are loaded and before any is cloned: call ctx.Fail.
+using SceneRule = std::function<void(const std::vector<GameObject*>& roots, LoadContext& ctx)>;
 
 /// Owns the loaded templates: object trees that belong to no scene and are
 /// only ever cloned. Every method throws AssetError, whose message names the
 /// file, the object path and the field, when a file is broken.
 class AssetLibrary {
 public:
-    AssetLibrary(std::filesystem::path root, const TypeRegistry& types);
+    /// `sceneRule`, when given, is checked on every scene file as it loads.
+    AssetLibrary(std::filesystem::path root, const TypeRegistry& types,
+                 SceneRule sceneRule = nullptr);
     ~AssetLibrary();
 
     const std::filesystem::path& root() const { return root_; }
@@ -37,18 +49,30 @@ public:
 
 private:
     friend class FileLoader;
+    enum class Kind { Scene, Template, Data };
     struct File {
+        Kind kind = Kind::Scene;
+        /// While its objects are built: a file met again then instances itself.
+        bool building = true;
         std::vector<std::unique_ptr<GameObject>> objects;  // parents before children
         std::vector<GameObject*> roots;
         std::shared_ptr<DataAsset> data;
     };
-    enum class Kind { Scene, Template, Data };
-    File& Load(const std::string& file, Kind kind);
+    /// `from` is the loader of the file that asked, for the message of a cycle
+    /// or of a file of the wrong kind. A file is instanced only once it is
+    /// whole (`whole`); a reference needs only its objects.
+    File& Load(const std::string& file, Kind kind, const LoadContext* from = nullptr,
+               bool whole = false);
     std::string Key(const std::string& file) const;
+    /// A file's key as messages show it: under the root, relative to it.
+    std::string Shown(const std::string& key) const;
 
     std::filesystem::path root_;
     const TypeRegistry& types_;
+    SceneRule sceneRule_;
     std::map<std::string, std::unique_ptr<File>> files_;
+    /// The keys of the files being loaded, outermost first.
+    std::vector<std::string> loading_;
     std::unique_ptr<PhysicsSettings> physics_;
 };
 

@@ -14,6 +14,16 @@ void Camera::DescribeFields(FieldTable<Component>& t) {
         .Add("farClip", &Camera::farClip)
         .Add("background", &Camera::background)
         .Add("referenceAspect", &Camera::referenceAspect);
+    // At 0 or 180 degrees screen and world no longer map onto each other (the
+    // tangent is 0 or infinite): world points project to NaN or infinite pixels.
+    t.Check<Camera>([](const Camera& c, LoadContext& ctx) {
+        CheckRange(ctx, "fieldOfView", c.fieldOfView, 1.0f, 179.0f, " degrees");
+        CheckRange(ctx, "nearClip", c.nearClip, 0.001f, 1000.0f);
+        if (!(c.farClip > c.nearClip && c.farClip <= 1e6f))
+            ctx.Fail("field \"farClip\": must lie above nearClip (" + FormatNumber(c.nearClip) +
+                     ") and at most 1e+06, not " + FormatNumber(c.farClip));
+        CheckRange(ctx, "referenceAspect", c.referenceAspect, 0.0f, 100.0f);
+    });
 }
 
 Camera* Camera::Main(const Scene& scene) {

@@ -4,6 +4,12 @@
 
 namespace ink {
 
+std::string FormatNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 void FieldTraits<Color>::Load(Color& out, const Json& j, LoadContext& ctx) {
     if (j.is_string()) {
         // "#rrggbb" or "#rrggbbaa"
@@ -21,8 +27,8 @@ void FieldTraits<Color>::Load(Color& out, const Json& j, LoadContext& ctx) {
         ctx.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
     float c[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!NumberFits<float>(j[i]))
-            ctx.Fail("colour components are numbers in [0, 1]");
+        if (!NumberFits<float>(j[i]) || j[i].get<float>() < 0.0f || j[i].get<float>() > 1.0f)
+            ctx.Fail("colour components are numbers in [0, 1], not " + j[i].dump());
         c[i] = j[i].get<float>();
     }
     out = {c[0], c[1], c[2], c[3]};

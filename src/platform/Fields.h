@@ -44,6 +44,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class LoadContext;
+
+/// A number as messages show it: "0.001", "1e-09", "2000000000".
+std::string FormatNumber(double value);
+
+/// Fails with "field \"name\": must lie in [lo, hi]<unit>, not <value>" unless
+/// lo <= value <= hi; for the types' load-time checks. An empty `field` leaves
+/// the naming to the context.
+template <class V>
+void CheckRange(const LoadContext& ctx, std::string_view field, V value, V lo, V hi,
+                std::string_view unit = "");
+
 /// A data asset: a plain object with a field table, loaded from its own file
 /// and shared by everything that references it.
 class DataAsset {
@@ -74,6 +86,22 @@ public:
     /// The types the loader knows.
     virtual const TypeRegistry& Types() const = 0;
 };
+
+template <class V>
+void CheckRange(const LoadContext& ctx, std::string_view field, V value, V lo, V hi,
+                std::string_view unit) {
+    if (value >= lo && value <= hi)
+        return;
+    const auto text = [](V v) {
+        if constexpr (std::is_integral_v<V>)
+            return std::to_string(v);
+        else
+            return FormatNumber(static_cast<double>(v));
+    };
+    const std::string named = field.empty() ? "" : "field \"" + std::string(field) + "\": ";
+    ctx.Fail(named + "must lie in [" + text(lo) + ", " + text(hi) + "]" + std::string(unit) +
+             ", not " + text(value));
+}
 
 /// What cloning asks: the copy of an object inside the cloned tree, or the
 /// object itself when it lies outside.

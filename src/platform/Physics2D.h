@@ -75,7 +75,7 @@ class Rigidbody2D : public Component {
 public:
     bool isKinematic = false;
     float gravityScale = 1.0f;
-    /// Mass in kilograms; 0 or less takes the mass from the colliders' densities.
+    /// Mass in kilograms; 0 takes the mass from the colliders' densities.
     float mass = 1.0f;
     bool fixedRotation = false;
     float linearDamping = 0.0f;

@@ -78,7 +78,7 @@ Scene::Scene(SceneSetup setup)
         services_.haptics = (ownHaptics_ = std::make_unique<RecordingHaptics>()).get();
     if (!services_.audio)
         services_.audio = (ownAudio_ = std::make_unique<Silence>()).get();
-    assets_ = std::make_unique<AssetLibrary>(assetRoot_, *types_);
+    assets_ = std::make_unique<AssetLibrary>(assetRoot_, *types_, std::move(setup.sceneRule));
     try {
         assets_->Physics();
     } catch (const AssetError& e) {

@@ -56,6 +56,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Assets.h"
 #include "platform/Clock.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
@@ -79,6 +80,8 @@ struct SceneSetup {
     std::uint64_t seed = 1;
     /// Settings, analytics, haptics and audio; stand-ins fill what is left empty.
     Services services;
+    /// A rule every scene file must keep to load, beyond its fields (none when empty).
+    SceneRule sceneRule;
 };
 
 /// Runs one scene: its objects, its frame loop and its physics world.

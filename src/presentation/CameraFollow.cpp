@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <glm/geometric.hpp>
+#include <utility>
 
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
@@ -52,6 +53,20 @@ void CameraFollow::DescribeFields(FieldTable<Component>& t) {
         .Check<CameraFollow>([](const CameraFollow& f, LoadContext& ctx) {
             if (f.minMaxZoomDistance.x == f.minMaxZoomDistance.y)
                 ctx.Fail("field \"minMaxZoomDistance\": x and y must differ, they span the zoom");
+            // Distances and heights in world units, far past any level: beyond them the
+            // camera's world points lose all precision.
+            constexpr float kFar = 10000.0f;
+            const std::pair<const char*, float> lengths[] = {
+                {"minMaxZoom", f.minMaxZoom.x},
+                {"minMaxZoom", f.minMaxZoom.y},
+                {"minMaxZoomDistance", f.minMaxZoomDistance.x},
+                {"minMaxZoomDistance", f.minMaxZoomDistance.y},
+                {"winZoom", f.winZoom},
+                {"winPositionShiftY", f.winPositionShiftY}};
+            for (const auto& [field, value] : lengths)
+                CheckRange(ctx, field, value, -kFar, kFar);
+            CheckRange(ctx, "minHealthbarScale", f.minHealthbarScale, 0.0f, 100.0f);
+            CheckRange(ctx, "winRotation", f.winRotation, -3600.0f, 3600.0f, " degrees a second");
         });
 }
 

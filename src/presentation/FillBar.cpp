@@ -9,6 +9,10 @@ namespace ink {
 
 void FillBar::DescribeFields(FieldTable<Component>& t) {
     t.Add("smoothness", &FillBar::smoothness).Add("bar", &FillBar::bar);
+    t.Check<FillBar>([](const FillBar& f, LoadContext& ctx) {
+        if (!f.bar)
+            ctx.Fail("field \"bar\": the fill image the bar moves is needed");
+    });
 }
 
 void FillBar::SetAmount(float amount) {

@@ -1,5 +1,8 @@
 #include "presentation/UIManager.h"
 
+#include <string>
+#include <utility>
+
 #include "match/GameManager.h"
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
@@ -21,6 +24,20 @@ void UIManager::DescribeFields(FieldTable<Component>& t) {
         .Operation("ShowStartButton", &UIManager::ShowStartButton)
         .Operation("Restart", &UIManager::Restart)
         .Operation("LoadLevel", &UIManager::LoadLevel);
+    // The panels, the start button and the result texts are used without a test;
+    // the three bars are tested before use.
+    t.Check<UIManager>([](const UIManager& u, LoadContext& ctx) {
+        const std::pair<const char*, bool> needed[] = {
+            {"menuPanel", static_cast<bool>(u.menuPanel)},
+            {"startButton", static_cast<bool>(u.startButton)},
+            {"playPanel", static_cast<bool>(u.playPanel)},
+            {"gameOverPanel", static_cast<bool>(u.gameOverPanel)},
+            {"gameOverMessage", static_cast<bool>(u.gameOverMessage)},
+            {"gameOverButtonText", static_cast<bool>(u.gameOverButtonText)}};
+        for (const auto& [field, set] : needed)
+            if (!set)
+                ctx.Fail("field \"" + std::string(field) + "\": the interface manager needs it");
+    });
 }
 
 UIManager& UIManager::Instance() {

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +28,8 @@ struct BrokenInput {
     std::string args;
     /// What the message must say.
     std::string message;
+    /// Copy the game's assets/ into the case's folder first; `files` then replace theirs.
+    bool gameAssets = false;
     /// A shell command run before the game, for what files cannot hold (a
     /// FIFO, a link); "{dir}" as in `args`.
     std::string setup = {};
@@ -46,13 +51,91 @@ const BrokenInput kProgress[] = {
      {},
      "--headless --frames 5 --data-dir {dir}",
      "{dir}/settings.json is not a regular file (a FIFO)",
+     false,
      "mkfifo {dir}/settings.json"},
     {"settings file linked to a device",
      {},
      "--headless --frames 5 --data-dir {dir}",
      "{dir}/settings.json is not a regular file (a device)",
+     false,
      "ln -s /dev/null {dir}/settings.json"},
 };
+
+using Json = nlohmann::json;
+
+/// The game's scene.json after `edit`, as text.
+template <class Edit>
+std::string GameScene(Edit edit) {
+    Json scene = Json::parse(std::ifstream(std::string(INKBLADE_ASSETS) + "/scene.json"));
+    edit(scene);
+    return scene.dump(1);
+}
+
+/// The scene without its top-level object `name`.
+std::string GameSceneWithout(const std::string& name) {
+    return GameScene([&](Json& scene) {
+        auto& objects = scene["objects"];
+        for (auto it = objects.begin(); it != objects.end(); ++it)
+            if ((*it)["name"] == name) {
+                objects.erase(it);
+                return;
+            }
+    });
+}
+
+/// The scene with `field` of the `type` component on the object at `path` set to `value`.
+std::string GameSceneWith(const std::string& path, const std::string& type,
+                          const std::string& field, const Json& value) {
+    return GameScene([&](Json& scene) {
+        Json* objects = &scene["objects"];
+        Json* object = nullptr;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t slash = path.find('/', from);
+            const std::string name = path.substr(from, slash - from);
+            for (Json& o : *objects)
+                if (o["name"] == name)
+                    object = &o;
+            if (slash == std::string::npos)
+                break;
+            objects = &(*object)["children"];
+            from = slash + 1;
+        }
+        for (Json& c : (*object)["components"])
+            if (c["type"] == type)
+                c[field] = value;
+    });
+}
+
+/// The game's physics.json with `key` set to `value`, as text.
+std::string GamePhysicsWith(const std::string& key, const Json& value) {
+    Json physics = Json::parse(std::ifstream(std::string(INKBLADE_ASSETS) + "/physics.json"));
+    physics[key] = value;
+    return physics.dump(1);
+}
+
+/// `levels` objects each the only child of the one before.
+std::string NestedScene(int levels) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < levels; ++i)
+        text += R"({"name": "N", "children": [)";
+    for (int i = 0; i < levels; ++i)
+        text += "]}";
+    return text + "]}";
+}
+
+// A stroke across the screen, for scenes that break when joints are drawn.
+const char* const kStroke = R"([{"frame": 5, "press": [300, 300]},
+    {"frame": 10, "move": [500, 320]}, {"frame": 15, "move": [700, 340]},
+    {"frame": 20, "release": true}])";
+// A match started, for settings that break the duel.
+const char* const kStart = R"([{"frame": 5, "call": "UIManager.ShowStartButton"},
+    {"frame": 10, "click": "Canvas/Menu/StartButton"}])";
+// A match started and won, for scenes that break at its end.
+const char* const kWin = R"([{"frame": 5, "call": "UIManager.ShowStartButton"},
+    {"frame": 10, "click": "Canvas/Menu/StartButton"},
+    {"frame": 30, "call": "GameManager.GameOver", "arg": true}])";
+const char* const kGame = "--headless --frames 60 --assets {dir}";
 
 // Scenes, templates and levels.
 const BrokenInput kAssets[] = {
@@ -60,6 +143,110 @@ const BrokenInput kAssets[] = {
      {{"scene.json", "{\"objects\": [}"}},
      "--headless --frames 1 --scene {dir}/scene.json",
      "scene.json"},
+    {"a level's ground template that instances itself",
+     {{"templates/ground_flat.json",
+       R"({"name": "Ground", "template": "templates/ground_flat.json"})"}},
+     kGame,
+     "templates/ground_flat.json: object \"Ground\": field \"template\": the file refers to itself "
+     "while it loads",
+     true},
+    {"two ground templates that instance each other",
+     {{"templates/ground_flat.json",
+       R"({"name": "Flat", "template": "templates/ground_gap.json"})"},
+      {"templates/ground_gap.json",
+       R"({"name": "Gap", "template": "templates/ground_flat.json"})"}},
+     kGame,
+     "the file refers to itself while it loads: templates/ground_flat.json -> "
+     "templates/ground_gap.json -> templates/ground_flat.json",
+     true},
+    {"a level named as the drawn joint template",
+     {{"scene.json", GameSceneWith("DrawManager", "DrawManager", "joint", "levels/level_01.json")}},
+     kGame,
+     "component DrawManager: field \"joint\": levels/level_01.json is a data asset file, not a "
+     "template",
+     true},
+    {"50,000 levels of nested children",
+     {{"deep.json", NestedScene(50000)}},
+     "--headless --frames 1 --scene {dir}/deep.json",
+     "deep.json: object \"N"},
+    {"a scene without the interface manager",
+     {{"scene.json", GameSceneWithout("UIManager")}},
+     kGame,
+     "scene.json: a match needs a UIManager on an active object",
+     true},
+    {"a scene without the player's fighter",
+     {{"scene.json", GameSceneWithout("Player Fighter")}},
+     kGame,
+     "scene.json: a match needs a PlayerController",
+     true},
+    {"a scene without the game manager",
+     {{"scene.json", GameSceneWithout("GameManager")}},
+     kGame,
+     "scene.json: a match needs a GameManager",
+     true},
+    {"a scene without the draw manager",
+     {{"scene.json", GameSceneWithout("DrawManager")}},
+     kGame,
+     "scene.json: a match needs a DrawManager",
+     true},
+    {"a scene without the main camera",
+     {{"scene.json", GameSceneWithout("Main Camera")}},
+     kGame,
+     "scene.json: a match needs a Camera tagged \"MainCamera\"",
+     true},
+    {"no start button",
+     {{"scene.json", GameSceneWith("UIManager", "UIManager", "startButton", nullptr)},
+      {"stroke.json", kStroke}},
+     "--headless --frames 60 --assets {dir} --script {dir}/stroke.json",
+     "object \"UIManager\": component UIManager: field \"startButton\"",
+     true},
+    {"no result panel",
+     {{"scene.json", GameSceneWith("UIManager", "UIManager", "gameOverPanel", nullptr)},
+      {"win.json", kWin}},
+     "--headless --frames 60 --assets {dir} --script {dir}/win.json",
+     "object \"UIManager\": component UIManager: field \"gameOverPanel\"",
+     true},
+    {"an ink bar without its fill image",
+     {{"scene.json", GameSceneWith("Canvas/Menu/InkBar", "FillBar", "bar", nullptr)}},
+     kGame,
+     "object \"Canvas/Menu/InkBar\": component FillBar: field \"bar\"",
+     true},
+    {"negative ink",
+     {{"scene.json", GameSceneWith("DrawManager", "DrawManager", "inkCount", -5)}},
+     kGame,
+     "component DrawManager: field \"inkCount\": must be 0 or more, not -5",
+     true},
+    {"a camera without a field of view",
+     {{"scene.json", GameSceneWith("Main Camera", "Camera", "fieldOfView", 0)},
+      {"stroke.json", kStroke}},
+     "--headless --frames 60 --assets {dir} --script {dir}/stroke.json",
+     "object \"Main Camera\": component Camera: field \"fieldOfView\": must lie in [1, 179]",
+     true},
+    {"gravity of 3e38",
+     {{"physics.json", GamePhysicsWith("gravity", {0, -3e38})}, {"start.json", kStart}},
+     "--headless --frames 120 --assets {dir} --script {dir}/start.json",
+     "physics.json: field \"gravity\"",
+     true},
+    {"a physics step of a nanosecond",
+     {{"physics.json", GamePhysicsWith("fixedDeltaTime", 1e-9)}},
+     kGame,
+     "physics.json: field \"fixedDeltaTime\"",
+     true},
+    {"a physics step below the smallest float",
+     {{"physics.json", GamePhysicsWith("fixedDeltaTime", 1e-45)}},
+     kGame,
+     "physics.json: field \"fixedDeltaTime\"",
+     true},
+    {"a billion sub-steps",
+     {{"physics.json", GamePhysicsWith("subSteps", 1000000000)}},
+     kGame,
+     "physics.json: field \"subSteps\"",
+     true},
+    {"two billion velocity iterations",
+     {{"physics.json", GamePhysicsWith("velocityIterations", 2000000000)}},
+     kGame,
+     "physics.json: field \"velocityIterations\"",
+     true},
 };
 
 // The command line, input scripts, stroke files and the simulator.
@@ -121,6 +308,9 @@ std::string WithDir(std::string text, const std::string& dir) {
 void ExpectRefused(const BrokenInput& c) {
     SCOPED_TRACE(c.name);
     TempDir dir;
+    if (c.gameAssets)
+        std::filesystem::copy(INKBLADE_ASSETS, dir.path(),
+                              std::filesystem::copy_options::recursive);
     for (const auto& [name, text] : c.files)
         dir.Write(name, text);
     if (!c.setup.empty()) {

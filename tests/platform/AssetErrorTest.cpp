@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/TempDir.h"
 #include "support/TestScene.h"
@@ -14,10 +17,31 @@ using ::testing::HasSubstr;
 
 struct BrokenAsset {
     const char* name;
-    const char* scene;    // scene.json
+    std::string scene;    // scene.json
     const char* helper;   // templates/part.json, when given
     const char* message;  // expected in the error
+    /// More files, by name under the asset folder.
+    std::vector<std::pair<std::string, std::string>> files = {};
 };
+
+/// `levels` objects each the only child of the one before, the last holding `leaf`.
+std::string Nested(int levels, const std::string& leaf = R"("name": "Leaf")") {
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += R"({"name": "N", "children": [)";
+    text += "{" + leaf + "}";
+    for (int i = 0; i < levels; ++i)
+        text += "]}";
+    return text;
+}
+
+std::string SceneOf(const std::string& object) {
+    return R"({"objects": [)" + object + "]}";
+}
+
+std::string WithComponent(const std::string& component) {
+    return SceneOf(R"({"name": "A", "components": [)" + component + "]}");
+}
 
 const BrokenAsset kBroken[] = {
     {"bad JSON", R"({"objects": [)", nullptr, "scene.json: not valid JSON"},
@@ -73,6 +97,108 @@ const BrokenAsset kBroken[] = {
     {"pitch spread past half the clip's pitch",
      R"({"objects": [{"name": "A", "components": [{"type": "AudioSource", "pitchSpread": 0.6}]}]})",
      nullptr, "component AudioSource: field \"pitchSpread\": must lie in [0, 0.5]"},
+
+    {"template that instances itself",
+     R"({"objects": [{"name": "A", "template": "templates/part.json"}]})",
+     R"({"name": "Part", "children": [{"name": "Again", "template": "templates/part.json"}]})",
+     "templates/part.json: object \"Part/Again\": field \"template\": the file refers to itself "
+     "while it loads: templates/part.json -> templates/part.json"},
+    {"scene that instances itself", R"({"objects": [{"name": "A", "template": "scene.json"}]})",
+     nullptr,
+     "scene.json: object \"A\": field \"template\": the file refers to itself while it loads: "
+     "scene.json -> scene.json"},
+    {"two templates that instance each other",
+     R"({"objects": [{"name": "A", "template": "templates/part.json"}]})",
+     R"({"name": "Part", "template": "templates/other.json"})",
+     "templates/other.json: object \"Other\": field \"template\": the file refers to itself while "
+     "it loads: templates/part.json -> templates/other.json -> templates/part.json",
+     {{"templates/other.json", R"({"name": "Other", "template": "templates/part.json"})"}}},
+    {"three templates in a cycle, one through a reference",
+     R"({"objects": [{"name": "A", "template": "templates/part.json"}]})",
+     R"({"name": "Part", "children": [{"name": "B", "template": "templates/b.json"}]})",
+     "templates/c.json: object \"C\": component Probe: field \"target\": the file refers to itself "
+     "while it loads: templates/part.json -> templates/b.json -> templates/c.json -> "
+     "templates/part.json",
+     {{"templates/b.json", R"({"name": "B", "template": "templates/c.json"})"},
+      {"templates/c.json",
+       R"({"name": "C", "components": [{"type": "Probe", "target": "templates/part.json"}]})"}}},
+    {"children nested past the depth limit", SceneOf(Nested(50000)), nullptr,
+     "children nest deeper than 256 levels"},
+    {"a template nesting past the depth limit where it is instanced",
+     SceneOf(Nested(100, R"("name": "Leaf", "template": "templates/part.json")")),
+     nullptr,
+     "children nest deeper than 256 levels",
+     {{"templates/part.json", Nested(200)}}},
+
+    {"position past any level", R"({"objects": [{"name": "A", "position": [0, 3e38, 0]}]})",
+     nullptr, "object \"A\": field \"position\": each axis must lie in [-1e+06, 1e+06], not 3e+38"},
+    {"negative mass", WithComponent(R"({"type": "Rigidbody2D", "mass": -1})"), nullptr,
+     "component Rigidbody2D: field \"mass\": must lie in [0, 1e+06] (0 takes it from the "
+     "colliders), "
+     "not -1"},
+    {"negative damping", WithComponent(R"({"type": "Rigidbody2D", "linearDamping": -0.5})"),
+     nullptr, "component Rigidbody2D: field \"linearDamping\": must lie in [0, 1000]"},
+    {"gravity scale past what a step can take",
+     WithComponent(R"({"type": "Rigidbody2D", "gravityScale": 1e30})"), nullptr,
+     "component Rigidbody2D: field \"gravityScale\": must lie in [-100, 100]"},
+    {"negative radius", WithComponent(R"({"type": "CircleCollider2D", "radius": -0.5})"), nullptr,
+     "component CircleCollider2D: field \"radius\": must lie in (0, 10000], not -0.5"},
+    {"negative box size", WithComponent(R"({"type": "BoxCollider2D", "size": [1, -2]})"), nullptr,
+     "component BoxCollider2D: field \"size\": each side must lie in [0, 10000], not -2"},
+    {"negative density", WithComponent(R"({"type": "CircleCollider2D", "density": -1})"), nullptr,
+     "component CircleCollider2D: field \"density\": must lie in [0, 1e+06]"},
+    {"colour past 1", WithComponent(R"({"type": "MeshRenderer", "color": [2, 0, 0, 1]})"), nullptr,
+     "component MeshRenderer: field \"color\": colour components are numbers in [0, 1]"},
+    {"negative colour", WithComponent(R"({"type": "Camera", "background": [0, -0.1, 0]})"), nullptr,
+     "component Camera: field \"background\": colour components are numbers in [0, 1]"},
+    {"camera without a field of view", WithComponent(R"({"type": "Camera", "fieldOfView": 0})"),
+     nullptr, "component Camera: field \"fieldOfView\": must lie in [1, 179] degrees, not 0"},
+    {"camera with a straight angle of view",
+     WithComponent(R"({"type": "Camera", "fieldOfView": 180})"), nullptr,
+     "component Camera: field \"fieldOfView\": must lie in [1, 179] degrees, not 180"},
+    {"camera clipping at its eye", WithComponent(R"({"type": "Camera", "nearClip": 0})"), nullptr,
+     "component Camera: field \"nearClip\": must lie in [0.001, 1000]"},
+    {"camera clipping far before near",
+     WithComponent(R"({"type": "Camera", "nearClip": 5, "farClip": 2})"), nullptr,
+     "component Camera: field \"farClip\": must lie above nearClip (5) and at most 1e+06"},
+    {"camera aspect past any screen", WithComponent(R"({"type": "Camera", "referenceAspect": -1})"),
+     nullptr, "component Camera: field \"referenceAspect\": must lie in [0, 100]"},
+
+    {"gravity past what a step can take",
+     SceneOf(R"({"name": "A"})"),
+     nullptr,
+     "physics.json: field \"gravity\": each axis must lie in [-1000, 1000], not 3e+38",
+     {{"physics.json", R"({"gravity": [0, 3e38]})"}}},
+    {"physics step of a nanosecond",
+     SceneOf(R"({"name": "A"})"),
+     nullptr,
+     "physics.json: field \"fixedDeltaTime\": must lie in [0.001, 0.1] seconds, not 1e-09",
+     {{"physics.json", R"({"fixedDeltaTime": 1e-9})"}}},
+    {"physics step below the smallest float",
+     SceneOf(R"({"name": "A"})"),
+     nullptr,
+     "physics.json: field \"fixedDeltaTime\": must lie in [0.001, 0.1] seconds",
+     {{"physics.json", R"({"fixedDeltaTime": 1e-45})"}}},
+    {"a billion sub-steps",
+     SceneOf(R"({"name": "A"})"),
+     nullptr,
+     "physics.json: field \"subSteps\": must lie in [1, 16], not 1000000000",
+     {{"physics.json", R"({"subSteps": 1000000000})"}}},
+    {"two billion velocity iterations",
+     SceneOf(R"({"name": "A"})"),
+     nullptr,
+     "physics.json: field \"velocityIterations\": must lie in [1, 100], not 2000000000",
+     {{"physics.json", R"({"velocityIterations": 2000000000})"}}},
+    {"negative position iterations",
+     SceneOf(R"({"name": "A"})"),
+     nullptr,
+     "physics.json: field \"positionIterations\": must lie in [0, 100], not -1",
+     {{"physics.json", R"({"positionIterations": -1})"}}},
+    {"physics setting of the wrong type",
+     SceneOf(R"({"name": "A"})"),
+     nullptr,
+     "physics.json: field \"subSteps\": expected an integer",
+     {{"physics.json", R"({"subSteps": "two"})"}}},
 };
 
 TEST(AssetErrors, EachBrokenFileGivesItsMessage) {
@@ -82,6 +208,8 @@ TEST(AssetErrors, EachBrokenFileGivesItsMessage) {
         dir.Write("scene.json", c.scene);
         if (c.helper)
             dir.Write("templates/part.json", c.helper);
+        for (const auto& [name, text] : c.files)
+            dir.Write(name, text);
         auto scene = MakeScene(dir.path());
         std::string error;
         EXPECT_FALSE(scene->LoadInitial(&error));
@@ -102,7 +230,7 @@ TEST(AssetErrors, MissingSceneFileAndBrokenPhysicsSettings) {
     physics.Write("scene.json", R"({"objects": []})");
     auto second = MakeScene(physics.path());
     EXPECT_FALSE(second->LoadInitial(&error));
-    EXPECT_THAT(error, HasSubstr("physics.json: subSteps must be at least 1"));
+    EXPECT_THAT(error, HasSubstr("physics.json: field \"subSteps\": must lie in [1, 16], not 0"));
 }
 
 TEST(AssetErrors, GoodFileLoadsEveryKindOfValue) {

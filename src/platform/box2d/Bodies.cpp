@@ -2,6 +2,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
@@ -20,6 +21,14 @@ void Rigidbody2D::DescribeFields(FieldTable<Component>& t) {
         .Add("linearDamping", &Rigidbody2D::linearDamping)
         .Add("angularDamping", &Rigidbody2D::angularDamping)
         .Add("bullet", &Rigidbody2D::bullet);
+    // Box2D asserts on negative damping; the bounds keep a match's speeds and
+    // forces well inside a float.
+    t.Check<Rigidbody2D>([](const Rigidbody2D& b, LoadContext& ctx) {
+        CheckRange(ctx, "mass", b.mass, 0.0f, 1e6f, " (0 takes it from the colliders)");
+        CheckRange(ctx, "gravityScale", b.gravityScale, -100.0f, 100.0f);
+        CheckRange(ctx, "linearDamping", b.linearDamping, 0.0f, 1000.0f);
+        CheckRange(ctx, "angularDamping", b.angularDamping, 0.0f, 1000.0f);
+    });
 }
 
 b2Body* Rigidbody2D::Body() const {
@@ -128,12 +137,36 @@ void Rigidbody2D::OnDestroy() {
 
 // --- Colliders -------------------------------------------------------------
 
+namespace {
+
+/// The largest size or offset a collider may have, in world units: far past
+/// any level, and far from where Box2D's bounding boxes lose precision.
+constexpr float kMaxExtent = 10000.0f;
+
+void CheckSize(glm::vec2 size, LoadContext& ctx) {
+    for (const float side : {size.x, size.y})
+        if (!(side >= 0.0f && side <= kMaxExtent))
+            ctx.Fail("field \"size\": each side must lie in [0, " + FormatNumber(kMaxExtent) +
+                     "], not " + FormatNumber(side));
+}
+
+}  // namespace
+
 void Collider2D::DescribeFields(FieldTable<Component>& t) {
     t.Add("isTrigger", &Collider2D::isTrigger)
         .Add("offset", &Collider2D::offset)
         .Add("density", &Collider2D::density)
         .Add("friction", &Collider2D::friction)
         .Add("restitution", &Collider2D::restitution);
+    t.Check<Collider2D>([](const Collider2D& c, LoadContext& ctx) {
+        for (const float axis : {c.offset.x, c.offset.y})
+            if (!(std::abs(axis) <= kMaxExtent))
+                ctx.Fail("field \"offset\": each axis must lie in [-" + FormatNumber(kMaxExtent) +
+                         ", " + FormatNumber(kMaxExtent) + "], not " + FormatNumber(axis));
+        CheckRange(ctx, "density", c.density, 0.0f, 1e6f);
+        CheckRange(ctx, "friction", c.friction, 0.0f, 100.0f);
+        CheckRange(ctx, "restitution", c.restitution, 0.0f, 10.0f);
+    });
 }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
@@ -168,6 +201,11 @@ void Collider2D::OnDestroy() {
 void CircleCollider2D::DescribeFields(FieldTable<Component>& t) {
     Collider2D::DescribeFields(t);
     t.Add("radius", &CircleCollider2D::radius);
+    t.Check<CircleCollider2D>([](const CircleCollider2D& c, LoadContext& ctx) {
+        if (!(c.radius > 0.0f && c.radius <= kMaxExtent))
+            ctx.Fail("field \"radius\": must lie in (0, " + FormatNumber(kMaxExtent) + "], not " +
+                     FormatNumber(c.radius));
+    });
 }
 
 void CircleCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {
@@ -180,6 +218,8 @@ void CircleCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {
 void BoxCollider2D::DescribeFields(FieldTable<Component>& t) {
     Collider2D::DescribeFields(t);
     t.Add("size", &BoxCollider2D::size);
+    t.Check<BoxCollider2D>(
+        [](const BoxCollider2D& b, LoadContext& ctx) { CheckSize(b.size, ctx); });
 }
 
 void BoxCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {
@@ -193,6 +233,8 @@ void BoxCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {
 void CapsuleCollider2D::DescribeFields(FieldTable<Component>& t) {
     Collider2D::DescribeFields(t);
     t.Add("size", &CapsuleCollider2D::size).Add("direction", &CapsuleCollider2D::direction);
+    t.Check<CapsuleCollider2D>(
+        [](const CapsuleCollider2D& c, LoadContext& ctx) { CheckSize(c.size, ctx); });
 }
 
 void CapsuleCollider2D::BuildFixtures(b2Body& body, const ShapePlacement& at) {

@@ -1,0 +1,80 @@
+#include "app/MatchScene.h"
+
+#include <string>
+#include <utility>
+
+#include "drawing/DrawManager.h"
+#include "fighters/EnemyController.h"
+#include "fighters/PlayerController.h"
+#include "match/GameManager.h"
+#include "platform/Camera.h"
+#include "platform/EngineTypes.h"
+#include "platform/Fields.h"
+#include "platform/GameObject.h"
+#include "presentation/UIManager.h"
+
+namespace ink {
+
+namespace {
+
+struct Cast {
+    const char* what;
+    bool (*is)(const Component&);
+    bool found = false;
+};
+
+template <class T>
+bool Is(const Component& c) {
+    return dynamic_cast<const T*>(&c) != nullptr;
+}
+
+bool IsMainCamera(const Component& c) {
+    return Is<Camera>(c) && c.gameObject().CompareTag("MainCamera");
+}
+
+bool IsEngineType(const std::string& name) {
+    static const TypeRegistry engine = [] {
+        TypeRegistry t;
+        RegisterEngineTypes(t);
+        return t;
+    }();
+    return engine.FindComponent(name) != nullptr;
+}
+
+}  // namespace
+
+void CheckMatchScene(const std::vector<GameObject*>& roots, LoadContext& ctx) {
+    Cast cast[] = {{"a GameManager", &Is<GameManager>},
+                   {"a PlayerController (the player's fighter)", &Is<PlayerController>},
+                   {"an EnemyController (the enemy's fighter)", &Is<EnemyController>},
+                   {"a DrawManager", &Is<DrawManager>},
+                   {"a UIManager", &Is<UIManager>},
+                   {"a Camera tagged \"MainCamera\"", &IsMainCamera}};
+    bool game = false;
+    // Every object with whether the file has it active, its ancestors included; the
+    // depth limit bounds the walk.
+    std::vector<std::pair<const GameObject*, bool>> open;
+    open.reserve(roots.size());
+    for (const GameObject* root : roots)
+        open.emplace_back(root, root->activeSelf());
+    while (!open.empty()) {
+        const auto [o, active] = open.back();
+        open.pop_back();
+        for (const auto& c : o->components()) {
+            const TypeInfo<Component>* type = ctx.Types().FindComponent(*c);
+            game = game || (type && !IsEngineType(type->name));
+            for (Cast& member : cast)
+                member.found = member.found || (active && member.is(*c));
+        }
+        for (const GameObject* child : o->children())
+            open.emplace_back(child, active && child->activeSelf());
+    }
+    if (!game)
+        return;
+    for (const Cast& member : cast)
+        if (!member.found)
+            ctx.Fail(std::string("a match needs ") + member.what +
+                     " on an active object; the scene has none");
+}
+
+}  // namespace ink
