@@ -321,6 +321,37 @@ private:
 
 }  // namespace
 
+/// Plays the duel until the first result and a little past it, or to the
+/// cap; a body that runs away ends it early.
+void PlayDuel(Scene& scene, const SimOptions& options, const ResultWatch& watch, double start,
+              MatchResult& result) {
+    ScriptedPlayer policy(scene);
+    double nextTrace = start;
+    for (;;) {
+        const double now = scene.clock().time();
+        if (watch.results ? now - watch.at >= kPlayOn : now - start >= kMatchCap)
+            break;
+        if (!watch.results)
+            policy.BeforeFrame();
+        scene.Frame(kFrameTime);
+        if (options.trace > 0.0 && scene.clock().time() >= nextTrace) {
+            std::printf("%s\n", TraceLine(scene).c_str());
+            nextTrace += options.trace;
+        }
+        // Once the physics has gone wrong the rest of the match means nothing.
+        if (const auto what = FindRunawayBody(scene)) {
+            std::fprintf(stderr, "inkblade sim: match %d (level %d), %.2f s in: %s\n", result.index,
+                         result.level, scene.clock().time() - start, what->c_str());
+            result.runaway = true;
+            break;
+        }
+        if (result.results && watch.results > result.results)
+            std::fprintf(stderr, "inkblade sim: match %d (level %d), %.2f s in: game over %d\n",
+                         result.index, result.level, scene.clock().time() - start, watch.results);
+        result.results = watch.results;
+    }
+}
+
 MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int index) {
     MatchResult result;
     result.index = index;
@@ -362,31 +393,7 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
     result.detached = DetachedJoints();
     const double start = scene.clock().time();
 
-    ScriptedPlayer policy(scene);
-    double nextTrace = start;
-    for (;;) {
-        const double now = scene.clock().time();
-        if (watch.results ? now - watch.at >= kPlayOn : now - start >= kMatchCap)
-            break;
-        if (!watch.results)
-            policy.BeforeFrame();
-        scene.Frame(kFrameTime);
-        if (options.trace > 0.0 && scene.clock().time() >= nextTrace) {
-            std::printf("%s\n", TraceLine(scene).c_str());
-            nextTrace += options.trace;
-        }
-        // Once the physics has gone wrong the rest of the match means nothing.
-        if (const auto what = FindRunawayBody(scene)) {
-            std::fprintf(stderr, "inkblade sim: match %d (level %d), %.2f s in: %s\n", index,
-                         result.level, scene.clock().time() - start, what->c_str());
-            result.runaway = true;
-            break;
-        }
-        if (result.results && watch.results > result.results)
-            std::fprintf(stderr, "inkblade sim: match %d (level %d), %.2f s in: game over %d\n",
-                         index, result.level, scene.clock().time() - start, watch.results);
-        result.results = watch.results;
-    }
+    PlayDuel(scene, options, watch, start, result);
     result.results = watch.results;
     if (!watch.results) {
         result.seconds = kMatchCap;
