@@ -281,6 +281,15 @@ private:
     }
 };
 
+/// A duel with no result ends at the cap; one with a result plays on past it,
+/// and on until the loser's body lies still, if it died over ground.
+bool Finished(const ResultWatch& watch, double now, double start) {
+    if (!watch.results)
+        return now - start >= kMatchCap;
+    const double after = now - watch.at;
+    return after >= kPlayOn && (!watch.diedAt || after >= kRestCap || AtRest(Loser(watch.win)));
+}
+
 int DetachedJoints() {
     int n = 0;
     for (const Ref<DrawnJoint>& j : DrawManager::Instance().joints)
@@ -373,10 +382,7 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
     double nextTrace = start;
     for (;;) {
         const double now = scene.clock().time();
-        if (!watch.results
-                ? now - start >= kMatchCap
-                : now - watch.at >= kPlayOn &&
-                      (!watch.diedAt || now - watch.at >= kRestCap || AtRest(Loser(watch.win))))
+        if (Finished(watch, now, start))
             break;
         if (!watch.results)
             policy.BeforeFrame();
