@@ -51,6 +51,12 @@ constexpr double kPlayOn = 4.0;
 /// stroke drawn at a joint's spacing per frame spends its ink in two seconds,
 /// but one of many points close together may never spend it.
 constexpr double kDrawCap = 30.0;
+/// A dead body still moving at the end of the play-on is watched until it
+/// lies still, for at most this long past the first result: its travel is
+/// where it comes to rest, not where it happened to be at 4 s.
+constexpr double kRestCap = 12.0;
+/// Every bone of a body slower than this (units per second) lies still.
+constexpr float kAtRest = 0.05f;
 /// Farther apart than this, the scripted player walks at full speed.
 constexpr float kCloseDistance = 12.0f;
 /// How long the scripted player backs off after losing health.
@@ -237,6 +243,37 @@ glm::vec2 BodyCentre(const PlayerBase& fighter) {
     return mass > 0.0f ? sum / mass : glm::vec2(fighter.gameObject().position());
 }
 
+/// Whether every bone of the fighter's ragdoll is as good as still.
+bool AtRest(const PlayerBase& fighter) {
+    if (const auto* puppet = fighter.gameObject().GetComponentInChildren<Puppet>())
+        for (const Ref<Muscle>& m : puppet->muscles)
+            if (const auto* bone = m ? m->gameObject().GetComponent<Rigidbody2D>() : nullptr;
+                bone && bone->simulated() && glm::length(bone->velocity()) > kAtRest)
+                return false;
+    return true;
+}
+
+const PlayerBase& Loser(bool win) {
+    return win ? static_cast<const PlayerBase&>(EnemyController::Instance())
+               : static_cast<const PlayerBase&>(PlayerController::Instance());
+}
+
+/// Whether the ground is level from `kFlatReach` units before `x` to as far
+/// after it: a body lying down there has no slope or step to slide on.
+bool FlatAround(const PlayerBase& fighter, float x) {
+    constexpr float kFlatReach = 3.0f;
+    const float top = fighter.gameObject().position().y + 20.0f;
+    std::optional<float> level;
+    for (float at = x - kFlatReach; at <= x + kFlatReach + 1e-3f; at += 0.5f) {
+        const auto hit =
+            fighter.scene().physics().Raycast({at, top}, {0.0f, -1.0f}, 200.0f, fighter.ground);
+        if (!hit || (level && std::abs(hit->point.y - *level) > 0.01f))
+            return false;
+        level = hit->point.y;
+    }
+    return true;
+}
+
 /// Listens to the match's game overs: counts them and keeps what the first
 /// one left (health, and where the loser's body was when it died over ground).
 class ResultWatch : public Component {
@@ -247,6 +284,7 @@ public:
     int playerHealth = 0;
     int enemyHealth = 0;
     std::optional<glm::vec2> diedAt;
+    bool flatGround = false;
 
 protected:
     void OnCreate() override {
@@ -261,14 +299,24 @@ private:
         at = scene().clock().time();
         playerHealth = PlayerController::Instance().currentHealthValue();
         enemyHealth = EnemyController::Instance().currentHealthValue();
-        const PlayerBase& loser = w ? static_cast<const PlayerBase&>(EnemyController::Instance())
-                                    : static_cast<const PlayerBase&>(PlayerController::Instance());
+        const PlayerBase& loser = Loser(w);
         // The fighter's own ground probe: a loser it misses fell off and has no place to rest.
         const glm::vec3 p = loser.gameObject().position();
-        if (scene().physics().Raycast({p.x, p.y + 1.0f}, {0.0f, -1.0f}, 100.0f, loser.ground))
+        if (scene().physics().Raycast({p.x, p.y + 1.0f}, {0.0f, -1.0f}, 100.0f, loser.ground)) {
             diedAt = BodyCentre(loser);
+            flatGround = FlatAround(loser, diedAt->x);
+        }
     }
 };
+
+/// A duel with no result ends at the cap; one with a result plays on past it,
+/// and on until the loser's body lies still, if it died over ground.
+bool Finished(const ResultWatch& watch, double now, double start) {
+    if (!watch.results)
+        return now - start >= kMatchCap;
+    const double after = now - watch.at;
+    return after >= kPlayOn && (!watch.diedAt || after >= kRestCap || AtRest(Loser(watch.win)));
+}
 
 int DetachedJoints() {
     int n = 0;
@@ -329,7 +377,7 @@ void PlayDuel(Scene& scene, const SimOptions& options, const ResultWatch& watch,
     double nextTrace = start;
     for (;;) {
         const double now = scene.clock().time();
-        if (watch.results ? now - watch.at >= kPlayOn : now - start >= kMatchCap)
+        if (Finished(watch, now, start))
             break;
         if (!watch.results)
             policy.BeforeFrame();
@@ -406,12 +454,10 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
     result.playerHealth = watch.playerHealth;
     result.enemyHealth = watch.enemyHealth;
     if (watch.diedAt && !result.runaway) {
-        const PlayerBase& loser =
-            watch.win ? static_cast<const PlayerBase&>(EnemyController::Instance())
-                      : static_cast<const PlayerBase&>(PlayerController::Instance());
-        const glm::vec2 rest = BodyCentre(loser);
+        const glm::vec2 rest = BodyCentre(Loser(watch.win));
         result.travel = std::abs(rest.x - watch.diedAt->x);
         result.fellOff = rest.y < watch.diedAt->y - kFallenOff;
+        result.flatGround = watch.flatGround;
     }
     return result;
 }

@@ -31,19 +31,20 @@ std::string Format(const char* format, auto... args) {
 
 std::string EncodeResult(const MatchResult& r) {
     // Fixed decimals, so a result reads back the same whichever worker sent it.
-    return Format("%d %d %c %.4f %d %d %d %d %d %.4f %d\n", r.index, r.level,
+    return Format("%d %d %c %.4f %d %d %d %d %d %.4f %d %d\n", r.index, r.level,
                   OutcomeLetter(r.outcome), r.seconds, r.detached, r.playerHealth, r.enemyHealth,
-                  r.runaway ? 1 : 0, r.results, r.travel, r.fellOff ? 1 : 0);
+                  r.runaway ? 1 : 0, r.results, r.travel, r.fellOff ? 1 : 0, r.flatGround ? 1 : 0);
 }
 
 bool DecodeResult(const std::string& line, MatchResult* out) {
     char letter = 0;
-    int runaway = 0, fellOff = 0;
+    int runaway = 0, fellOff = 0, flat = 0;
     MatchResult r;
-    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d %d %d %lf %d", &r.index, &r.level, &letter,
-                    &r.seconds, &r.detached, &r.playerHealth, &r.enemyHealth, &runaway, &r.results,
-                    &r.travel, &fellOff) != 11)
+    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d %d %d %lf %d %d", &r.index, &r.level,
+                    &letter, &r.seconds, &r.detached, &r.playerHealth, &r.enemyHealth, &runaway,
+                    &r.results, &r.travel, &fellOff, &flat) != 12)
         return false;
+    r.flatGround = flat != 0;
     r.runaway = runaway != 0;
     r.fellOff = fellOff != 0;
     if (letter == 'w')
@@ -113,11 +114,26 @@ std::string TravelText(const std::vector<MatchResult>& results) {
         }
     if (travels.empty())
         return "dead-body travel: nobody died over ground\n";
+    // Where the bodies came to rest: those that fell off have no place on the stage.
+    std::vector<double> resting, flat;
+    for (const MatchResult& r : results)
+        if (r.diedOnStage() && !r.fellOff) {
+            resting.push_back(r.travel);
+            if (r.flatGround)
+                flat.push_back(r.travel);
+        }
+    auto spread = [](const std::vector<double>& v) {
+        return v.empty() ? std::string("none")
+                         : Format("%d, median %.2f, max %.2f", static_cast<int>(v.size()),
+                                  Median(v), *std::max_element(v.begin(), v.end()));
+    };
     return Format(
-        "dead-body travel over %d deaths over ground: median %.2f, max %.2f units; %d fell off "
-        "the stage\n",
-        static_cast<int>(travels.size()), Median(travels),
-        *std::max_element(travels.begin(), travels.end()), fellOff);
+               "dead-body travel over %d deaths over ground: median %.2f, max %.2f units; %d "
+               "fell off the stage\n",
+               static_cast<int>(travels.size()), Median(travels),
+               *std::max_element(travels.begin(), travels.end()), fellOff) +
+           "  came to rest on the stage: " + spread(resting) + "; on flat ground: " + spread(flat) +
+           "\n";
 }
 
 std::string FailureText(const std::vector<MatchResult>& results) {
@@ -155,15 +171,15 @@ std::string CsvText(const std::vector<LevelRow>& rows) {
 std::string MatchCsvText(const std::vector<MatchResult>& results) {
     std::string text =
         "match,level,result,seconds,detached,player_health,enemy_health,runaway,results,travel,"
-        "fell_off\n";
+        "fell_off,flat_ground\n";
     for (const MatchResult& r : results)
-        text += Format("%d,%d,%s,%.4f,%d,%d,%d,%d,%d,%s,%d\n", r.index, r.level,
+        text += Format("%d,%d,%s,%.4f,%d,%d,%d,%d,%d,%s,%d,%d\n", r.index, r.level,
                        r.outcome == MatchOutcome::Win    ? "win"
                        : r.outcome == MatchOutcome::Loss ? "loss"
                                                          : "stall",
                        r.seconds, r.detached, r.playerHealth, r.enemyHealth, r.runaway ? 1 : 0,
                        r.results, r.diedOnStage() ? Format("%.3f", r.travel).c_str() : "",
-                       r.fellOff ? 1 : 0);
+                       r.fellOff ? 1 : 0, r.flatGround ? 1 : 0);
     return text;
 }
 

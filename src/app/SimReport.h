@@ -34,6 +34,8 @@ struct MatchResult {
     double travel = -1.0;
     /// The loser died over ground, and its body then fell off the stage.
     bool fellOff = false;
+    /// The ground under where the loser died was level for 3 units either side.
+    bool flatGround = false;
     bool diedOnStage() const { return travel >= 0.0; }
 };
 

@@ -125,7 +125,7 @@ TEST_F(SimBatch, TheCsvCountsAddUpToTheMatchesPlayed) {
 
 TEST_F(SimBatch, EachDecidedMatchCountsOneResultAndTheDeadBodiesTravelIsReported) {
     const Rows perMatch = ReadCsv(Out(1) / "sim_matches.csv");
-    ASSERT_EQ(perMatch[0].size(), 11u);
+    ASSERT_EQ(perMatch[0].size(), 12u);
     EXPECT_EQ(perMatch[0][8], "results");
     EXPECT_EQ(perMatch[0][9], "travel");
     int onStage = 0;
