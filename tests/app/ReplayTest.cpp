@@ -19,6 +19,7 @@
 #include "app/Replay.h"
 #include "platform/Input.h"
 #include "platform/Settings.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 namespace ink::test {
@@ -127,14 +128,6 @@ TEST(Replay, TheRecorderTakesTheStartingProgressAndTheInputAroundEachFrame) {
     EXPECT_EQ(r->frames[1].before[0].kind, K::Release);
     EXPECT_EQ(r->frames[1].before[1], (ReplayEvent{.kind = K::Screen, .size = {640, 480}}));
     EXPECT_THAT(r->frames[1].after, IsEmpty());
-}
-
-pid_t PidOfAnEndedProcess() {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
 }
 
 std::vector<std::string> NamesIn(const std::filesystem::path& folder) {

@@ -197,14 +197,6 @@ TEST(SettingsTest, AnEarlierCorruptCopyIsNeverReplaced) {
               1);
 }
 
-pid_t PidOfAnEndedProcess() {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
-}
-
 TEST(SettingsTest, AWriteCutOffBeforeItsRenameLeavesTheOldState) {
     TempDir dir;
     dir.Write("settings.json", R"({"Level": 3})");

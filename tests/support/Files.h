@@ -1,6 +1,7 @@
 // Small file helpers for tests that look at what the game left on disk.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +40,16 @@ inline int CountOf(const std::string& text, const std::string& needle) {
         ++count;
     }
     return count;
+}
+
+/// The id of a process that has ended: what a writer killed mid-write leaves
+/// in the names of its temporaries.
+inline pid_t PidOfAnEndedProcess() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
 }
 
 /// Permissions do not stop the superuser, so read-only checks cannot run as root.
