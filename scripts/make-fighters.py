@@ -131,7 +131,9 @@ def fighter(side):
             {"type": "Muscle", "swing": swing, "phase": phase, "bendOnly": bend, "winAngle": win},
         ]
         if parent:
-            lo, hi = limits
+            # A limit is a turn relative to the parent, and a mirrored body
+            # turns the other way: unmirrored, the enemy's knees bent backwards.
+            lo, hi = limits if facing > 0 else (-limits[1], -limits[0])
             comps.append({"type": "HingeJoint2D", "connectedBody": None, "useLimits": True,
                           "lowerAngle": lo, "upperAngle": hi})
         limb = {"name": "Limb", "tag": tag, "layer": prefix + "Limbs",
@@ -224,6 +226,8 @@ def physics():
         "subSteps": 2,
         "continuous": True,
         "weldProjection": True,
+        # Far below the lowest ground: a body that fell off the stage is put to rest there.
+        "killDepth": -50,
         "layers": {str(k): v for k, v in sorted(LAYERS.items())},
         "collidesOnlyWith": only,
     }
@@ -240,5 +244,6 @@ if __name__ == "__main__":
     write("templates/fighter_enemy.json", fighter("enemy"))
     write("templates/pfx_hit.json", {"name": "Hit Effect", "components": [
         {"type": "ParticleSystem", "count": 14, "lifetime": 0.45, "speed": 5, "size": 0.2,
-         "startColor": "#ffe27a"}]})
+         "startColor": "#ffe27a"},
+        {"type": "AudioSource", "clip": "sounds/hit.wav", "pitchSpread": 0.08}]})
     write("physics.json", physics())
