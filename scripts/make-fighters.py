@@ -131,9 +131,7 @@ def fighter(side):
             {"type": "Muscle", "swing": swing, "phase": phase, "bendOnly": bend, "winAngle": win},
         ]
         if parent:
-            # A limit is a turn relative to the parent, and a mirrored body
-            # turns the other way: unmirrored, the enemy's knees bent backwards.
-            lo, hi = limits if facing > 0 else (-limits[1], -limits[0])
+            lo, hi = limits
             comps.append({"type": "HingeJoint2D", "connectedBody": None, "useLimits": True,
                           "lowerAngle": lo, "upperAngle": hi})
         limb = {"name": "Limb", "tag": tag, "layer": prefix + "Limbs",
