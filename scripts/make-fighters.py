@@ -224,6 +224,8 @@ def physics():
         "subSteps": 2,
         "continuous": True,
         "weldProjection": True,
+        # Far below the lowest ground: a body that fell off the stage is put to rest there.
+        "killDepth": -50,
         "layers": {str(k): v for k, v in sorted(LAYERS.items())},
         "collidesOnlyWith": only,
     }
@@ -240,5 +242,6 @@ if __name__ == "__main__":
     write("templates/fighter_enemy.json", fighter("enemy"))
     write("templates/pfx_hit.json", {"name": "Hit Effect", "components": [
         {"type": "ParticleSystem", "count": 14, "lifetime": 0.45, "speed": 5, "size": 0.2,
-         "startColor": "#ffe27a"}]})
+         "startColor": "#ffe27a"},
+        {"type": "AudioSource", "clip": "sounds/hit.wav", "pitchSpread": 0.08}]})
     write("physics.json", physics())
