@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/HeadlessRun.h"
 #include "app/Replay.h"
 #include "app/Session.h"
 #include "platform/Haptics.h"
@@ -310,6 +311,12 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
             SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
     }
     saveReplay();
+    if (!failed) {
+        // What the session came to, as a headless run's result line has it, to compare the two.
+        std::printf("end frames=%ld time=%.3f digest=%s\n", session.frame(), scene.clock().time(),
+                    SceneDigest(scene).c_str());
+        std::fflush(stdout);
+    }
     painter.Shutdown();
     renderer.Shutdown();
     const int saved = ReportFinalSave(settings);
