@@ -80,7 +80,6 @@ public:
     Scene& scene() { return *scene_; }
     SettingsStore& settings() { return *settings_; }
     ReplayRecorder* recorder() { return recorder_ ? &*recorder_ : nullptr; }
-    std::uint64_t seed() const { return seed_; }
     long frame() const { return frame_; }
     const std::string& error() const { return error_; }
 

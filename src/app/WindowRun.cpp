@@ -238,19 +238,21 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
     auto last = Clock::now();
     int screenshotCount = 0;
     bool failed = false;
+    SdlWindow::Events events;
+    FrameHooks hooks;
+    if (!replay) {
+        // A replay holds the widgets' clicks and typing itself.
+        hooks.before = [&] { widgets.BeforeFrame(scene, window); };
+        hooks.after = [&] { widgets.AfterFrame(scene, window, events, session.recorder()); };
+    }
     for (;;) {
         const auto start = Clock::now();
-        const SdlWindow::Events events = window.Pump(pointer);
+        events = window.Pump(pointer);
         if (events.quit || session.ReplayEnded())
             break;
         const float dt = session.NextFrameTime(std::chrono::duration<float>(start - last).count());
         last = start;
         const auto logicStart = Clock::now();
-        FrameHooks hooks;
-        if (!replay) {
-            hooks.before = [&] { widgets.BeforeFrame(scene, window); };
-            hooks.after = [&] { widgets.AfterFrame(scene, window, events, session.recorder()); };
-        }
         if (!session.RunFrame(dt, hooks)) {
             std::fprintf(stderr, "inkblade: %s\n", session.error().c_str());
             failed = true;
