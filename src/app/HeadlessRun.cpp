@@ -2,21 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <optional>
-#include <utility>
 
-#include "app/MatchReporter.h"
-#include "app/MatchScene.h"
 #include "app/MatchTrace.h"
-#include "app/Replay.h"
-#include "match/GameManager.h"
-#include "platform/Analytics.h"
+#include "app/Session.h"
 #include "platform/Haptics.h"
 #include "platform/Physics2D.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
-#include "platform/Ui.h"
-#include "platform/headless/InputScript.h"
 
 namespace ink {
 
@@ -49,21 +41,6 @@ void DigestTree(const GameObject& o, Digest& d) {
         DigestTree(*child, d);
 }
 
-/// Calls an operation on the scene's first component of its type.
-bool CallOperation(Scene& scene, const std::string& name, bool arg, std::string* error) {
-    const OperationRef op = OperationRef::Find(scene.types(), name, error);
-    if (!op)
-        return false;
-    Component* callee =
-        scene.FindObjectOfType<Component>([&](const Component& c) { return op.type->is(c); });
-    if (!callee) {
-        *error = "no active " + op.type->name + " in the scene for \"" + name + "\"";
-        return false;
-    }
-    (*op.call)(*callee, arg);
-    return true;
-}
-
 }  // namespace
 
 std::string SceneDigest(Scene& scene) {
@@ -75,141 +52,34 @@ std::string SceneDigest(Scene& scene) {
     return text;
 }
 
-// Too long: the same steps as RunWindow's, to shrink into the session driver both will share.
-// NOLINTNEXTLINE(readability-function-size)
 HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
     HeadlessResult result;
-    std::optional<InputScript> script;
-    if (!cl.script.empty()) {
-        script = InputScript::Load(cl.script, &result.line);
-        if (!script)
-            return result;
-    }
-    std::optional<Replay> replay;
-    if (!cl.replay.empty()) {
-        replay = Replay::Load(cl.replay, &result.line);
-        if (!replay)
-            return result;
-    }
-    // Headless runs keep progress only where --data-dir says, never in the player's folder;
-    // a replay starts from its own progress, in memory.
-    const std::filesystem::path dataDir = replay ? std::filesystem::path() : cl.dataDir;
-    SettingsStore settings(dataDir);
-    if (replay)
-        replay->ApplyProgress(settings);
-    Analytics analytics(dataDir.empty() ? std::filesystem::path() : dataDir / "analytics.jsonl");
+    Session session(cl, types);
     RecordingHaptics haptics;
-    Services services{&settings, &analytics, &haptics, nullptr};
-
-    const std::uint64_t seed = replay ? replay->seed : cl.seed.value_or(1);
-    const std::filesystem::path sceneFile =
-        replay && !replay->scene.empty() ? replay->scene : cl.scene;
-    Scene scene(SceneSetup{cl.assets, &types, seed, services, CheckMatchScene});
-    if (replay)
-        scene.input().SetScreenSize(replay->screen.x, replay->screen.y);
-    std::optional<ReplayRecorder> recorder;
-    if (!cl.record.empty()) {
-        const glm::ivec2 screen{scene.input().screenWidth(), scene.input().screenHeight()};
-        recorder.emplace(cl.record, seed, settings, screen, sceneFile);
-        recorder->Listen(scene.input());
-    }
-    bool afterFrame = false;
-    auto record = [&](ReplayEvent e) {
-        if (!recorder)
-            return;
-        afterFrame ? recorder->RecordAfterFrame(std::move(e)) : recorder->Record(std::move(e));
-    };
-    std::string error;
-    const bool loaded =
-        sceneFile.empty() ? scene.LoadInitial(&error) : scene.LoadFile(sceneFile, &error);
-    if (!loaded) {
-        result.line = error;
+    // Headless runs keep progress only where --data-dir says, never in the player's folder.
+    if (!session.Start(
+            {.dataDir = cl.dataDir, .seed = 1, .record = cl.record, .haptics = &haptics}) ||
+        !session.Load()) {
+        result.line = session.error();
         return result;
     }
-    std::string scriptError;
-    // Messages about a click, text or call name the file and the event that made it.
-    long frame = 0;
-    auto where = [&] {
-        return (script ? script->Where()
-                       : cl.replay.string() + ": frame " + std::to_string(frame)) +
-               ": ";
-    };
-    const InputScript::Actions actions{
-        [&](const std::string& path) {
-            // A hidden button is a click the player could not make: noted, not fatal,
-            // since when a match ends depends on how it went.
-            std::string e;
-            if (ClickButton(scene, path, &e)) {
-                record({.kind = ReplayEvent::Kind::Click, .target = path});
-                return;
-            }
-            if (!scene.Find(path) && scriptError.empty())
-                scriptError = where() + e;
-            else
-                std::fprintf(stderr, "inkblade: %s%s; click ignored\n", where().c_str(), e.c_str());
-        },
-        [&](const std::string& path, const std::string& text) {
-            GameObject* o = scene.Find(path);
-            auto* field = o ? o->GetComponent<UiTextField>() : nullptr;
-            if (field) {
-                field->SetText(text);
-                record({.kind = ReplayEvent::Kind::Type, .target = path, .text = text});
-            } else if (scriptError.empty())
-                scriptError = where() + "no text field at \"" + path + "\"";
-        },
-        [&](const std::string& name, bool arg) {
-            std::string e;
-            if (CallOperation(scene, name, arg, &e))
-                record({.kind = ReplayEvent::Kind::Call, .target = name, .arg = arg});
-            else if (scriptError.empty())
-                scriptError = where() + e;
-        }};
+    Scene& scene = session.scene();
+    SettingsStore& settings = session.settings();
     double nextTrace = cl.trace;
-    int reportedLoad = 0;
-    bool matchEnded = false;
-    const long frames = replay ? static_cast<long>(replay->frames.size()) : cl.frames;
-    for (frame = 1; frame <= frames; ++frame) {
-        if (scene.loadCount() != reportedLoad && scene.FindObjectOfType<GameManager>()) {
-            // Each scene load is one match: a fresh reporter listens to it.
-            reportedLoad = scene.loadCount();
-            auto& reporter = scene.CreateObject("MatchReporter").AddComponent<MatchReporter>();
-            reporter.matchNumber = reportedLoad;
-            reporter.print = [&](const std::string& line) {
-                std::puts(line.c_str());
-                matchEnded = true;
-            };
+    const long frames =
+        session.replay() ? static_cast<long>(session.replay()->frames.size()) : cl.frames;
+    while (session.frame() < frames) {
+        if (!session.RunFrame(session.NextFrameTime(kFrameTime))) {
+            result.line = session.error();
+            return result;
         }
-        if (script)
-            script->Feed(frame, scene.clock().time(), scene.input(), actions);
-        if (replay)
-            FeedReplayEvents(replay->frames[frame - 1].before, scene.input(), actions);
-        if (!scriptError.empty())
-            break;
-        scene.input().SetOverUi(PointerOverUi(scene, scene.input().nextPointerPosition()));
-        const float dt = replay ? replay->frames[frame - 1].dt : kFrameTime;
-        if (recorder)
-            recorder->StartFrame(dt, scene.input());
-        scene.Frame(dt);
-        if (replay) {
-            afterFrame = true;
-            FeedReplayEvents(replay->frames[frame - 1].after, scene.input(), actions);
-            afterFrame = false;
-            if (!scriptError.empty())
-                break;
-        }
-        if (recorder && std::exchange(matchEnded, false) && !recorder->Save(&error))
-            std::fprintf(stderr, "inkblade: %s\n", error.c_str());
         if (cl.trace > 0 && scene.clock().time() + 1e-6 >= nextTrace) {
             nextTrace += cl.trace;
             if (const std::string line = TraceLine(scene); !line.empty())
                 std::puts(line.c_str());
         }
     }
-    if (!scriptError.empty()) {
-        result.line = scriptError;
-        return result;
-    }
-    if (recorder && !recorder->Save(&error)) {
+    if (std::string error; !session.SaveRecording(&error)) {
         result.line = error;
         return result;
     }

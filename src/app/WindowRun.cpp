@@ -7,22 +7,18 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
 
-#include "app/MatchReporter.h"
-#include "app/MatchScene.h"
+#include "app/HeadlessRun.h"
 #include "app/Replay.h"
-#include "match/GameManager.h"
-#include "platform/Analytics.h"
+#include "app/Session.h"
 #include "platform/Haptics.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
 #include "platform/Ui.h"
 #include "platform/gl/GlRenderer.h"
-#include "platform/headless/InputScript.h"
 #include "platform/imgui/UiPainter.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
@@ -183,31 +179,19 @@ int ReportFinalSave(SettingsStore& settings) {
 
 }  // namespace
 
-// Too long: script and replay loading, services, seed, scene and the frame loop, the same
-// steps as RunHeadless's. Both are to shrink into one session driver.
+// Too long: the window's set-up, and around the session's frame its drawing, screenshots,
+// stats and pacing.
 // NOLINTNEXTLINE(readability-function-size)
 int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
-    std::optional<InputScript> script;
-    if (!cl.script.empty()) {
-        std::string error;
-        script = InputScript::Load(cl.script, &error);
-        if (!script) {
-            std::fprintf(stderr, "inkblade: %s\n", error.c_str());
-            return 1;
-        }
+    Session session(cl, types);
+    if (!session.error().empty()) {
+        std::fprintf(stderr, "inkblade: %s\n", session.error().c_str());
+        return 1;
     }
-    std::optional<Replay> replay;
-    if (!cl.replay.empty()) {
-        std::string error;
-        replay = Replay::Load(cl.replay, &error);
-        if (!replay) {
-            std::fprintf(stderr, "inkblade: %s\n", error.c_str());
-            return 1;
-        }
-    }
+    const bool replay = session.replay().has_value();
     SdlWindow window;
     std::string error;
-    const glm::ivec2 openSize = replay ? replay->screen : glm::ivec2{cl.width, cl.height};
+    const glm::ivec2 openSize = replay ? session.replay()->screen : glm::ivec2{cl.width, cl.height};
     if (!window.Open("Inkblade", openSize.x, openSize.y, cl.msaa, &error)) {
         std::fprintf(stderr, "inkblade: %s\n", error.c_str());
         return 1;
@@ -220,141 +204,61 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
         return 1;
     }
     const std::filesystem::path data = UserDataFolder(cl);
-    // A replay plays from its own progress, in memory: the player's stays as it is.
-    SettingsStore settings(replay ? std::filesystem::path() : data);
-    if (replay)
-        replay->ApplyProgress(settings);
-    Analytics analytics(replay ? std::filesystem::path() : data / "analytics.jsonl");
     std::unique_ptr<HapticDevice> haptics = MakeControllerHaptics();
     SdlAudio audio(cl.assets);
-    const std::uint64_t seed = replay ? replay->seed : cl.seed.value_or(LaunchSeed());
-    const std::filesystem::path sceneFile =
-        replay && !replay->scene.empty() ? replay->scene : cl.scene;
-    Scene scene(SceneSetup{
-        cl.assets, &types, seed, {&settings, &analytics, haptics.get(), &audio}, CheckMatchScene});
+    // Every session the player plays is recorded; a replay records nothing.
+    const std::filesystem::path record =
+        replay ? std::filesystem::path()
+               : (cl.record.empty() ? NewReplayFile(data / "replays") : cl.record);
+    session.Start({.dataDir = data,
+                   .seed = LaunchSeed(),
+                   .record = record,
+                   .haptics = haptics.get(),
+                   .audio = &audio});
+    Scene& scene = session.scene();
+    SettingsStore& settings = session.settings();
     // A replay feeds the scene's input itself; the player's pointer goes nowhere.
     Input ignoredPointer;
     Input& pointer = replay ? ignoredPointer : scene.input();
     window.Pump(pointer);  // the screen size before anything reads it
-    if (replay)
-        scene.input().SetScreenSize(replay->screen.x, replay->screen.y);
-    std::optional<ReplayRecorder> recorder;
-    if (!replay) {
-        const glm::ivec2 screen{scene.input().screenWidth(), scene.input().screenHeight()};
-        recorder.emplace(cl.record.empty() ? NewReplayFile(data / "replays") : cl.record, seed,
-                         settings, screen, sceneFile);
-        recorder->Listen(scene.input());
+    if (!session.Load()) {
+        std::fprintf(stderr, "inkblade: %s\n", session.error().c_str());
+        return 1;
     }
     auto saveReplay = [&] {
         std::string e;
-        if (recorder && !recorder->Save(&e))
+        if (!session.SaveRecording(&e))
             std::fprintf(stderr, "inkblade: %s\n", e.c_str());
     };
-    const bool loaded =
-        sceneFile.empty() ? scene.LoadInitial(&error) : scene.LoadFile(sceneFile, &error);
-    if (!loaded) {
-        std::fprintf(stderr, "inkblade: %s\n", error.c_str());
-        return 1;
-    }
 
     WidgetInput widgets;
     FrameStats stats;
     auto shots = cl.screenshots;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    long frame = 0;
     int screenshotCount = 0;
-    int reportedLoad = 0;
-    bool matchEnded = false;
-    // Messages about a click, text or call name the file and the event that made it.
-    auto report = [&](const std::string& problem) {
-        const std::string at =
-            script ? script->Where() : cl.replay.string() + ": frame " + std::to_string(frame);
-        std::fprintf(stderr, "inkblade: %s: %s\n", at.c_str(), problem.c_str());
-    };
-    // The window carries out no calls; a script's used to pass in silence.
-    auto noCall = [&](const std::string& name, bool) {
-        report("the window does not make calls such as " + name);
-    };
-    const InputScript::Actions replayActions{
-        [&](const std::string& path) {
-            std::string e;
-            if (!ClickButton(scene, path, &e))
-                report(e);
-        },
-        [&](const std::string& path, const std::string& text) {
-            GameObject* o = scene.Find(path);
-            if (auto* f = o ? o->GetComponent<UiTextField>() : nullptr)
-                f->SetText(text);
-            else
-                report("no text field at \"" + path + "\"");
-        },
-        noCall};
+    bool failed = false;
+    SdlWindow::Events events;
+    FrameHooks hooks;
+    if (!replay) {
+        // A replay holds the widgets' clicks and typing itself.
+        hooks.before = [&] { widgets.BeforeFrame(scene, window); };
+        hooks.after = [&] { widgets.AfterFrame(scene, window, events, session.recorder()); };
+    }
     for (;;) {
         const auto start = Clock::now();
-        const SdlWindow::Events events = window.Pump(pointer);
-        if (events.quit)
+        events = window.Pump(pointer);
+        if (events.quit || session.ReplayEnded())
             break;
-        if (replay && frame >= static_cast<long>(replay->frames.size()))
-            break;
-        ++frame;
-        if (scene.loadCount() != reportedLoad && scene.FindObjectOfType<GameManager>()) {
-            // As headless runs do, so that both play a replay alike: one reporter per match.
-            reportedLoad = scene.loadCount();
-            auto& reporter = scene.CreateObject("MatchReporter").AddComponent<MatchReporter>();
-            reporter.matchNumber = reportedLoad;
-            reporter.print = [&](const std::string& line) {
-                std::puts(line.c_str());
-                std::fflush(stdout);
-                matchEnded = true;
-            };
-        }
-        // A script plays at the headless pace, so it plays the same match.
-        float dt = std::chrono::duration<float>(start - last).count();
+        const float dt = session.NextFrameTime(std::chrono::duration<float>(start - last).count());
         last = start;
-        if (replay) {
-            dt = replay->frames[frame - 1].dt;
-            FeedReplayEvents(replay->frames[frame - 1].before, scene.input(), replayActions);
-        } else if (script) {
-            dt = 1.0f / 60.0f;
-            script->Feed(
-                frame, scene.clock().time(), scene.input(),
-                {[&](const std::string& path) {
-                     std::string e;
-                     if (!ClickButton(scene, path, &e))
-                         report(e);
-                     else if (recorder)
-                         recorder->Record({.kind = ReplayEvent::Kind::Click, .target = path});
-                 },
-                 [&](const std::string& path, const std::string& text) {
-                     GameObject* o = scene.Find(path);
-                     auto* f = o ? o->GetComponent<UiTextField>() : nullptr;
-                     if (!f) {
-                         report("no text field at \"" + path + "\"");
-                         return;
-                     }
-                     f->SetText(text);
-                     if (recorder)
-                         recorder->Record(
-                             {.kind = ReplayEvent::Kind::Type, .target = path, .text = text});
-                 },
-                 noCall});
-        }
-        scene.input().SetOverUi(PointerOverUi(scene, scene.input().nextPointerPosition()));
-        if (!replay)
-            widgets.BeforeFrame(scene, window);
         const auto logicStart = Clock::now();
-        if (recorder)
-            recorder->StartFrame(dt, scene.input());
-        scene.Frame(dt);
-        // Between frames, as a script's clicks are: the frame's own edges decide.
-        if (replay)
-            FeedReplayEvents(replay->frames[frame - 1].after, scene.input(), replayActions);
-        else
-            widgets.AfterFrame(scene, window, events, recorder ? &*recorder : nullptr);
-        // A finished match is on disk before the next one can crash.
-        if (std::exchange(matchEnded, false))
-            saveReplay();
+        if (!session.RunFrame(dt, hooks)) {
+            std::fprintf(stderr, "inkblade: %s\n", session.error().c_str());
+            failed = true;
+            break;
+        }
+        const long frame = session.frame();
         const double frameSeconds =
             std::chrono::duration<double>(Clock::now() - logicStart).count();
         const auto drawStart = Clock::now();
@@ -405,13 +309,20 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
         // Without vertical sync (a virtual display) keep to the target rate.
         const double budget = replay ? dt : 1.0 / std::max(scene.targetFrameRate, 1);
         const double spent = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!script && spent < budget)
+        if (!session.scripted() && spent < budget)
             SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
     }
     saveReplay();
+    if (!failed) {
+        // What the session came to, as a headless run's result line has it, to compare the two.
+        std::printf("end frames=%ld time=%.3f digest=%s\n", session.frame(), scene.clock().time(),
+                    SceneDigest(scene).c_str());
+        std::fflush(stdout);
+    }
     painter.Shutdown();
     renderer.Shutdown();
-    return ReportFinalSave(settings);
+    const int saved = ReportFinalSave(settings);
+    return failed ? 1 : saved;
 }
 
 }  // namespace ink

@@ -172,24 +172,31 @@ TEST(WindowGame, EachLaunchDrawsItsOwnSeedAndKeepsItInTheReplay) {
     EXPECT_EQ(seedOf("fixed.json", " --seed 7"), 7u);
 }
 
-TEST(WindowGame, WhatAScriptAsksInVainIsNamedByFileAndEvent) {
+TEST(WindowGame, WhatAScriptAsksInVainIsNamedByFileAndEventAndStopsTheRun) {
     if (!HaveDisplay())
         GTEST_SKIP() << "xvfb-run is not installed";
     TempDir dir;
-    const auto script = dir.Write("script.json", R"([
-        {"frame": 2, "click": "Canvas/Nowhere"},
-        {"frame": 3, "type": "Bo", "into": "Canvas/NoField"},
-        {"frame": 4, "call": "GameManager.GameOver", "arg": true}])");
-    const RunResult run =
-        RunCommand(Xvfb(WindowGame("--data-dir " + (dir.path() / "data").string() +
-                                   " --quit-after 0.2 --script " + script.string())));
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    const std::string file = script.string();
-    EXPECT_THAT(run.output,
-                HasSubstr(file + ": event 1: no interface button at \"Canvas/Nowhere\""));
-    EXPECT_THAT(run.output, HasSubstr(file + ": event 2: no text field at \"Canvas/NoField\""));
-    EXPECT_THAT(run.output, HasSubstr(file + ": event 3: the window does not make calls such as "
-                                             "GameManager.GameOver"));
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    // As headless: a missing object or operation ends the run with its message.
+    const Case cases[] = {
+        {R"([{"frame": 2, "click": "Canvas/Nowhere"}])",
+         ": event 1: no interface button at \"Canvas/Nowhere\""},
+        {R"([{"frame": 1, "release": true}, {"frame": 3, "type": "Bo", "into": "Canvas/NoField"}])",
+         ": event 2: no text field at \"Canvas/NoField\""},
+        {R"([{"frame": 4, "call": "Nobody.Nothing", "arg": true}])", ": event 1: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const auto script = dir.Write("script.json", c.script);
+        const RunResult run =
+            RunCommand(Xvfb(WindowGame("--data-dir " + (dir.path() / "data").string() +
+                                       " --quit-after 0.2 --script " + script.string())));
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_THAT(run.output, HasSubstr("inkblade: " + script.string() + c.message));
+    }
 }
 
 // The notice's dark red, over the sky.

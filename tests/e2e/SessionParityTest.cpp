@@ -1,0 +1,122 @@
+// A script or a replay plays the same session headless and in the window:
+// every kind of event gives the same match lines, poses and stored progress.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/Files.h"
+#include "support/RunBinary.h"
+#include "support/TempDir.h"
+#include "support/Window.h"
+
+namespace ink::test {
+namespace {
+
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::SizeIs;
+
+/// `key=value` out of the one line of `output` that starts with `prefix`.
+std::string Field(const std::string& output, const std::string& prefix, const std::string& key) {
+    const auto lines = LinesStartingWith(output, prefix);
+    if (lines.size() != 1)
+        return "";
+    const std::string& line = lines[0];
+    const std::size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + key.size() + 2;
+    return line.substr(from, line.find(' ', from) - from);
+}
+
+nlohmann::json Stored(const std::filesystem::path& data) {
+    return nlohmann::json::parse(ReadFile(data / "settings.json"));
+}
+
+/// The scripted duel's events up to `lastFrame`.
+nlohmann::json DuelUpTo(long lastFrame) {
+    const nlohmann::json all = nlohmann::json::parse(
+        ReadFile(std::filesystem::path(INKBLADE_ASSETS) / "scripts/stroke_and_duel.json"));
+    nlohmann::json events = nlohmann::json::array();
+    for (const auto& e : all)
+        if (e.value("frame", 0L) <= lastFrame)
+            events.push_back(e);
+    return events;
+}
+
+struct Case {
+    const char* name;
+    nlohmann::json script;
+    double quitAfter;
+    std::uint64_t seed;
+    const char* stored;  ///< the progress both start from
+};
+
+/// Plays `c` in the window, then headless for as many frames, then the
+/// headless recording in the window again.
+void ExpectTheSameSession(const Case& c) {
+    TempDir dir;
+    dir.Write("window/settings.json", c.stored);
+    dir.Write("headless/settings.json", c.stored);
+    const auto script = dir.Write("script.json", c.script.dump());
+    const std::string common = "--seed " + std::to_string(c.seed) + " --script " + script.string();
+    const RunResult window =
+        RunCommand(Xvfb(WindowGame(common + " --data-dir " + (dir.path() / "window").string() +
+                                   " --quit-after " + std::to_string(c.quitAfter))));
+    ASSERT_EQ(window.exitCode, 0) << window.output;
+    const std::string frames = Field(window.output, "end ", "frames");
+    ASSERT_THAT(frames, Not(IsEmpty())) << window.output;
+    const auto headlessRecord = dir.path() / "headless.json";
+    const RunResult headless =
+        RunGame("--headless " + common + " --frames " + frames + " --data-dir " +
+                (dir.path() / "headless").string() + " --record " + headlessRecord.string());
+    ASSERT_EQ(headless.exitCode, 0) << headless.output;
+
+    const auto matches = LinesStartingWith(headless.output, "match ");
+    ASSERT_THAT(matches, SizeIs(1)) << headless.output;
+    EXPECT_THAT(LinesStartingWith(window.output, "match "), ElementsAreArray(matches));
+    EXPECT_EQ(Field(window.output, "end ", "digest"), Field(headless.output, "result ", "digest"));
+    EXPECT_EQ(Stored(dir.path() / "window"), Stored(dir.path() / "headless"));
+
+    // The headless recording plays back in the window to the same end.
+    const RunResult replayed = RunCommand(Xvfb(WindowGame("--replay " + headlessRecord.string())));
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
+    EXPECT_THAT(LinesStartingWith(replayed.output, "match "), ElementsAreArray(matches));
+    EXPECT_EQ(Field(replayed.output, "end ", "digest"),
+              Field(headless.output, "result ", "digest"));
+}
+
+TEST(SessionParity, EveryEventKindPlaysTheSameHeadlessAndInTheWindow) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    // The stroke (press, moves, release) and START's click are the scripted duel's.
+    nlohmann::json drawnAndWon = DuelUpTo(60);
+    drawnAndWon.push_back({{"frame", 90}, {"call", "GameManager.GameOver"}, {"arg", true}});
+    nlohmann::json namedAndLost = DuelUpTo(60);
+    namedAndLost.insert(
+        namedAndLost.begin(),
+        nlohmann::json::object({{"frame", 5}, {"type", "Bo"}, {"into", "Canvas/Menu/NameField"}}));
+    namedAndLost.push_back({{"frame", 80}, {"call", "GameManager.GameOver"}, {"arg", false}});
+    nlohmann::json hiddenClick = DuelUpTo(60);
+    hiddenClick.push_back({{"frame", 100}, {"click", "Canvas/Menu/StartButton"}});
+    hiddenClick.push_back({{"frame", 110}, {"call", "GameManager.GameOver"}, {"arg", true}});
+    const Case cases[] = {
+        {"a stroke drawn, START clicked, the match won by a call", drawnAndWon, 2.0, 3, "{}"},
+        {"a name typed, the match lost by a call", namedAndLost, 1.5, 5, "{}"},
+        {"a click on the hidden START, then a call", hiddenClick, 2.0, 3, "{}"},
+        // Level 2, whose duel this script wins in about eleven seconds.
+        {"the scripted duel won in play", DuelUpTo(100000), 12.0, 1, R"({"Level": 1})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectTheSameSession(c);
+    }
+}
+
+}  // namespace
+}  // namespace ink::test
