@@ -235,20 +235,18 @@ glm::vec2 BodyCentre(const PlayerBase& fighter) {
     glm::vec2 sum(0.0f);
     float mass = 0.0f;
     if (const auto* puppet = fighter.gameObject().GetComponentInChildren<Puppet>())
-        for (const Ref<Muscle>& m : puppet->muscles)
-            if (const auto* bone = m ? m->gameObject().GetComponent<Rigidbody2D>() : nullptr) {
-                sum += bone->GetMass() * bone->centerOfMass();
-                mass += bone->GetMass();
-            }
+        for (const Rigidbody2D* bone : puppet->Bones()) {
+            sum += bone->GetMass() * bone->centerOfMass();
+            mass += bone->GetMass();
+        }
     return mass > 0.0f ? sum / mass : glm::vec2(fighter.gameObject().position());
 }
 
 /// Whether every bone of the fighter's ragdoll is as good as still.
 bool AtRest(const PlayerBase& fighter) {
     if (const auto* puppet = fighter.gameObject().GetComponentInChildren<Puppet>())
-        for (const Ref<Muscle>& m : puppet->muscles)
-            if (const auto* bone = m ? m->gameObject().GetComponent<Rigidbody2D>() : nullptr;
-                bone && bone->simulated() && glm::length(bone->velocity()) > kAtRest)
+        for (const Rigidbody2D* bone : puppet->Bones())
+            if (bone->simulated() && glm::length(bone->velocity()) > kAtRest)
                 return false;
     return true;
 }

@@ -179,6 +179,47 @@ int ReportFinalSave(SettingsStore& settings) {
 
 }  // namespace
 
+/// The screenshots a run takes: those the command line asked for at their
+/// game time, and one into the data folder for each F12, named in turn.
+class Screenshots {
+public:
+    Screenshots(std::vector<std::pair<double, std::filesystem::path>> planned,
+                std::filesystem::path folder)
+        : planned_(std::move(planned)), folder_(std::move(folder)) {}
+
+    /// Takes what is due at game time `now` of the frame just drawn.
+    void Take(const SdlWindow& window, double now, bool f12) {
+        for (auto it = planned_.begin(); it != planned_.end();) {
+            if (now + 1e-6 < it->first) {
+                ++it;
+                continue;
+            }
+            Save(window, it->second);
+            it = planned_.erase(it);
+        }
+        if (!f12)
+            return;
+        const auto file = folder_ / ("screenshot-" + std::to_string(++count_) + ".png");
+        if (Save(window, file)) {
+            std::printf("screenshot %s\n", file.c_str());
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    static bool Save(const SdlWindow& window, const std::filesystem::path& file) {
+        std::string error;
+        if (window.SaveScreenshot(file, &error))
+            return true;
+        std::fprintf(stderr, "inkblade: %s\n", error.c_str());
+        return false;
+    }
+
+    std::vector<std::pair<double, std::filesystem::path>> planned_;
+    std::filesystem::path folder_;
+    int count_ = 0;
+};
+
 // Too long: the window's set-up, and around the session's frame its drawing, screenshots,
 // stats and pacing.
 // NOLINTNEXTLINE(readability-function-size)
@@ -233,10 +274,9 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
 
     WidgetInput widgets;
     FrameStats stats;
-    auto shots = cl.screenshots;
+    Screenshots shots(cl.screenshots, data);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    int screenshotCount = 0;
     bool failed = false;
     SdlWindow::Events events;
     FrameHooks hooks;
@@ -272,24 +312,7 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
         const double drawSeconds = std::chrono::duration<double>(Clock::now() - drawStart).count();
 
         const double now = scene.clock().time();
-        for (auto it = shots.begin(); it != shots.end();) {
-            if (now + 1e-6 < it->first) {
-                ++it;
-                continue;
-            }
-            if (!window.SaveScreenshot(it->second, &error))
-                std::fprintf(stderr, "inkblade: %s\n", error.c_str());
-            it = shots.erase(it);
-        }
-        if (events.screenshot) {
-            const auto file = data / ("screenshot-" + std::to_string(++screenshotCount) + ".png");
-            if (window.SaveScreenshot(file, &error)) {
-                std::printf("screenshot %s\n", file.c_str());
-                std::fflush(stdout);
-            } else {
-                std::fprintf(stderr, "inkblade: %s\n", error.c_str());
-            }
-        }
+        shots.Take(window, now, events.screenshot);
         window.Swap();
         if (frame == 1) {
             // What drives the window from outside waits for this line: from

@@ -296,10 +296,7 @@ void PlayerBase::DropSword() {
 void PlayerBase::StopBones() {
     if (!puppet)
         return;
-    std::vector<Rigidbody2D*> bones;
-    for (const Ref<Muscle>& muscle : puppet->muscles)
-        if (auto* bone = muscle ? muscle->gameObject().GetComponent<Rigidbody2D>() : nullptr)
-            bones.push_back(bone);
+    const std::vector<Rigidbody2D*> bones = puppet->Bones();
     StopAsAWhole(bones);
     // Pushes of hits in the same step are still waiting to act.
     for (Rigidbody2D* bone : bones)

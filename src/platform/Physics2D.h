@@ -355,7 +355,7 @@ private:
     void DestroyJoint(Joint2D& j);
     void RemoveJoint(Joint2D& j);
     void Forget(Joint2D& j);
-    void PutFallenToRest();
+    static void PutToRest(b2Body& b);
 
     const PhysicsSettings& settings_;
     Scene& scene_;

@@ -154,6 +154,15 @@ void Puppet::BuildTargets() {
     }
 }
 
+std::vector<Rigidbody2D*> Puppet::Bones() const {
+    std::vector<Rigidbody2D*> bones;
+    bones.reserve(muscles.size());
+    for (const Ref<Muscle>& m : muscles)
+        if (auto* bone = m ? m->gameObject().GetComponent<Rigidbody2D>() : nullptr)
+            bones.push_back(bone);
+    return bones;
+}
+
 glm::vec3 Puppet::TargetOf(const Muscle& m) const {
     return {m.target_, m.targetAngle_};
 }

@@ -95,6 +95,8 @@ public:
 
     /// Where the pose wants a muscle's bone this step (world x, y and angle in degrees).
     glm::vec3 TargetOf(const Muscle& m) const;
+    /// The bones of the muscles that are still there, in muscle order.
+    std::vector<Rigidbody2D*> Bones() const;
     static void DescribeFields(FieldTable<Component>& t);
 
 protected:

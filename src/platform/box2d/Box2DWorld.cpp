@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/GameObject.h"
 #include "platform/Physics2D.h"
@@ -178,6 +179,7 @@ std::vector<Rigidbody2D*> PhysicsWorld::WeldedTo(Rigidbody2D& body) const {
     std::vector<Rigidbody2D*> found;
     if (!body.body_ || !body.body_->IsEnabled())
         return found;
+    std::unordered_set<const Rigidbody2D*> seen{&body};
     found.push_back(&body);
     for (std::size_t i = 0; i < found.size(); ++i) {
         Rigidbody2D* at = found[i];
@@ -187,7 +189,7 @@ std::vector<Rigidbody2D*> PhysicsWorld::WeldedTo(Rigidbody2D& body) const {
                 continue;
             Rigidbody2D* own = j->attachedRigidbody();
             Rigidbody2D* other = own == at ? j->connectedBody.get() : own;
-            if (other && std::find(found.begin(), found.end(), other) == found.end())
+            if (other && seen.insert(other).second)
                 found.push_back(other);
         }
     }
@@ -526,20 +528,15 @@ void PhysicsWorld::Step(float dt) {
             continue;
         const float z = o.position().z;
         o.WritePhysicsPose(glm::vec3(ToGlm(b->GetPosition()), z), AngleRotation(b->GetAngle()));
+        if (b->GetType() == b2_dynamicBody && b->GetPosition().y < settings_.killDepth)
+            PutToRest(*b);
     }
-    PutFallenToRest();
 }
 
-void PhysicsWorld::PutFallenToRest() {
-    for (Rigidbody2D* rb : impl_->bodies) {
-        b2Body* b = rb->body_;
-        if (!b->IsEnabled() || b->GetType() != b2_dynamicBody ||
-            !(b->GetPosition().y < settings_.killDepth))
-            continue;
-        b->SetAwake(false);  // no velocity, no force
-        // Its contacts end here and are reported with the step's others.
-        b->SetEnabled(false);
-    }
+void PhysicsWorld::PutToRest(b2Body& b) {
+    b.SetAwake(false);  // no velocity, no force
+    // Its contacts end here and are reported with the step's others.
+    b.SetEnabled(false);
 }
 
 void PhysicsWorld::DispatchContacts() {
