@@ -6,6 +6,7 @@
 #include "app/MatchReporter.h"
 #include "app/MatchScene.h"
 #include "match/GameManager.h"
+#include "platform/Fields.h"
 #include "platform/Haptics.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"

@@ -8,6 +8,7 @@
 #include "match/ProgressKeys.h"
 #include "platform/Analytics.h"
 #include "platform/Audio.h"
+#include "platform/Fields.h"
 #include "platform/Scene.h"
 #include "platform/SceneSingleton.h"
 #include "platform/Settings.h"

@@ -1,5 +1,7 @@
 #include "match/LevelConfig.h"
 
+#include "platform/Fields.h"
+
 namespace ink {
 
 void LevelConfig::DescribeFields(FieldTable<DataAsset>& t) {

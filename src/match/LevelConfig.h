@@ -1,7 +1,7 @@
 // One level's configuration: the templates of both swords and of the ground.
 #pragma once
 
-#include "platform/Fields.h"
+#include "platform/FieldValues.h"
 #include "platform/GameObject.h"
 
 namespace ink {

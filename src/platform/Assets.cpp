@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
+#include "platform/JsonNumber.h"
 
 namespace ink {
 

@@ -1,6 +1,9 @@
 #include "platform/Fields.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "platform/JsonNumber.h"
 
 namespace ink {
 
@@ -9,6 +12,120 @@ std::string FormatNumber(double value) {
     std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
+
+namespace fieldjson {
+
+namespace {
+
+template <class V>
+void LoadScalar(V& out, const Json& j, LoadContext& ctx) {
+    if constexpr (std::is_same_v<V, bool>) {
+        if (!j.is_boolean())
+            ctx.Fail("expected true or false");
+    } else if constexpr (std::is_same_v<V, std::string>) {
+        if (!j.is_string())
+            ctx.Fail("expected a string");
+    } else if constexpr (std::is_integral_v<V>) {
+        if (!j.is_number_integer())
+            ctx.Fail("expected an integer");
+        if (!NumberFits<V>(j))
+            ctx.Fail("the integer " + j.dump() + " is out of range");
+    } else {
+        if (!j.is_number())
+            ctx.Fail("expected a number");
+        if (!NumberFits<V>(j))
+            ctx.Fail("the number " + j.dump() + " is out of range");
+    }
+    out = j.get<V>();
+}
+
+template <class T>
+void LoadNumberArray(std::span<T> out, const Json& j, LoadContext& ctx) {
+    constexpr bool whole = std::is_integral_v<T>;
+    const std::string kind = whole ? " integers" : " numbers";
+    if (!j.is_array() || j.size() != out.size())
+        ctx.Fail("expected an array of " + std::to_string(out.size()) + kind);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (whole ? !j[i].is_number_integer() : !j[i].is_number())
+            ctx.Fail("expected an array of" + kind);
+        if (!NumberFits<T>(j[i]))
+            ctx.Fail("the number " + j[i].dump() + " is out of range");
+        out[i] = j[i].get<T>();
+    }
+}
+
+}  // namespace
+
+void LoadValue(bool& out, const Json& j, LoadContext& ctx) {
+    LoadScalar(out, j, ctx);
+}
+void LoadValue(int& out, const Json& j, LoadContext& ctx) {
+    LoadScalar(out, j, ctx);
+}
+void LoadValue(unsigned& out, const Json& j, LoadContext& ctx) {
+    LoadScalar(out, j, ctx);
+}
+void LoadValue(float& out, const Json& j, LoadContext& ctx) {
+    LoadScalar(out, j, ctx);
+}
+void LoadValue(double& out, const Json& j, LoadContext& ctx) {
+    LoadScalar(out, j, ctx);
+}
+void LoadValue(std::string& out, const Json& j, LoadContext& ctx) {
+    LoadScalar(out, j, ctx);
+}
+
+void LoadNumbers(std::span<float> out, const Json& j, LoadContext& ctx) {
+    LoadNumberArray(out, j, ctx);
+}
+void LoadNumbers(std::span<int> out, const Json& j, LoadContext& ctx) {
+    LoadNumberArray(out, j, ctx);
+}
+
+std::size_t LoadChoice(const Json& j, std::span<const std::string_view> names, LoadContext& ctx) {
+    if (j.is_string()) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == j.get<std::string>())
+                return i;
+    }
+    std::string list;
+    for (std::string_view name : names)
+        list += (list.empty() ? "" : ", ") + std::string(name);
+    ctx.Fail("expected one of " + list);
+}
+
+std::optional<std::string> LoadNullOrString(const Json& j, LoadContext& ctx, const char* expected) {
+    if (j.is_null())
+        return std::nullopt;
+    if (!j.is_string())
+        ctx.Fail(expected);
+    return j.get<std::string>();
+}
+
+std::size_t ArraySize(const Json& j, LoadContext& ctx) {
+    if (!j.is_array())
+        ctx.Fail("expected an array");
+    return j.size();
+}
+
+const Json& Element(const Json& j, std::size_t index) {
+    return j[index];
+}
+
+void LoadPersistentCalls(PersistentCalls& out, const Json& j, LoadContext& ctx) {
+    if (!j.is_array())
+        ctx.Fail("expected a list of {\"target\", \"operation\"} listeners");
+    out.calls.assign(j.size(), {});
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const Json& c = j[i];
+        if (!c.is_object() || !c.contains("target") || !c.contains("operation") || c.size() != 2)
+            ctx.Fail("a listener is {\"target\": object path, \"operation\": \"Type.Method\"}");
+        FieldTraits<Ref<GameObject>>::Load(out.calls[i].target, c["target"], ctx);
+        FieldTraits<OperationRef>::Load(out.calls[i].operation, c["operation"], ctx);
+    }
+}
+
+}  // namespace fieldjson
 
 void FieldTraits<Color>::Load(Color& out, const Json& j, LoadContext& ctx) {
     if (j.is_string()) {

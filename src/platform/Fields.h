@@ -8,7 +8,8 @@
 //     }
 //
 // Include this header only where a table is written; game headers only
-// declare `static void DescribeFields(FieldTable<Component>&)`.
+// declare `static void DescribeFields(FieldTable<Component>&)`. It names JSON
+// but does not parse nlohmann's header: the reading is in Fields.cpp.
 #pragma once
 
 #include <array>
@@ -17,7 +18,9 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,9 +30,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FieldValues.h"
 #include "platform/GameObject.h"
-#include "platform/JsonNumber.h"
 #include "platform/Ref.h"
+#include "platform/SceneEvent.h"
 #include "platform/Types.h"
 
 namespace ink {
@@ -55,13 +59,6 @@ std::string FormatNumber(double value);
 template <class V>
 void CheckRange(const LoadContext& ctx, std::string_view field, V value, V lo, V hi,
                 std::string_view unit = "");
-
-/// A data asset: a plain object with a field table, loaded from its own file
-/// and shared by everything that references it.
-class DataAsset {
-public:
-    virtual ~DataAsset() = default;
-};
 
 /// What a field's loader may ask of the asset loader.
 class LoadContext {
@@ -111,63 +108,49 @@ public:
     virtual GameObject* Map(GameObject* original) const = 0;
 };
 
-template <class Root>
-struct TypeInfo;
-
-/// A public operation named "Type.Method", checked against the registry at load.
-struct OperationRef {
-    std::string name;  ///< "UIManager.StartGame"
-    const TypeInfo<Component>* type = nullptr;
-    const std::function<void(Component&, bool)>* call = nullptr;
-    explicit operator bool() const { return call != nullptr; }
-    /// Finds "Type.Method" in `types`; empty with `error` set when there is none.
-    static OperationRef Find(const TypeRegistry& types, const std::string& name,
-                             std::string* error);
-};
-
-/// How one kind of value loads and copies.
+/// How one kind of value loads and copies. Loading reads JSON, which only
+/// Fields.cpp parses: the templates below keep to types and hand the reading
+/// to the functions of `fieldjson`.
 template <class V, class = void>
 struct FieldTraits;
 
+namespace fieldjson {
+
+/// Checks the kind and range of `j` and stores it.
+void LoadValue(bool& out, const Json& j, LoadContext& ctx);
+void LoadValue(int& out, const Json& j, LoadContext& ctx);
+void LoadValue(unsigned& out, const Json& j, LoadContext& ctx);
+void LoadValue(float& out, const Json& j, LoadContext& ctx);
+void LoadValue(double& out, const Json& j, LoadContext& ctx);
+void LoadValue(std::string& out, const Json& j, LoadContext& ctx);
+/// An array of exactly out.size() numbers of the element type.
+void LoadNumbers(std::span<float> out, const Json& j, LoadContext& ctx);
+void LoadNumbers(std::span<int> out, const Json& j, LoadContext& ctx);
+/// The index in `names` of the name `j` holds; fails listing them all.
+std::size_t LoadChoice(const Json& j, std::span<const std::string_view> names, LoadContext& ctx);
+/// Nothing for null, the string otherwise; anything else fails with `expected`.
+std::optional<std::string> LoadNullOrString(const Json& j, LoadContext& ctx, const char* expected);
+/// The length of the array `j`; fails when it is not one.
+std::size_t ArraySize(const Json& j, LoadContext& ctx);
+const Json& Element(const Json& j, std::size_t index);
+void LoadPersistentCalls(PersistentCalls& out, const Json& j, LoadContext& ctx);
+
+}  // namespace fieldjson
+
 template <class V>
 struct FieldTraits<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_same_v<V, std::string>>> {
-    static void Load(V& out, const Json& j, LoadContext& ctx) {
-        if constexpr (std::is_same_v<V, bool>) {
-            if (!j.is_boolean())
-                ctx.Fail("expected true or false");
-        } else if constexpr (std::is_same_v<V, std::string>) {
-            if (!j.is_string())
-                ctx.Fail("expected a string");
-        } else if constexpr (std::is_integral_v<V>) {
-            if (!j.is_number_integer())
-                ctx.Fail("expected an integer");
-            if (!NumberFits<V>(j))
-                ctx.Fail("the integer " + j.dump() + " is out of range");
-        } else {
-            if (!j.is_number())
-                ctx.Fail("expected a number");
-            if (!NumberFits<V>(j))
-                ctx.Fail("the number " + j.dump() + " is out of range");
-        }
-        out = j.get<V>();
-    }
+    static void Load(V& out, const Json& j, LoadContext& ctx) { fieldjson::LoadValue(out, j, ctx); }
     static void Copy(V& out, const V& in, const CloneContext&) { out = in; }
 };
 
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Load(E& out, const Json& j, LoadContext& ctx) {
-        if (j.is_string()) {
-            for (const auto& [name, value] : EnumNames<E>::values)
-                if (name == j.get<std::string>()) {
-                    out = value;
-                    return;
-                }
-        }
-        std::string names;
-        for (const auto& [name, value] : EnumNames<E>::values)
-            names += (names.empty() ? "" : ", ") + std::string(name);
-        ctx.Fail("expected one of " + names);
+        constexpr auto& values = EnumNames<E>::values;
+        std::array<std::string_view, values.size()> names;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            names[i] = values[i].first;
+        out = values[fieldjson::LoadChoice(j, names, ctx)].second;
     }
     static void Copy(E& out, const E& in, const CloneContext&) { out = in; }
 };
@@ -176,17 +159,10 @@ template <int N, class T>
 struct FieldTraits<glm::vec<N, T, glm::defaultp>> {
     using V = glm::vec<N, T, glm::defaultp>;
     static void Load(V& out, const Json& j, LoadContext& ctx) {
-        constexpr bool whole = std::is_integral_v<T>;
-        const std::string kind = whole ? " integers" : " numbers";
-        if (!j.is_array() || j.size() != N)
-            ctx.Fail("expected an array of " + std::to_string(N) + kind);
-        for (int i = 0; i < N; ++i) {
-            if (whole ? !j[i].is_number_integer() : !j[i].is_number())
-                ctx.Fail("expected an array of" + kind);
-            if (!NumberFits<T>(j[i]))
-                ctx.Fail("the number " + j[i].dump() + " is out of range");
-            out[i] = j[i].get<T>();
-        }
+        std::array<T, N> numbers;
+        fieldjson::LoadNumbers(numbers, j, ctx);
+        for (int i = 0; i < N; ++i)
+            out[i] = numbers[static_cast<std::size_t>(i)];
     }
     static void Copy(V& out, const V& in, const CloneContext&) { out = in; }
 };
@@ -212,13 +188,13 @@ struct FieldTraits<OperationRef> {
 template <class T>
 struct FieldTraits<Ref<T>> {
     static void Load(Ref<T>& out, const Json& j, LoadContext& ctx) {
-        if (j.is_null()) {
+        std::optional<std::string> reference = fieldjson::LoadNullOrString(
+            j, ctx, "expected a reference (an object path or an asset file)");
+        if (!reference) {
             out = nullptr;
             return;
         }
-        if (!j.is_string())
-            ctx.Fail("expected a reference (an object path or an asset file)");
-        ctx.Defer([&out, &ctx, reference = j.get<std::string>()] {
+        ctx.Defer([&out, &ctx, reference = std::move(*reference)] {
             GameObject& object = ctx.Object(reference);
             if constexpr (std::is_same_v<T, GameObject>) {
                 out = &object;
@@ -261,15 +237,15 @@ struct FieldTraits<Ref<T>> {
 template <class D>
 struct FieldTraits<std::shared_ptr<D>, std::enable_if_t<std::is_base_of_v<DataAsset, D>>> {
     static void Load(std::shared_ptr<D>& out, const Json& j, LoadContext& ctx) {
-        if (j.is_null()) {
+        const std::optional<std::string> file =
+            fieldjson::LoadNullOrString(j, ctx, "expected the path of a data asset file");
+        if (!file) {
             out = nullptr;
             return;
         }
-        if (!j.is_string())
-            ctx.Fail("expected the path of a data asset file");
-        out = std::dynamic_pointer_cast<D>(ctx.Data(j.get<std::string>()));
+        out = std::dynamic_pointer_cast<D>(ctx.Data(*file));
         if (!out)
-            ctx.Fail("\"" + j.get<std::string>() + "\" holds another kind of data asset");
+            ctx.Fail("\"" + *file + "\" holds another kind of data asset");
     }
     static void Copy(std::shared_ptr<D>& out, const std::shared_ptr<D>& in, const CloneContext&) {
         out = in;
@@ -279,17 +255,30 @@ struct FieldTraits<std::shared_ptr<D>, std::enable_if_t<std::is_base_of_v<DataAs
 template <class V>
 struct FieldTraits<std::vector<V>> {
     static void Load(std::vector<V>& out, const Json& j, LoadContext& ctx) {
-        if (!j.is_array())
-            ctx.Fail("expected an array");
         // Sized before the elements load: deferred references point into it.
-        out.assign(j.size(), V{});
-        for (std::size_t i = 0; i < j.size(); ++i)
-            FieldTraits<V>::Load(out[i], j[i], ctx);
+        out.assign(fieldjson::ArraySize(j, ctx), V{});
+        for (std::size_t i = 0; i < out.size(); ++i)
+            FieldTraits<V>::Load(out[i], fieldjson::Element(j, i), ctx);
     }
     static void Copy(std::vector<V>& out, const std::vector<V>& in, const CloneContext& ctx) {
         out.assign(in.size(), V{});
         for (std::size_t i = 0; i < in.size(); ++i)
             FieldTraits<V>::Copy(out[i], in[i], ctx);
+    }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_base_of_v<PersistentCalls, E>>> {
+    static void Load(E& out, const Json& j, LoadContext& ctx) {
+        fieldjson::LoadPersistentCalls(out, j, ctx);
+    }
+    static void Copy(E& out, const E& in, const CloneContext& ctx) {
+        // Listeners subscribed in code belong to the original; only scene data is copied.
+        out.calls.assign(in.calls.size(), {});
+        for (std::size_t i = 0; i < in.calls.size(); ++i) {
+            FieldTraits<Ref<GameObject>>::Copy(out.calls[i].target, in.calls[i].target, ctx);
+            out.calls[i].operation = in.calls[i].operation;
+        }
     }
 };
 

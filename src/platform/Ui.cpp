@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Fields.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/SceneEvent.h"

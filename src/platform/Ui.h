@@ -13,7 +13,7 @@
 
 #include "platform/Component.h"
 #include "platform/Event.h"
-#include "platform/Fields.h"
+#include "platform/FieldValues.h"
 #include "platform/Types.h"
 
 namespace ink {
