@@ -108,9 +108,9 @@ public:
     virtual GameObject* Map(GameObject* original) const = 0;
 };
 
-/// How one kind of value loads and copies. Loading reads JSON, which only
-/// Fields.cpp parses: the templates below keep to types and hand the reading
-/// to the functions of `fieldjson`.
+/// How one kind of value loads and copies. The templates below hand every
+/// look into the JSON to the functions of `fieldjson`, defined in Fields.cpp,
+/// so that a source writing a table never parses nlohmann's header.
 template <class V, class = void>
 struct FieldTraits;
 
@@ -159,7 +159,7 @@ template <int N, class T>
 struct FieldTraits<glm::vec<N, T, glm::defaultp>> {
     using V = glm::vec<N, T, glm::defaultp>;
     static void Load(V& out, const Json& j, LoadContext& ctx) {
-        std::array<T, N> numbers;
+        std::array<T, N> numbers{};
         fieldjson::LoadNumbers(numbers, j, ctx);
         for (int i = 0; i < N; ++i)
             out[i] = numbers[static_cast<std::size_t>(i)];
