@@ -12,7 +12,7 @@
 #include "platform/Audio.h"
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
-#include "platform/Ragdoll.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Scene.h"
 
 namespace ink {

@@ -9,6 +9,7 @@
 #include "platform/Audio.h"
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Scene.h"
 #include "presentation/FillBar.h"
 #include "presentation/UIManager.h"

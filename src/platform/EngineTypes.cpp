@@ -3,6 +3,7 @@
 #include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Fields.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Physics2D.h"
 #include "platform/Ragdoll.h"
 #include "platform/Renderer.h"

@@ -2,6 +2,7 @@
 // other side's fighter on contact.
 #include <gtest/gtest.h>
 
+#include "platform/ParticleSystem.h"
 #include "support/InkScene.h"
 
 namespace ink::test {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fighters/FighterScene.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Ragdoll.h"
 
 namespace ink::test {

@@ -11,7 +11,7 @@
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
-#include "platform/gl/SceneMesh.h"
+#include "platform/SceneMesh.h"
 
 namespace ink {
 

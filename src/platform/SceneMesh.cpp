@@ -1,4 +1,4 @@
-#include "platform/gl/SceneMesh.h"
+#include "platform/SceneMesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <glm/vec2.hpp>
 
 #include "platform/GameObject.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Physics2D.h"
-#include "platform/Ragdoll.h"
 #include "platform/Renderer.h"
 #include "platform/Scene.h"
 
