@@ -40,8 +40,11 @@
 //  - Before-first-frame (OnStart) runs once, before the component's first
 //    physics-step or frame callback, and only while its object is active.
 //  - Components are called in creation order. Inactive objects get no
-//    callbacks. Callbacks of objects created during a pass start with the next
-//    pass.
+//    callbacks. An object created during a pass of callbacks gets none of the
+//    rest of that pass; its before-first-frame callback runs at the next point
+//    where starts run (step 2 or 3): one created in a physics-step or contact
+//    callback starts and gets its frame callback in the same frame, one
+//    created in a before-first-frame callback starts within that same pass.
 //  - Contacts are buffered during the physics engine's step and dispatched
 //    after it; a pair one of whose objects is inactive or destroyed by then is
 //    not dispatched.
