@@ -64,12 +64,14 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
+#include "platform/RoutineScheduler.h"
 #include "platform/Services.h"
 #include "platform/Tween.h"
 
 namespace ink {
 
 class AssetLibrary;
+class ObjectCloner;
 class PhysicsWorld;
 class TypeRegistry;
 struct PhysicsSettings;
@@ -200,26 +202,17 @@ public:
 private:
     friend class GameObject;
     friend class Component;
-    friend class AssetLibrary;
 
     struct Pending {
         Ref<GameObject> object;
         float time;
     };
-    struct RunningRoutine {
-        Routine::Handle handle;
-        Component* owner;  // a routine ends before its owner goes
-        float wakeTime;
-        bool ended;
-    };
 
     GameObject& NewObject(std::string name);
-    void Created(GameObject& root);
+    /// A cloner whose copies are objects of this scene, kept from callbacks
+    /// until CreateTree.
+    ObjectCloner Cloner();
     void CreateTree(GameObject& object);
-    GameObject& CopyObjects(const GameObject& from, GameObject* under, class TreeMap& map,
-                            std::vector<std::pair<const GameObject*, GameObject*>>& pairs);
-    void CopyFields(const std::vector<std::pair<const GameObject*, GameObject*>>& pairs,
-                    const TreeMap& map);
     void ComponentAdded(Component& c);
     void Reparented(GameObject& object);
     void Activated(GameObject& object);
@@ -229,11 +222,10 @@ private:
     void FlushDestroyed();
     void ReleaseDestroyed();
     void RunStarts();
+    /// Calls `callback` on each of the first `count` components that has
+    /// started and is active, so components made meanwhile wait for the next pass.
+    void CallStarted(void (Component::*callback)(), std::size_t count);
     void PhysicsStep();
-    void RunRoutines(RoutineWait::Kind kind);
-    void Schedule(Routine::Handle handle, Component& owner);
-    void EndRoutine(std::size_t index);
-    void StopRoutines(const Component& owner);
     bool LoadFrom(const std::filesystem::path& file, std::string* error);
     template <class T>
     static T* MatchingComponent(const T& original, GameObject& copy);
@@ -258,8 +250,7 @@ private:
     std::vector<Ref<Component>> toStart_;
     std::vector<Pending> pendingDestroy_;
     std::vector<Ref<Component>> pendingRemove_;
-    std::vector<RunningRoutine> routines_;
-    Routine::Handle resuming_;  // the routine running right now, if any
+    RoutineScheduler routines_{clock_};
     std::filesystem::path sceneFile_;
     std::string setupError_;
     bool reloadPending_ = false;
