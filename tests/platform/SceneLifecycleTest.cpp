@@ -155,6 +155,22 @@ TEST(SceneLifecycle, CloneCopiesFieldsAndRemapsReferencesInsideTheTree) {
     EXPECT_FLOAT_EQ(copy.position().x, 5.0f);
 }
 
+TEST(SceneLifecycle, CloneLeavesOutComponentsDestroyedOnTheirOwn) {
+    auto scene = NewScene();
+    GameObject& original = scene->CreateObject("original");
+    auto& gone = original.AddComponent<Probe>();
+    auto& kept = original.AddComponent<Probe>();
+    kept.label = "kept";
+    scene->Destroy(gone);
+    scene->Frame(kFrame);
+    Take();
+
+    Probe& copy = scene->Instantiate(kept, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(copy.label, "kept") << "the copy of the component asked for";
+    EXPECT_EQ(copy.gameObject().components().size(), 1u);
+    EXPECT_THAT(Take(), ElementsAre("kept:create"));
+}
+
 TEST(SceneLifecycle, DestroyTakesEffectAtEndOfFrameOrAfterDelay) {
     auto scene = NewScene();
     GameObject& now = scene->CreateObject("now");
