@@ -10,7 +10,6 @@
 #include "platform/Analytics.h"
 #include "platform/Assets.h"
 #include "platform/Audio.h"
-#include "platform/Fields.h"
 #include "platform/Haptics.h"
 #include "platform/ObjectCloner.h"
 #include "platform/Physics2D.h"

@@ -74,7 +74,6 @@ class AssetLibrary;
 class ObjectCloner;
 class PhysicsWorld;
 class TypeRegistry;
-struct PhysicsSettings;
 
 /// What a scene runner is made from.
 struct SceneSetup {
@@ -243,10 +242,10 @@ private:
     std::unique_ptr<HapticDevice> ownHaptics_;
     std::unique_ptr<AudioDevice> ownAudio_;
     std::unique_ptr<AssetLibrary> assets_;
-    std::unique_ptr<PhysicsSettings> physicsSettings_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;  // creation order; nulls compacted at end of frame
+    std::vector<Component*>
+        components_;  // creation order; the destroyed leave at the end of a frame
     std::vector<Ref<Component>> toStart_;
     std::vector<Pending> pendingDestroy_;
     std::vector<Ref<Component>> pendingRemove_;
