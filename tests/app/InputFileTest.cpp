@@ -7,7 +7,7 @@
 
 #include "app/Replay.h"
 #include "app/StrokeGenerator.h"
-#include "platform/headless/InputScript.h"
+#include "app/InputScript.h"
 #include "support/TempDir.h"
 
 namespace ink::test {
