@@ -81,9 +81,9 @@ InputEvent InputEvent::FromPointer(const PointerEvent& p) {
 }
 
 InputEventRules InputEventRules::Script() {
-    return {.screen = false,
-            .argRequired = false,
-            .ownKey = [](const std::string& key) { return key == "frame" || key == "time"; }};
+    return {.screen = false, .argRequired = false, .ownKey = [](const std::string& key) {
+                return key == "frame" || key == "time";
+            }};
 }
 
 InputEventRules InputEventRules::Replay() {

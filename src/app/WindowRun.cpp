@@ -137,7 +137,6 @@ private:
     int count_ = 0;
 };
 
-
 /// The window and what draws into it, shut down together.
 class WindowView {
 public:
@@ -161,8 +160,7 @@ public:
     }
 
     /// Draws the frame just run; returns how long it took in seconds.
-    double Draw(Scene& scene, const SettingsStore& settings, float dt,
-                const UiTextField* focused) {
+    double Draw(Scene& scene, const SettingsStore& settings, float dt, const UiTextField* focused) {
         const auto start = std::chrono::steady_clock::now();
         const glm::ivec2 size = window.drawableSize();
         renderer.Draw(scene, size.x, size.y);

@@ -143,8 +143,7 @@ bool PointerOverUi(const Scene& scene, glm::vec2 screenPoint);
 /// FindObjectOfType search in. Buttons, scene-data listeners and sessions
 /// all call through here, so one name reaches the same component from each.
 /// False when no component answers.
-bool CallOperation(const OperationRef& operation, bool arg, GameObject* target,
-                   const Scene* scene);
+bool CallOperation(const OperationRef& operation, bool arg, GameObject* target, const Scene* scene);
 
 /// Clicks the button at an object path; false with `error` set when there is none.
 bool ClickButton(Scene& scene, std::string_view path, std::string* error);
