@@ -1,9 +1,8 @@
 #include "app/InputScript.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "app/TextFile.h"
 #include "platform/JsonText.h"
 
 namespace ink {
@@ -32,14 +31,12 @@ std::string ReadTiming(const Json& e, InputScript::Timed& out) {
 
 std::optional<InputScript> InputScript::Load(const std::filesystem::path& file,
                                              std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = ReadTextFile(file);
+    if (!text) {
         *error = file.string() + ": cannot read the script";
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto script = Parse(text.str(), error);
+    auto script = Parse(*text, error);
     if (!script)
         *error = file.string() + ": " + *error;
     else

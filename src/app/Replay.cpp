@@ -6,11 +6,10 @@
 //   Playing     ApplyProgress
 #include "app/Replay.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <utility>
 
+#include "app/TextFile.h"
 #include "match/ProgressKeys.h"
 #include "platform/AtomicFile.h"
 #include "platform/JsonNumber.h"
@@ -169,18 +168,12 @@ std::optional<Replay> Replay::Parse(std::string_view text, std::string* error) {
 }
 
 std::optional<Replay> Replay::Load(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = ReadTextFile(file);
+    if (!text) {
         *error = file.string() + ": cannot read the replay";
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        *error = file.string() + ": cannot read the replay";
-        return std::nullopt;
-    }
-    auto replay = Parse(text.str(), error);
+    auto replay = Parse(*text, error);
     if (!replay)
         *error = file.string() + ": " + *error;
     return replay;
