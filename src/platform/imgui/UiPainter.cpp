@@ -27,14 +27,6 @@ Color Shade(Color c, float f) {
     return {c.r * f, c.g * f, c.b * f, c.a};
 }
 
-/// Depth in the object tree, then creation order: parents under children.
-int Depth(const GameObject& o) {
-    int d = 0;
-    for (const GameObject* p = o.parent(); p; p = p->parent())
-        ++d;
-    return d;
-}
-
 }  // namespace
 
 bool UiPainter::Init(const std::string& fontFile) {
@@ -79,11 +71,8 @@ void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiText
     ImFont* font = io.Fonts->Fonts[0];
 
     std::vector<UiElement*> elements = scene.FindObjectsOfType<UiElement>();
-    std::stable_sort(elements.begin(), elements.end(), [](UiElement* a, UiElement* b) {
-        if (a->order != b->order)
-            return a->order < b->order;
-        return Depth(a->gameObject()) < Depth(b->gameObject());
-    });
+    std::stable_sort(elements.begin(), elements.end(),
+                     [](UiElement* a, UiElement* b) { return UiDrawnUnder(*a, *b); });
     const glm::vec2 pointer = scene.input().pointerPosition();
     const bool held = scene.input().GetPointer();
     for (UiElement* e : elements) {
