@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/Physics2D.h"
+#include "platform/PhysicsEngine.h"
 #include "platform/Scene.h"
 
 namespace ink {
@@ -201,7 +201,7 @@ void GameObject::TouchPose() {
     ++poseVersion_;
     if (physicsTracked_ && !movedQueued_ && scene_) {
         movedQueued_ = true;
-        scene_->physics().MarkMoved(*this);
+        scene_->physics_->MarkMoved(*this);
     }
     for (GameObject* child : children_)
         child->TouchPose();

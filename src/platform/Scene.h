@@ -67,6 +67,7 @@
 namespace ink {
 
 class AssetLibrary;
+class PhysicsEngine;
 class PhysicsWorld;
 class TypeRegistry;
 struct PhysicsSettings;
@@ -180,8 +181,8 @@ public:
     Random& random() { return random_; }
     Input& input() { return input_; }
     const Input& input() const { return input_; }
-    PhysicsWorld& physics() { return *physics_; }
-    const PhysicsWorld& physics() const { return *physics_; }
+    PhysicsWorld& physics();
+    const PhysicsWorld& physics() const;
     AssetLibrary& assets() { return *assets_; }
     const TypeRegistry& types() const { return *types_; }
     SettingsStore& settings() { return *services_.settings; }
@@ -249,7 +250,7 @@ private:
     std::unique_ptr<AudioDevice> ownAudio_;
     std::unique_ptr<AssetLibrary> assets_;
     std::unique_ptr<PhysicsSettings> physicsSettings_;
-    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<PhysicsEngine> physics_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // creation order; nulls compacted at end of frame
     std::vector<Ref<Component>> toStart_;
