@@ -62,9 +62,7 @@ public:
     void RemoveJoint(Joint2D& j);
 
     // Contacts (Contacts.cpp).
-    Collider2D* ColliderOf(b2Fixture* f) const {
-        return colliders.Get(f->GetUserData().pointer);
-    }
+    Collider2D* ColliderOf(b2Fixture* f) const { return colliders.Get(f->GetUserData().pointer); }
     void DispatchContacts();
 
     // Queries (Queries.cpp).
