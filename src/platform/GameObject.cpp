@@ -115,6 +115,13 @@ std::string GameObject::Path() const {
     return parent_ ? parent_->Path() + "/" + name_ : name_;
 }
 
+int GameObject::depth() const {
+    int d = 0;
+    for (const GameObject* p = parent_; p; p = p->parent_)
+        ++d;
+    return d;
+}
+
 GameObject* GameObject::FindChild(std::string_view path) const {
     const GameObject* at = this;
     while (!path.empty()) {

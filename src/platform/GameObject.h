@@ -64,6 +64,8 @@ public:
     void SetParent(GameObject* parent, bool keepWorldPose = true);
     /// The path from the top of the tree, names joined by '/'.
     std::string Path() const;
+    /// How many ancestors the object has: 0 at the top of the tree.
+    int depth() const;
     /// The descendant at a '/'-separated path of names below this object.
     GameObject* FindChild(std::string_view path) const;
 

@@ -10,17 +10,6 @@
 
 namespace ink {
 
-namespace {
-
-int Depth(const GameObject& o) {
-    int d = 0;
-    for (const GameObject* p = o.parent(); p; p = p->parent())
-        ++d;
-    return d;
-}
-
-}  // namespace
-
 PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
     : settings_(settings), box2d_(std::make_unique<Box2DWorld>(settings)) {}
 
@@ -116,7 +105,7 @@ void Box2DWorld::SortBodies() {
     std::vector<std::pair<int, Rigidbody2D*>> keyed;
     keyed.reserve(bodies.size());
     for (Rigidbody2D* rb : bodies)
-        keyed.push_back({Depth(rb->gameObject()), rb});
+        keyed.push_back({rb->gameObject().depth(), rb});
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i) {

@@ -27,14 +27,6 @@ Color Shade(Color c, float f) {
     return {c.r * f, c.g * f, c.b * f, c.a};
 }
 
-/// Depth in the object tree, then creation order: parents under children.
-int Depth(const GameObject& o) {
-    int d = 0;
-    for (const GameObject* p = o.parent(); p; p = p->parent())
-        ++d;
-    return d;
-}
-
 }  // namespace
 
 bool UiPainter::Init(const std::string& fontFile) {
@@ -82,7 +74,8 @@ void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiText
     std::stable_sort(elements.begin(), elements.end(), [](UiElement* a, UiElement* b) {
         if (a->order != b->order)
             return a->order < b->order;
-        return Depth(a->gameObject()) < Depth(b->gameObject());
+        // Depth in the object tree, then creation order: parents under children.
+        return a->gameObject().depth() < b->gameObject().depth();
     });
     const glm::vec2 pointer = scene.input().pointerPosition();
     const bool held = scene.input().GetPointer();
