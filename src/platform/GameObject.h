@@ -190,6 +190,7 @@ struct PhysicsAccess {
     static void Track(GameObject& o) { o.physicsTracked_ = true; }
     /// Physics caught up with the object's moves: the next one is reported again.
     static void MoveSynced(GameObject& o) { o.movedQueued_ = false; }
+    /// Sets the world pose a step found, which is no move by code.
     static void WritePose(GameObject& o, glm::vec3 position, glm::quat rotation) {
         o.WritePhysicsPose(position, rotation);
     }
