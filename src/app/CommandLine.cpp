@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace ink {
 
@@ -58,98 +59,123 @@ const char* Usage() {
            "In the window, F12 writes a screenshot to the data folder and Escape quits.\n";
 }
 
-// A few lines too long, one short branch per option; to be split when the session driver
-// takes over the front ends' options.
-// NOLINTNEXTLINE(readability-function-size)
+namespace {
+
+/// The words of the command line, read one option at a time.
+class Words {
+public:
+    Words(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+    bool Next() { return ++i_ < argc_; }
+    std::string_view word() const { return argv_[i_]; }
+    /// The option's value, or nullptr when it is left out: an option where
+    /// its value should be is a value left out, not a file named "--headless".
+    const char* Value() {
+        if (i_ + 1 >= argc_ || std::string_view(argv_[i_ + 1]).starts_with("--") || !*argv_[i_ + 1])
+            return nullptr;
+        return argv_[++i_];
+    }
+
+private:
+    int argc_;
+    const char* const* argv_;
+    int i_ = 0;
+};
+
+enum class Read { Taken, Failed, Unknown };
+
+/// The options only the window takes.
+Read ReadWindowOption(std::string_view arg, Words& words, CommandLine& cl, std::string* error) {
+    auto fail = [&](const char* message) {
+        *error = message;
+        return Read::Failed;
+    };
+    if (arg == "--screenshot-after") {
+        const char* seconds = words.Value();
+        const char* file = words.Value();
+        double at = 0;
+        if (!seconds || !file || !ParseSeconds(seconds, at) || at < 0)
+            return fail("--screenshot-after needs SECONDS and a FILE");
+        cl.screenshots.push_back({at, FromWorkingDirectory(file)});
+    } else if (arg == "--quit-after") {
+        const char* v = words.Value();
+        if (!v || !ParseSeconds(v, cl.quitAfter) || cl.quitAfter <= 0)
+            return fail("--quit-after needs a number of seconds above 0");
+    } else if (arg == "--stats") {
+        cl.stats = true;
+    } else if (arg == "--msaa") {
+        const char* v = words.Value();
+        if (!v || !ParseNumber(v, cl.msaa) ||
+            (cl.msaa != 0 && cl.msaa != 2 && cl.msaa != 4 && cl.msaa != 8 && cl.msaa != 16))
+            return fail("--msaa needs 0, 2, 4, 8 or 16 samples");
+    } else if (arg == "--size") {
+        const char* v = words.Value();
+        const std::string_view text = v ? v : "";
+        const auto x = text.find('x');
+        if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), cl.width) ||
+            !ParseNumber(text.substr(x + 1), cl.height) || cl.width < 64 || cl.height < 64)
+            return fail("--size needs WIDTHxHEIGHT, for example 1280x720");
+    } else {
+        return Read::Unknown;
+    }
+    return Read::Taken;
+}
+
+/// The options of every run: what it plays, from where, and for how long.
+Read ReadSessionOption(std::string_view arg, Words& words, CommandLine& cl, std::string* error) {
+    auto fail = [&](std::string message) {
+        *error = std::move(message);
+        return Read::Failed;
+    };
+    if (arg == "--headless") {
+        cl.headless = true;
+    } else if (arg == "--help" || arg == "-h") {
+        cl.help = true;
+    } else if (arg == "--replay" || arg == "--record") {
+        const char* v = words.Value();
+        if (!v)
+            return fail(std::string(arg) + " needs a file");
+        (arg == "--replay" ? cl.replay : cl.record) = FromWorkingDirectory(v);
+    } else if (arg == "--scene" || arg == "--script" || arg == "--data-dir" || arg == "--assets") {
+        const char* v = words.Value();
+        if (!v)
+            return fail(std::string(arg) + " needs a path");
+        (arg == "--scene"      ? cl.scene
+         : arg == "--script"   ? cl.script
+         : arg == "--data-dir" ? cl.dataDir
+                               : cl.assets) = FromWorkingDirectory(v);
+    } else if (arg == "--seed") {
+        const char* v = words.Value();
+        std::uint64_t seed = 0;
+        if (!v || !ParseNumber(v, seed))
+            return fail("--seed needs a whole number");
+        cl.seed = seed;
+    } else if (arg == "--trace") {
+        const char* v = words.Value();
+        if (!v || !ParseSeconds(v, cl.trace) || cl.trace <= 0)
+            return fail("--trace needs a number of seconds above 0");
+    } else if (arg == "--frames") {
+        const char* v = words.Value();
+        if (!v || !ParseNumber(v, cl.frames) || cl.frames < 0)
+            return fail("--frames needs a number of frames, 0 or more");
+    } else {
+        return Read::Unknown;
+    }
+    return Read::Taken;
+}
+
+}  // namespace
+
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error) {
     CommandLine cl;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        // An option where its value should be is a value left out, not a file named "--headless".
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--") || !*argv[i + 1])
-                return nullptr;
-            return argv[++i];
-        };
-        if (arg == "--headless") {
-            cl.headless = true;
-        } else if (arg == "--help" || arg == "-h") {
-            cl.help = true;
-        } else if (arg == "--replay" || arg == "--record") {
-            const char* v = value();
-            if (!v) {
-                *error = std::string(arg) + " needs a file";
-                return std::nullopt;
-            }
-            (arg == "--replay" ? cl.replay : cl.record) = FromWorkingDirectory(v);
-        } else if (arg == "--scene" || arg == "--script" || arg == "--data-dir" ||
-                   arg == "--assets") {
-            const char* v = value();
-            if (!v) {
-                *error = std::string(arg) + " needs a path";
-                return std::nullopt;
-            }
-            (arg == "--scene"      ? cl.scene
-             : arg == "--script"   ? cl.script
-             : arg == "--data-dir" ? cl.dataDir
-                                   : cl.assets) = FromWorkingDirectory(v);
-        } else if (arg == "--seed") {
-            const char* v = value();
-            std::uint64_t seed = 0;
-            if (!v || !ParseNumber(v, seed)) {
-                *error = "--seed needs a whole number";
-                return std::nullopt;
-            }
-            cl.seed = seed;
-        } else if (arg == "--trace") {
-            const char* v = value();
-            if (!v || !ParseSeconds(v, cl.trace) || cl.trace <= 0) {
-                *error = "--trace needs a number of seconds above 0";
-                return std::nullopt;
-            }
-        } else if (arg == "--screenshot-after") {
-            const char* seconds = value();
-            const char* file = value();
-            double at = 0;
-            if (!seconds || !file || !ParseSeconds(seconds, at) || at < 0) {
-                *error = "--screenshot-after needs SECONDS and a FILE";
-                return std::nullopt;
-            }
-            cl.screenshots.push_back({at, FromWorkingDirectory(file)});
-        } else if (arg == "--quit-after") {
-            const char* v = value();
-            if (!v || !ParseSeconds(v, cl.quitAfter) || cl.quitAfter <= 0) {
-                *error = "--quit-after needs a number of seconds above 0";
-                return std::nullopt;
-            }
-        } else if (arg == "--stats") {
-            cl.stats = true;
-        } else if (arg == "--msaa") {
-            const char* v = value();
-            if (!v || !ParseNumber(v, cl.msaa) ||
-                (cl.msaa != 0 && cl.msaa != 2 && cl.msaa != 4 && cl.msaa != 8 && cl.msaa != 16)) {
-                *error = "--msaa needs 0, 2, 4, 8 or 16 samples";
-                return std::nullopt;
-            }
-        } else if (arg == "--size") {
-            const char* v = value();
-            const std::string_view text = v ? v : "";
-            const auto x = text.find('x');
-            if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), cl.width) ||
-                !ParseNumber(text.substr(x + 1), cl.height) || cl.width < 64 || cl.height < 64) {
-                *error = "--size needs WIDTHxHEIGHT, for example 1280x720";
-                return std::nullopt;
-            }
-        } else if (arg == "--frames") {
-            const char* v = value();
-            if (!v || !ParseNumber(v, cl.frames) || cl.frames < 0) {
-                *error = "--frames needs a number of frames, 0 or more";
-                return std::nullopt;
-            }
-        } else {
+    for (Words words(argc, argv); words.Next();) {
+        const std::string_view arg = words.word();
+        Read read = ReadSessionOption(arg, words, cl, error);
+        if (read == Read::Unknown)
+            read = ReadWindowOption(arg, words, cl, error);
+        if (read == Read::Unknown)
             *error = "unknown option " + std::string(arg);
+        if (read != Read::Taken)
             return std::nullopt;
-        }
     }
     if (!cl.replay.empty() && !cl.script.empty()) {
         *error = "--replay plays recorded input; it cannot take a --script as well";

@@ -1,5 +1,6 @@
-// Runs a scene without a window: fixed frame time, scripted input, one line
-// of result.
+// The headless front end of a session: no window, a fixed frame time, the
+// fighters' state with --trace, and one result line at the end with the
+// progress, the object and body counts and the pose digest (SceneDigest.h).
 #pragma once
 
 #include <string>
@@ -8,7 +9,6 @@
 
 namespace ink {
 
-class Scene;
 class TypeRegistry;
 
 struct HeadlessResult {
@@ -20,8 +20,5 @@ struct HeadlessResult {
 };
 
 HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types);
-
-/// A hash of every body's pose and the object count: equal for equal runs.
-std::string SceneDigest(Scene& scene);
 
 }  // namespace ink

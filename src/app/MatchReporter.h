@@ -1,4 +1,6 @@
-// Prints one line per finished match in headless runs.
+// The match line, "match N level=L result=win|loss time=T player_hp=P
+// enemy_hp=E", one per finished match in every front end: the session puts
+// a reporter on each scene load and prints the lines.
 #pragma once
 
 #include <functional>
@@ -8,7 +10,7 @@
 
 namespace ink {
 
-/// Put on an object of each scene load; it reports every game over it sees.
+/// Put on an object of a scene load; it reports every game over it sees.
 class MatchReporter : public Component {
 public:
     /// Where the lines go (standard output unless set).

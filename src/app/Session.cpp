@@ -17,18 +17,15 @@ namespace {
 /// A script plays at the headless pace in every front end, so it plays the same match.
 constexpr float kScriptFrameTime = 1.0f / 60.0f;
 
-/// Calls an operation on the scene's first component of its type.
-bool CallOperation(Scene& scene, const std::string& name, bool arg, std::string* error) {
+/// Calls an operation by name on the component of the scene that answers it.
+bool CallByName(Scene& scene, const std::string& name, bool arg, std::string* error) {
     const OperationRef op = OperationRef::Find(scene.types(), name, error);
     if (!op)
         return false;
-    Component* callee =
-        scene.FindObjectOfType<Component>([&](const Component& c) { return op.type->is(c); });
-    if (!callee) {
+    if (!CallOperation(op, arg, nullptr, &scene)) {
         *error = "no active " + op.type->name + " in the scene for \"" + name + "\"";
         return false;
     }
-    (*op.call)(*callee, arg);
     return true;
 }
 
@@ -101,20 +98,20 @@ void Session::Fail(const std::string& problem) {
         error_ = Where() + ": " + problem;
 }
 
-void Session::Record(ReplayEvent event) {
+void Session::Record(InputEvent event) {
     if (!recorder_)
         return;
     afterFrame_ ? recorder_->RecordAfterFrame(std::move(event))
                 : recorder_->Record(std::move(event));
 }
 
-InputScript::Actions Session::MakeActions() {
+InputActions Session::MakeActions() {
     return {[this](const std::string& path) {
                 // A hidden button is a click the player could not make: noted, not
                 // fatal, since when a match ends depends on how it went.
                 std::string e;
                 if (ClickButton(*scene_, path, &e)) {
-                    Record({.kind = ReplayEvent::Kind::Click, .target = path});
+                    Record({.kind = InputEvent::Kind::Click, .target = path});
                     return;
                 }
                 if (!scene_->Find(path))
@@ -127,18 +124,27 @@ InputScript::Actions Session::MakeActions() {
                 GameObject* o = scene_->Find(path);
                 if (auto* field = o ? o->GetComponent<UiTextField>() : nullptr) {
                     field->SetText(text);
-                    Record({.kind = ReplayEvent::Kind::Type, .target = path, .text = text});
+                    Record({.kind = InputEvent::Kind::Type, .target = path, .text = text});
                 } else {
                     Fail("no text field at \"" + path + "\"");
                 }
             },
             [this](const std::string& name, bool arg) {
                 std::string e;
-                if (CallOperation(*scene_, name, arg, &e))
-                    Record({.kind = ReplayEvent::Kind::Call, .target = name, .arg = arg});
+                if (CallByName(*scene_, name, arg, &e))
+                    Record({.kind = InputEvent::Kind::Call, .target = name, .arg = arg});
                 else
                     Fail(e);
             }};
+}
+
+void Session::Feed(const InputEvent& event) {
+    FeedInputEvent(event, scene_->input(), actions_);
+}
+
+void Session::FeedAll(const std::vector<InputEvent>& events) {
+    for (const InputEvent& e : events)
+        Feed(e);
 }
 
 void Session::AttachReporter() {
@@ -160,9 +166,9 @@ bool Session::RunFrame(float dt, const FrameHooks& hooks) {
     AttachReporter();
     Input& input = scene_->input();
     if (script_)
-        script_->Feed(frame_, scene_->clock().time(), input, actions_);
+        script_->Feed(frame_, scene_->clock().time(), [this](const InputEvent& e) { Feed(e); });
     if (replay_)
-        FeedReplayEvents(replay_->frames[frame_ - 1].before, input, actions_);
+        FeedAll(replay_->frames[frame_ - 1].before);
     if (!error_.empty())
         return false;
     input.SetOverUi(PointerOverUi(*scene_, input.nextPointerPosition()));
@@ -174,7 +180,7 @@ bool Session::RunFrame(float dt, const FrameHooks& hooks) {
     if (replay_) {
         // Between frames, as the window's clicks are: the frame's own edges decide.
         afterFrame_ = true;
-        FeedReplayEvents(replay_->frames[frame_ - 1].after, input, actions_);
+        FeedAll(replay_->frames[frame_ - 1].after);
         afterFrame_ = false;
         if (!error_.empty())
             return false;

@@ -15,10 +15,12 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/InputEvent.h"
+#include "app/InputScript.h"
 #include "app/Replay.h"
+#include "app/ReplayRecorder.h"
 #include "platform/Analytics.h"
 #include "platform/Settings.h"
-#include "platform/headless/InputScript.h"
 
 namespace ink {
 
@@ -86,8 +88,11 @@ public:
 private:
     std::string Where() const;
     void Fail(const std::string& problem);
-    void Record(ReplayEvent event);
-    InputScript::Actions MakeActions();
+    void Record(InputEvent event);
+    /// The one way an event of a script or a replay reaches the scene.
+    void Feed(const InputEvent& event);
+    void FeedAll(const std::vector<InputEvent>& events);
+    InputActions MakeActions();
     void AttachReporter();
 
     const CommandLine& cl_;
@@ -101,7 +106,7 @@ private:
     std::filesystem::path sceneFile_;
     std::filesystem::path recordFile_;
     std::uint64_t seed_ = 1;
-    InputScript::Actions actions_;
+    InputActions actions_;
     std::string error_;
     long frame_ = 0;
     int reportedLoad_ = 0;

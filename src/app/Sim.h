@@ -34,6 +34,9 @@ struct SimOptions {
     std::filesystem::path assets;
 };
 
+/// The command's usage text.
+const char* SimUsage();
+
 /// Parses the words after "sim"; on a mistake returns nothing and sets `error`.
 std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std::string* error);
 

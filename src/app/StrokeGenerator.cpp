@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <glm/trigonometric.hpp>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "app/TextFile.h"
 #include "platform/JsonNumber.h"
 #include "platform/JsonText.h"
 #include "platform/Random.h"
@@ -56,19 +55,17 @@ StrokePoints RandomStroke(std::uint64_t seed, float jointDistance) {
 
 std::optional<std::vector<StrokePoints>> LoadStrokes(const std::filesystem::path& file,
                                                      std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = ReadTextFile(file);
+    if (!text) {
         *error = file.string() + ": cannot read the strokes";
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     auto fail = [&](const std::string& problem) {
         *error = file.string() + ": " + problem;
         return std::nullopt;
     };
     std::string problem;
-    const std::optional<nlohmann::json> parsed = ParseJsonText(text.str(), &problem);
+    const std::optional<nlohmann::json> parsed = ParseJsonText(*text, &problem);
     if (!parsed)
         return fail(problem);
     const nlohmann::json& j = *parsed;

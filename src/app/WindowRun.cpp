@@ -1,6 +1,9 @@
+// The window front end of a session: it pumps the window's events into the
+// scene's input, routes the pointer to the widgets, draws, takes
+// screenshots, prints frame time figures and keeps to the frame rate. The
+// session decides everything else.
 #include "app/WindowRun.h"
 
-#include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,9 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/HeadlessRun.h"
-#include "app/Replay.h"
+#include "app/ReplayRecorder.h"
+#include "app/SceneDigest.h"
 #include "app/Session.h"
+#include "app/WidgetInput.h"
 #include "platform/Haptics.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
@@ -28,15 +32,6 @@ namespace ink {
 namespace {
 
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-std::filesystem::path UserDataFolder(const CommandLine& cl) {
-    if (!cl.dataDir.empty())
-        return cl.dataDir;
-    char* pref = SDL_GetPrefPath("Inkblade", "Inkblade");
-    std::filesystem::path folder = pref ? pref : ".";
-    SDL_free(pref);
-    return folder;
-}
 
 /// A seed of its own for each launch: the clock and the process mixed.
 std::uint64_t LaunchSeed() {
@@ -87,82 +82,6 @@ private:
     double next_ = 5.0;
 };
 
-/// Routes the pointer to interface buttons and the text field: a button is
-/// clicked when a press that began on it, while it was shown, is let go on
-/// it. What a press landed on is decided before its frame runs, so a button
-/// that the same frame brings up (START, when the release of a quick tap
-/// ends the stroke) takes no click from it. What a click does to the scene
-/// goes into the replay as following the frame.
-class WidgetInput {
-public:
-    void BeforeFrame(Scene& scene, SdlWindow& window) {
-        const Input& in = scene.input();
-        if (!in.pointerDownPending())
-            return;
-        const glm::vec2 p = in.nextPointerPosition();
-        pressed_ = Hit<UiButton>(scene, p);
-        UiTextField* field = Hit<UiTextField>(scene, p);
-        if (field != focused_.get()) {
-            focused_ = field;
-            window.StartTextInput(field != nullptr);
-        }
-    }
-
-    void AfterFrame(Scene& scene, SdlWindow& window, const SdlWindow::Events& events,
-                    ReplayRecorder* recorder) {
-        auto setText = [&](UiTextField& field, std::string text) {
-            field.SetText(text);
-            if (recorder)
-                recorder->RecordAfterFrame({.kind = ReplayEvent::Kind::Type,
-                                            .target = field.gameObject().Path(),
-                                            .text = std::move(text)});
-        };
-        const Input& in = scene.input();
-        if (in.GetPointerUp()) {
-            UiButton* button = pressed_.get();
-            if (button && button == Hit<UiButton>(scene, in.pointerPosition()) && button->Click() &&
-                recorder)
-                recorder->RecordAfterFrame(
-                    {.kind = ReplayEvent::Kind::Click, .target = button->gameObject().Path()});
-            pressed_ = nullptr;
-        }
-        if (UiTextField* field = focused_.get()) {
-            std::string text = field->text;
-            for (int i = 0; i < events.backspaces && !text.empty(); ++i) {
-                // Drop one whole UTF-8 character.
-                std::size_t cut = text.size() - 1;
-                while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-                    --cut;
-                text.erase(cut);
-                setText(*field, text);
-            }
-            for (char c : events.typed) {
-                if (field->maxLength > 0 &&
-                    static_cast<int>(field->text.size()) >= field->maxLength)
-                    break;
-                setText(*field, field->text + c);
-            }
-            if (events.enter) {
-                focused_ = nullptr;
-                window.StartTextInput(false);
-            }
-        }
-    }
-    const UiTextField* focused() const { return focused_.get(); }
-
-private:
-    template <class T>
-    static T* Hit(Scene& scene, glm::vec2 p) {
-        T* found = nullptr;
-        for (T* e : scene.FindObjectsOfType<T>())
-            if (e->Contains(p))
-                found = e;  // the last drawn is on top
-        return found;
-    }
-    Ref<UiButton> pressed_;
-    Ref<UiTextField> focused_;
-};
-
 /// One last try at quit, then the outcome on standard error: 1 when the
 /// player's progress is not on disk. A replay's progress is in memory only.
 int ReportFinalSave(SettingsStore& settings) {
@@ -176,8 +95,6 @@ int ReportFinalSave(SettingsStore& settings) {
                  settings.saveError().c_str());
     return 1;
 }
-
-}  // namespace
 
 /// The screenshots a run takes: those the command line asked for at their
 /// game time, and one into the data folder for each F12, named in turn.
@@ -220,31 +137,125 @@ private:
     int count_ = 0;
 };
 
-// Too long: the window's set-up, and around the session's frame its drawing, screenshots,
-// stats and pacing.
-// NOLINTNEXTLINE(readability-function-size)
-int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
-    Session session(cl, types);
-    if (!session.error().empty()) {
-        std::fprintf(stderr, "inkblade: %s\n", session.error().c_str());
-        return 1;
+/// The window and what draws into it, shut down together.
+class WindowView {
+public:
+    WindowView() = default;
+    WindowView(const WindowView&) = delete;
+    WindowView& operator=(const WindowView&) = delete;
+    ~WindowView() {
+        if (!drawing_)
+            return;
+        painter.Shutdown();
+        renderer.Shutdown();
     }
-    const bool replay = session.replay().has_value();
+
+    bool Open(glm::ivec2 size, int msaa, std::string* error) {
+        if (!window.Open("Inkblade", size.x, size.y, msaa, error))
+            return false;
+        drawing_ = renderer.Init() && painter.Init(kFont);
+        if (!drawing_)
+            *error = std::string("cannot set up drawing (OpenGL 3.3 and ") + kFont + " are needed)";
+        return drawing_;
+    }
+
+    /// Draws the frame just run; returns how long it took in seconds.
+    double Draw(Scene& scene, const SettingsStore& settings, float dt, const UiTextField* focused) {
+        const auto start = std::chrono::steady_clock::now();
+        const glm::ivec2 size = window.drawableSize();
+        renderer.Draw(scene, size.x, size.y);
+        // Each change retries the save; the notice goes once one goes through.
+        painter.SetNotice(settings.saveError().empty()
+                              ? std::string()
+                              : "Progress could not be saved: " + settings.saveError());
+        painter.Draw(scene, size.x, size.y, dt, focused);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
     SdlWindow window;
-    std::string error;
-    const glm::ivec2 openSize = replay ? session.replay()->screen : glm::ivec2{cl.width, cl.height};
-    if (!window.Open("Inkblade", openSize.x, openSize.y, cl.msaa, &error)) {
-        std::fprintf(stderr, "inkblade: %s\n", error.c_str());
-        return 1;
-    }
     GlRenderer renderer;
     UiPainter painter;
-    if (!renderer.Init() || !painter.Init(kFont)) {
-        std::fprintf(stderr, "inkblade: cannot set up drawing (OpenGL 3.3 and %s are needed)\n",
-                     kFont);
-        return 1;
+
+private:
+    bool drawing_ = false;
+};
+
+/// Plays the session's frames in the window until the player quits, the
+/// replay ends, --quit-after's game time has passed or a frame fails (false).
+bool PlayFrames(Session& session, WindowView& view, Input& pointer, const CommandLine& cl,
+                const std::filesystem::path& data) {
+    using Clock = std::chrono::steady_clock;
+    const bool replay = session.replay().has_value();
+    Scene& scene = session.scene();
+    WidgetInput widgets;
+    FrameStats stats;
+    Screenshots shots(cl.screenshots, data);
+    SdlWindow::Events events;
+    FrameHooks hooks;
+    if (!replay) {
+        // A replay holds the widgets' clicks and typing itself.
+        hooks.before = [&] { widgets.BeforeFrame(scene, view.window); };
+        hooks.after = [&] { widgets.AfterFrame(scene, view.window, events, session.recorder()); };
     }
-    const std::filesystem::path data = UserDataFolder(cl);
+    for (auto last = Clock::now();;) {
+        const auto start = Clock::now();
+        events = view.window.Pump(pointer);
+        if (events.quit || session.ReplayEnded())
+            return true;
+        const float dt = session.NextFrameTime(std::chrono::duration<float>(start - last).count());
+        last = start;
+        const auto logicStart = Clock::now();
+        if (!session.RunFrame(dt, hooks)) {
+            std::fprintf(stderr, "inkblade: %s\n", session.error().c_str());
+            return false;
+        }
+        const double logicSeconds =
+            std::chrono::duration<double>(Clock::now() - logicStart).count();
+        const double drawSeconds = view.Draw(scene, session.settings(), dt, widgets.focused());
+        const double now = scene.clock().time();
+        shots.Take(view.window, now, events.screenshot);
+        view.window.Swap();
+        if (session.frame() == 1) {
+            // What drives the window from outside waits for this line: from
+            // here on the window is on screen and takes input.
+            std::puts("ready");
+            std::fflush(stdout);
+        }
+        if (cl.stats) {
+            stats.Add({.whole = std::chrono::duration<double>(Clock::now() - start).count(),
+                       .logic = logicSeconds - scene.lastPhysicsSeconds(),
+                       .physics = scene.lastPhysicsSeconds(),
+                       .drawing = drawSeconds});
+            stats.PrintIfDue(now);
+        }
+        if (cl.quitAfter > 0 && now >= cl.quitAfter)
+            return true;
+        // Without vertical sync (a virtual display) keep to the target rate.
+        const double budget = replay ? dt : 1.0 / std::max(scene.targetFrameRate, 1);
+        if (!session.scripted())
+            SdlWindow::Sleep(budget - std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+
+int Failed(const std::string& error) {
+    std::fprintf(stderr, "inkblade: %s\n", error.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
+    Session session(cl, types);
+    if (!session.error().empty())
+        return Failed(session.error());
+    const bool replay = session.replay().has_value();
+    WindowView view;
+    std::string error;
+    if (!view.Open(replay ? session.replay()->screen : glm::ivec2{cl.width, cl.height}, cl.msaa,
+                   &error))
+        return Failed(error);
+    const std::filesystem::path data =
+        cl.dataDir.empty() ? SdlWindow::UserDataFolder("Inkblade", "Inkblade") : cl.dataDir;
     std::unique_ptr<HapticDevice> haptics = MakeControllerHaptics();
     SdlAudio audio(cl.assets);
     // Every session the player plays is recorded; a replay records nothing.
@@ -256,96 +267,24 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
                    .record = record,
                    .haptics = haptics.get(),
                    .audio = &audio});
-    Scene& scene = session.scene();
-    SettingsStore& settings = session.settings();
     // A replay feeds the scene's input itself; the player's pointer goes nowhere.
     Input ignoredPointer;
-    Input& pointer = replay ? ignoredPointer : scene.input();
-    window.Pump(pointer);  // the screen size before anything reads it
-    if (!session.Load()) {
-        std::fprintf(stderr, "inkblade: %s\n", session.error().c_str());
-        return 1;
-    }
-    auto saveReplay = [&] {
-        std::string e;
-        if (!session.SaveRecording(&e))
-            std::fprintf(stderr, "inkblade: %s\n", e.c_str());
-    };
+    Input& pointer = replay ? ignoredPointer : session.scene().input();
+    view.window.Pump(pointer);  // the screen size before anything reads it
+    if (!session.Load())
+        return Failed(session.error());
 
-    WidgetInput widgets;
-    FrameStats stats;
-    Screenshots shots(cl.screenshots, data);
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    bool failed = false;
-    SdlWindow::Events events;
-    FrameHooks hooks;
-    if (!replay) {
-        // A replay holds the widgets' clicks and typing itself.
-        hooks.before = [&] { widgets.BeforeFrame(scene, window); };
-        hooks.after = [&] { widgets.AfterFrame(scene, window, events, session.recorder()); };
-    }
-    for (;;) {
-        const auto start = Clock::now();
-        events = window.Pump(pointer);
-        if (events.quit || session.ReplayEnded())
-            break;
-        const float dt = session.NextFrameTime(std::chrono::duration<float>(start - last).count());
-        last = start;
-        const auto logicStart = Clock::now();
-        if (!session.RunFrame(dt, hooks)) {
-            std::fprintf(stderr, "inkblade: %s\n", session.error().c_str());
-            failed = true;
-            break;
-        }
-        const long frame = session.frame();
-        const double frameSeconds =
-            std::chrono::duration<double>(Clock::now() - logicStart).count();
-        const auto drawStart = Clock::now();
-        const glm::ivec2 size = window.drawableSize();
-        renderer.Draw(scene, size.x, size.y);
-        // Each change retries the save; the notice goes once one goes through.
-        painter.SetNotice(settings.saveError().empty()
-                              ? std::string()
-                              : "Progress could not be saved: " + settings.saveError());
-        painter.Draw(scene, size.x, size.y, dt, widgets.focused());
-        const double drawSeconds = std::chrono::duration<double>(Clock::now() - drawStart).count();
-
-        const double now = scene.clock().time();
-        shots.Take(window, now, events.screenshot);
-        window.Swap();
-        if (frame == 1) {
-            // What drives the window from outside waits for this line: from
-            // here on the window is on screen and takes input.
-            std::puts("ready");
-            std::fflush(stdout);
-        }
-        if (cl.stats) {
-            stats.Add({.whole = std::chrono::duration<double>(Clock::now() - start).count(),
-                       .logic = frameSeconds - scene.lastPhysicsSeconds(),
-                       .physics = scene.lastPhysicsSeconds(),
-                       .drawing = drawSeconds});
-            stats.PrintIfDue(now);
-        }
-        if (cl.quitAfter > 0 && now >= cl.quitAfter)
-            break;
-        // Without vertical sync (a virtual display) keep to the target rate.
-        const double budget = replay ? dt : 1.0 / std::max(scene.targetFrameRate, 1);
-        const double spent = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!session.scripted() && spent < budget)
-            SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
-    }
-    saveReplay();
-    if (!failed) {
+    const bool played = PlayFrames(session, view, pointer, cl, data);
+    if (std::string e; !session.SaveRecording(&e))
+        std::fprintf(stderr, "inkblade: %s\n", e.c_str());
+    if (played) {
         // What the session came to, as a headless run's result line has it, to compare the two.
-        std::printf("end frames=%ld time=%.3f digest=%s\n", session.frame(), scene.clock().time(),
-                    SceneDigest(scene).c_str());
+        std::printf("end frames=%ld time=%.3f digest=%s\n", session.frame(),
+                    session.scene().clock().time(), SceneDigest(session.scene()).c_str());
         std::fflush(stdout);
     }
-    painter.Shutdown();
-    renderer.Shutdown();
-    const int saved = ReportFinalSave(settings);
-    return failed ? 1 : saved;
+    const int saved = ReportFinalSave(session.settings());
+    return played ? saved : 1;
 }
 
 }  // namespace ink

@@ -14,7 +14,8 @@ struct PointerEvent {
 };
 
 /// The primary pointer for the current frame. A backend (the window's event
-/// pump or a headless script) feeds it before each frame; the game only reads.
+/// pump, or a session's script or replay) feeds it before each frame; the
+/// game only reads.
 class Input {
 public:
     /// The button went down in this frame.

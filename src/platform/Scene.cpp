@@ -1,17 +1,17 @@
-// The scene runner: object ownership, cloning, destruction, the frame loop
-// and routines. The order of things is documented in Scene.h.
+// The scene runner: service defaults, loading, object ownership, the destroy
+// queue and the frame loop. The order of things is documented in Scene.h;
+// copying trees is ObjectCloner's, waiting routines RoutineScheduler's.
 #include "platform/Scene.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <unordered_map>
 
 #include "platform/Analytics.h"
 #include "platform/Assets.h"
 #include "platform/Audio.h"
-#include "platform/Fields.h"
 #include "platform/Haptics.h"
+#include "platform/ObjectCloner.h"
 #include "platform/PhysicsEngine.h"
 #include "platform/Settings.h"
 
@@ -28,41 +28,6 @@ public:
     void Play(const std::string&, float, float) override {}
 };
 }  // namespace
-
-/// Original object to copy, for remapping references while cloning.
-class TreeMap : public CloneContext {
-public:
-    void Add(const GameObject* original, GameObject* copy) { map_[original] = copy; }
-    GameObject* Map(GameObject* original) const override {
-        auto it = map_.find(original);
-        return it == map_.end() ? original : it->second;
-    }
-
-private:
-    std::unordered_map<const GameObject*, GameObject*> map_;
-};
-
-Scene& Component::scene() const {
-    assert(object_->scene() && "Component::scene: a template object belongs to no scene");
-    return *object_->scene();
-}
-
-bool Component::isActiveAndEnabled() const {
-    return object_->activeInHierarchy();
-}
-
-void Component::StartRoutine(Routine routine) {
-    scene().Schedule(routine.Release(), *this);
-}
-
-void Component::StopAllRoutines() {
-    scene().StopRoutines(*this);
-}
-
-void Routine::promise_type::unhandled_exception() {
-    std::fputs("a routine threw an exception; the game cannot go on\n", stderr);
-    std::terminate();
-}
 
 Scene::Scene(SceneSetup setup)
     : assetRoot_(std::move(setup.assetRoot)),
@@ -132,12 +97,11 @@ bool Scene::LoadFrom(const std::filesystem::path& file, std::string* error) {
     ++loadCount_;
     // The whole scene is cloned as one tree, so references between its
     // top-level objects map to the copies.
-    TreeMap map;
-    std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+    ObjectCloner cloner = Cloner();
     std::vector<GameObject*> copies;
     for (const GameObject* root : *roots)
-        copies.push_back(&CopyObjects(*root, nullptr, map, pairs));
-    CopyFields(pairs, map);
+        copies.push_back(&cloner.CopyTree(*root));
+    cloner.CopyFields();
     for (GameObject* copy : copies)
         CreateTree(*copy);
     return true;
@@ -160,45 +124,17 @@ GameObject& Scene::CreateObject(std::string name) {
     return NewObject(std::move(name));
 }
 
-GameObject& Scene::CopyObjects(const GameObject& from, GameObject* under, TreeMap& map,
-                               std::vector<std::pair<const GameObject*, GameObject*>>& pairs) {
-    GameObject& to = NewObject(from.name_);
-    to.building_ = true;
-    to.tag_ = from.tag_;
-    to.layer_ = from.layer_;
-    to.activeSelf_ = from.activeSelf_;
-    to.local_ = from.local_;
-    to.parent_ = under;
-    to.activeInHierarchy_ = from.activeSelf_ && (!under || under->activeInHierarchy_);
-    if (under)
-        under->children_.push_back(&to);
-    map.Add(&from, &to);
-    pairs.push_back({&from, &to});
-    for (const auto& c : from.components_) {
-        if (c->removed_)
-            continue;
-        const TypeInfo<Component>* type = types_->FindComponent(*c);
-        assert(type && "Instantiate: a component type is not in the TypeRegistry");
-        to.Attach(type->make());
-    }
-    for (const GameObject* child : from.children_)
-        CopyObjects(*child, &to, map, pairs);
-    return to;
-}
-
-void Scene::CopyFields(const std::vector<std::pair<const GameObject*, GameObject*>>& pairs,
-                       const TreeMap& map) {
-    for (auto [from, to] : pairs) {
-        std::size_t into = 0;
-        for (const auto& c : from->components_) {
-            if (c->removed_)
-                continue;
-            const TypeInfo<Component>* type = types_->FindComponent(*c);
-            for (const auto& field : type->fields.fields())
-                field.copy(*to->components_[into], *c, map);
-            ++into;
-        }
-    }
+ObjectCloner Scene::Cloner() {
+    return {*types_, [this](const GameObject& original, GameObject* parent) -> GameObject& {
+                GameObject& copy = NewObject(original.name_);
+                copy.building_ = true;
+                copy.local_ = original.local_;
+                copy.parent_ = parent;
+                copy.activeInHierarchy_ = !parent || parent->activeInHierarchy_;
+                if (parent)
+                    parent->children_.push_back(&copy);
+                return copy;
+            }};
 }
 
 void Scene::CreateTree(GameObject& root) {
@@ -228,21 +164,14 @@ void Scene::CreateTree(GameObject& root) {
 
 GameObject& Scene::Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation,
                                GameObject* parent) {
-    TreeMap map;
-    std::vector<std::pair<const GameObject*, GameObject*>> pairs;
-    GameObject& copy = CopyObjects(original, nullptr, map, pairs);
-    CopyFields(pairs, map);
+    ObjectCloner cloner = Cloner();
+    GameObject& copy = cloner.CopyTree(original);
+    cloner.CopyFields();
     if (parent) {
+        // Only once the copy is whole: the parent may lie inside the original's tree.
         copy.parent_ = parent;
         parent->children_.push_back(&copy);
-        copy.activeInHierarchy_ = copy.activeSelf_ && parent->activeInHierarchy_;
-        auto refresh = [](auto&& self, GameObject& o) -> void {
-            for (GameObject* child : o.children_) {
-                child->activeInHierarchy_ = child->activeSelf_ && o.activeInHierarchy_;
-                self(self, *child);
-            }
-        };
-        refresh(refresh, copy);
+        copy.UpdateActiveInHierarchy(parent->activeInHierarchy_);
     }
     copy.WritePhysicsPose(position, rotation);
     copy.TouchPose();
@@ -292,7 +221,7 @@ void Scene::Deactivated(GameObject& object) {
         return;
     physics_->SetSimulated(object, false);
     for (auto& c : object.components_) {
-        StopRoutines(*c);
+        routines_.Stop(*c);
         if (c->created_)
             c->OnDisable();
     }
@@ -318,7 +247,7 @@ void Scene::DestroyNow(GameObject& object) {
     for (auto& c : object.components_) {
         if (c->removed_)
             continue;
-        StopRoutines(*c);
+        routines_.Stop(*c);
         c->OnDestroy();
     }
     if (object.parent_)
@@ -341,7 +270,7 @@ void Scene::FlushDestroyed() {
     remove.swap(pendingRemove_);
     for (Ref<Component>& ref : remove)
         if (Component* c = ref.get()) {
-            StopRoutines(*c);
+            routines_.Stop(*c);
             c->OnDestroy();
             c->removed_ = true;
         }
@@ -368,10 +297,7 @@ void Scene::DestroyAll() {
     // would scan its move buffer for each and grow with the square of them.
     physics_->BeginTeardown();
     tweens_.Clear();
-    for (RunningRoutine& r : routines_)
-        if (!r.ended)
-            r.handle.destroy();
-    routines_.clear();
+    routines_.Clear();
     for (auto& o : objects_)
         if (!o->parent_ && !o->destroying_)
             DestroyNow(*o);
@@ -414,18 +340,10 @@ void Scene::Frame(float dt) {
 
     RunStarts();
     const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && !c->removed_ && c->gameObject().activeInHierarchy())
-            c->OnFrame();
-    }
-    RunRoutines(RoutineWait::Kind::Seconds);
+    CallStarted(&Component::OnFrame, count);
+    routines_.Resume(RoutineWait::Kind::Frame);
     tweens_.Update(dt);
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && !c->removed_ && c->gameObject().activeInHierarchy())
-            c->OnLateFrame();
-    }
+    CallStarted(&Component::OnLateFrame, count);
 
     FlushDestroyed();
     if (reloadPending_) {
@@ -440,81 +358,18 @@ void Scene::Frame(float dt) {
 
 void Scene::PhysicsStep() {
     RunStarts();
-    const std::size_t count = components_.size();
+    CallStarted(&Component::OnPhysicsStep, components_.size());
+    physics_->Step(clock_.fixedDeltaTime_);
+    physics_->DispatchContacts();
+    routines_.Resume(RoutineWait::Kind::PhysicsStep);
+}
+
+void Scene::CallStarted(void (Component::*callback)(), std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
         if (c && c->started_ && !c->removed_ && c->gameObject().activeInHierarchy())
-            c->OnPhysicsStep();
+            (c->*callback)();
     }
-    physics_->Step(clock_.fixedDeltaTime_);
-    physics_->DispatchContacts();
-    RunRoutines(RoutineWait::Kind::PhysicsStep);
-}
-
-void Scene::Schedule(Routine::Handle handle, Component& owner) {
-    assert(owner.gameObject().activeInHierarchy() &&
-           "StartRoutine: the owner's object is inactive; activate it first");
-    routines_.push_back({handle, &owner, 0.0f, false});
-    const std::size_t index = routines_.size() - 1;
-    Routine::Handle previous = std::exchange(resuming_, handle);
-    handle.resume();
-    resuming_ = previous;
-    RunningRoutine& r = routines_[index];
-    if (r.ended) {
-        handle.destroy();
-        return;
-    }
-    if (handle.done()) {
-        EndRoutine(index);
-        return;
-    }
-    r.wakeTime = clock_.time() + handle.promise().wait.seconds;
-}
-
-void Scene::EndRoutine(std::size_t index) {
-    RunningRoutine& r = routines_[index];
-    if (r.ended)
-        return;
-    r.ended = true;
-    // A routine that ends its own owner is freed once it has suspended.
-    if (r.handle != resuming_)
-        r.handle.destroy();
-}
-
-void Scene::StopRoutines(const Component& owner) {
-    for (std::size_t i = 0; i < routines_.size(); ++i)
-        if (routines_[i].owner == &owner)
-            EndRoutine(i);
-}
-
-void Scene::RunRoutines(RoutineWait::Kind kind) {
-    const float now = clock_.time();
-    const std::size_t count = routines_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (routines_[i].ended)
-            continue;
-        const RoutineWait& wait = routines_[i].handle.promise().wait;
-        const bool due =
-            kind == RoutineWait::Kind::PhysicsStep
-                ? wait.kind == RoutineWait::Kind::PhysicsStep
-                : wait.kind == RoutineWait::Kind::Frame ||
-                      (wait.kind == RoutineWait::Kind::Seconds && now >= routines_[i].wakeTime);
-        if (!due)
-            continue;
-        Routine::Handle h = routines_[i].handle;
-        Routine::Handle previous = std::exchange(resuming_, h);
-        h.resume();
-        resuming_ = previous;
-        RunningRoutine& r = routines_[i];  // the list may have grown meanwhile
-        if (r.ended) {
-            h.destroy();
-        } else if (h.done()) {
-            EndRoutine(i);
-        } else {
-            r.wakeTime = clock_.time() + h.promise().wait.seconds;
-        }
-    }
-    std::erase_if(routines_, [](const RunningRoutine& r) { return r.ended; });
 }
 
 GameObject* Scene::Find(std::string_view path) const {
@@ -535,16 +390,7 @@ std::vector<GameObject*> Scene::Roots() const {
 }
 
 std::size_t Scene::ComponentIndex(const Component& c) {
-    // Counted as cloning counts: removed components are not copied.
-    std::size_t index = 0;
-    for (const auto& other : c.gameObject().components()) {
-        if (other.get() == &c)
-            return index;
-        if (!other->removed())
-            ++index;
-    }
-    assert(false && "ComponentIndex: the component is not on its own object");
-    return 0;
+    return ObjectCloner::CopyIndex(c);
 }
 
 }  // namespace ink

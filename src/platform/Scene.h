@@ -40,8 +40,11 @@
 //  - Before-first-frame (OnStart) runs once, before the component's first
 //    physics-step or frame callback, and only while its object is active.
 //  - Components are called in creation order. Inactive objects get no
-//    callbacks. Callbacks of objects created during a pass start with the next
-//    pass.
+//    callbacks. An object created during a pass of callbacks gets none of the
+//    rest of that pass; its before-first-frame callback runs at the next point
+//    where starts run (step 2 or 3): one created in a physics-step or contact
+//    callback starts and gets its frame callback in the same frame, one
+//    created in a before-first-frame callback starts within that same pass.
 //  - Contacts are buffered during the physics engine's step and dispatched
 //    after it; a pair one of whose objects is inactive or destroyed by then is
 //    not dispatched.
@@ -61,16 +64,17 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
+#include "platform/RoutineScheduler.h"
 #include "platform/Services.h"
 #include "platform/Tween.h"
 
 namespace ink {
 
 class AssetLibrary;
+class ObjectCloner;
 class PhysicsEngine;
 class PhysicsWorld;
 class TypeRegistry;
-struct PhysicsSettings;
 
 /// What a scene runner is made from.
 struct SceneSetup {
@@ -198,26 +202,17 @@ public:
 private:
     friend class GameObject;
     friend class Component;
-    friend class AssetLibrary;
 
     struct Pending {
         Ref<GameObject> object;
         float time;
     };
-    struct RunningRoutine {
-        Routine::Handle handle;
-        Component* owner;  // a routine ends before its owner goes
-        float wakeTime;
-        bool ended;
-    };
 
     GameObject& NewObject(std::string name);
-    void Created(GameObject& root);
+    /// A cloner whose copies are objects of this scene, kept from callbacks
+    /// until CreateTree.
+    ObjectCloner Cloner();
     void CreateTree(GameObject& object);
-    GameObject& CopyObjects(const GameObject& from, GameObject* under, class TreeMap& map,
-                            std::vector<std::pair<const GameObject*, GameObject*>>& pairs);
-    void CopyFields(const std::vector<std::pair<const GameObject*, GameObject*>>& pairs,
-                    const TreeMap& map);
     void ComponentAdded(Component& c);
     void Reparented(GameObject& object);
     void Activated(GameObject& object);
@@ -227,11 +222,10 @@ private:
     void FlushDestroyed();
     void ReleaseDestroyed();
     void RunStarts();
+    /// Calls `callback` on each of the first `count` components that has
+    /// started and is active, so components made meanwhile wait for the next pass.
+    void CallStarted(void (Component::*callback)(), std::size_t count);
     void PhysicsStep();
-    void RunRoutines(RoutineWait::Kind kind);
-    void Schedule(Routine::Handle handle, Component& owner);
-    void EndRoutine(std::size_t index);
-    void StopRoutines(const Component& owner);
     bool LoadFrom(const std::filesystem::path& file, std::string* error);
     template <class T>
     static T* MatchingComponent(const T& original, GameObject& copy);
@@ -249,15 +243,14 @@ private:
     std::unique_ptr<HapticDevice> ownHaptics_;
     std::unique_ptr<AudioDevice> ownAudio_;
     std::unique_ptr<AssetLibrary> assets_;
-    std::unique_ptr<PhysicsSettings> physicsSettings_;
     std::unique_ptr<PhysicsEngine> physics_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;  // creation order; nulls compacted at end of frame
+    std::vector<Component*>
+        components_;  // creation order; the destroyed leave at the end of a frame
     std::vector<Ref<Component>> toStart_;
     std::vector<Pending> pendingDestroy_;
     std::vector<Ref<Component>> pendingRemove_;
-    std::vector<RunningRoutine> routines_;
-    Routine::Handle resuming_;  // the routine running right now, if any
+    RoutineScheduler routines_{clock_};
     std::filesystem::path sceneFile_;
     std::string setupError_;
     bool reloadPending_ = false;

@@ -72,21 +72,10 @@ void UiFillImage::DescribeFields(FieldTable<Component>& t) {
 }
 
 bool UiButton::Click() {
-    if (!interactable || !gameObject().activeInHierarchy() || !operation)
+    if (!interactable || !gameObject().activeInHierarchy())
         return false;
-    Component* callee = nullptr;
-    if (GameObject* o = target.get()) {
-        for (const auto& c : o->components())
-            if (operation.type->is(*c))
-                callee = c.get();
-    } else {
-        callee = scene().FindObjectOfType<Component>(
-            [&](const Component& c) { return operation.type->is(c); });
-    }
-    if (!callee)
-        return false;
-    (*operation.call)(*callee, false);
-    return true;
+    GameObject* on = target.get();
+    return CallOperation(operation, false, on, on ? nullptr : &scene());
 }
 
 void UiButton::DescribeFields(FieldTable<Component>& t) {
@@ -114,6 +103,12 @@ void UiTextField::DescribeFields(FieldTable<Component>& t) {
         .Add("fontSize", &UiTextField::fontSize);
 }
 
+bool UiDrawnUnder(const UiElement& a, const UiElement& b) {
+    if (a.order != b.order)
+        return a.order < b.order;
+    return a.gameObject().depth() < b.gameObject().depth();
+}
+
 bool PointerOverUi(const Scene& scene, glm::vec2 p) {
     for (const UiElement* e : scene.FindObjectsOfType<UiElement>())
         if (e->blocksPointer && e->Contains(p))
@@ -135,21 +130,32 @@ bool ClickButton(Scene& scene, std::string_view path, std::string* error) {
     return true;
 }
 
-}  // namespace ink
-
-namespace ink {
-
-void PersistentCalls::Invoke(bool value) const {
-    for (const Call& c : calls) {
-        GameObject* o = c.target.get();
-        if (!o || !c.operation)
-            continue;
-        for (const auto& comp : o->components())
-            if (c.operation.type->is(*comp)) {
-                (*c.operation.call)(*comp, value);
+bool CallOperation(const OperationRef& operation, bool arg, GameObject* target,
+                   const Scene* scene) {
+    if (!operation)
+        return false;
+    auto answers = [&](const Component& c) { return !c.removed() && operation.type->is(c); };
+    Component* callee = nullptr;
+    if (target) {
+        for (const auto& c : target->components())
+            if (answers(*c)) {
+                callee = c.get();
                 break;
             }
+    } else if (scene) {
+        callee = scene->FindObjectOfType<Component>(answers);
     }
+    if (!callee)
+        return false;
+    (*operation.call)(*callee, arg);
+    return true;
+}
+
+// Declared with the scene events; defined here beside the one dispatcher it calls.
+void PersistentCalls::Invoke(bool value) const {
+    for (const Call& c : calls)
+        if (GameObject* o = c.target.get())
+            CallOperation(c.operation, value, o, nullptr);
 }
 
 }  // namespace ink

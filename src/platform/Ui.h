@@ -81,7 +81,8 @@ protected:
 };
 
 /// A button that calls a named public operation ("UIManager.StartGame") on
-/// the component of that type on `target`, or on the scene's first one.
+/// the component that answers it (see CallOperation): on `target`, or
+/// anywhere in the scene when it has none.
 class UiButton : public UiElement {
 public:
     OperationRef operation;
@@ -127,9 +128,22 @@ protected:
     void OnFrame() override { Place(); }
 };
 
+/// Whether `a` is drawn under `b`: a lower order, or the same order and
+/// higher in the object tree. Elements equal in both are drawn in creation
+/// order, the later on top.
+bool UiDrawnUnder(const UiElement& a, const UiElement& b);
+
 /// Whether a screen point lies over an active interface element that blocks
 /// the pointer.
 bool PointerOverUi(const Scene& scene, glm::vec2 screenPoint);
+
+/// Calls `operation` with `arg` on the first component of its type: on
+/// `target` in the order of its components when there is a target, else in
+/// `scene` on an active object in creation order, the orders GetComponent and
+/// FindObjectOfType search in. Buttons, scene-data listeners and sessions
+/// all call through here, so one name reaches the same component from each.
+/// False when no component answers.
+bool CallOperation(const OperationRef& operation, bool arg, GameObject* target, const Scene* scene);
 
 /// Clicks the button at an object path; false with `error` set when there is none.
 bool ClickButton(Scene& scene, std::string_view path, std::string* error);

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "app/InputScript.h"
 #include "app/Replay.h"
 #include "app/StrokeGenerator.h"
-#include "platform/headless/InputScript.h"
 #include "support/TempDir.h"
 
 namespace ink::test {

@@ -73,17 +73,17 @@ TEST(Replay, AHeadlessSessionOfTwoMatchesPlaysBackToTheSameEnd) {
     EXPECT_EQ(replay->level, 1);
     EXPECT_EQ(std::get<std::string>(replay->progress.at("PlayerName")), "Zoë \"Z\"");
     ASSERT_THAT(replay->frames, SizeIs(900));
-    using K = ReplayEvent::Kind;
+    using K = InputEvent::Kind;
     EXPECT_THAT(
         replay->frames[9].before,
-        ElementsAreArray({ReplayEvent{.kind = K::Click, .target = "Canvas/Menu/StartButton"}}));
+        ElementsAreArray({InputEvent{.kind = K::Click, .target = "Canvas/Menu/StartButton"}}));
     EXPECT_THAT(replay->frames[29].before,
                 ElementsAreArray(
-                    {ReplayEvent{.kind = K::Call, .target = "GameManager.GameOver", .arg = true}}));
+                    {InputEvent{.kind = K::Call, .target = "GameManager.GameOver", .arg = true}}));
     EXPECT_THAT(replay->frames[169].before,
-                ElementsAreArray({ReplayEvent{.kind = K::Press, .position = {462, 360}}}));
+                ElementsAreArray({InputEvent{.kind = K::Press, .position = {462, 360}}}));
     EXPECT_THAT(replay->frames[234].before,
-                ElementsAreArray({ReplayEvent{.kind = K::Move, .position = {900.25f, 200.5f}}}));
+                ElementsAreArray({InputEvent{.kind = K::Move, .position = {900.25f, 200.5f}}}));
 }
 
 TEST(Replay, PlayingBackLeavesTheDataFolderAlone) {

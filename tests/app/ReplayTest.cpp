@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Replay.h"
+#include "app/ReplayRecorder.h"
 #include "platform/Input.h"
 #include "platform/Settings.h"
 #include "support/Files.h"
@@ -50,17 +51,17 @@ TEST(Replay, AFileReadsBackToTheSameBits) {
                              123456.789f};
     for (const float f : awkward) {
         ReplayFrame frame{.dt = std::fabs(f)};
-        frame.before.push_back({.kind = ReplayEvent::Kind::Press, .position = {f, -f}});
-        frame.before.push_back({.kind = ReplayEvent::Kind::Move, .position = {-f, f * 0.5f}});
-        frame.before.push_back({.kind = ReplayEvent::Kind::Screen, .size = {800, 600}});
-        frame.after.push_back({.kind = ReplayEvent::Kind::Release});
+        frame.before.push_back({.kind = InputEvent::Kind::Press, .position = {f, -f}});
+        frame.before.push_back({.kind = InputEvent::Kind::Move, .position = {-f, f * 0.5f}});
+        frame.before.push_back({.kind = InputEvent::Kind::Screen, .size = {800, 600}});
+        frame.after.push_back({.kind = InputEvent::Kind::Release});
         frame.after.push_back(
-            {.kind = ReplayEvent::Kind::Click, .target = "Canvas/Menu/StartButton"});
-        frame.after.push_back({.kind = ReplayEvent::Kind::Type,
+            {.kind = InputEvent::Kind::Click, .target = "Canvas/Menu/StartButton"});
+        frame.after.push_back({.kind = InputEvent::Kind::Type,
                                .target = "Canvas/Menu/NameField",
                                .text = "ß\t\"x\""});
         frame.after.push_back(
-            {.kind = ReplayEvent::Kind::Call, .target = "GameManager.GameOver", .arg = true});
+            {.kind = InputEvent::Kind::Call, .target = "GameManager.GameOver", .arg = true});
         r.frames.push_back(frame);
     }
     r.frames.push_back({});  // a frame with nothing fed
@@ -93,10 +94,10 @@ TEST(Replay, TheRecorderTakesTheStartingProgressAndTheInputAroundEachFrame) {
         ReplayRecorder recorder(dir.path() / "r.json", 42, settings, {1000, 500}, {});
         recorder.Listen(input);
         input.Press({1.5f, 2.5f});
-        recorder.Record({.kind = ReplayEvent::Kind::Click, .target = "A/B"});
+        recorder.Record({.kind = InputEvent::Kind::Click, .target = "A/B"});
         input.Move({3.0f, 4.0f});
         recorder.StartFrame(0.02f, input);
-        recorder.RecordAfterFrame({.kind = ReplayEvent::Kind::Click, .target = "C"});
+        recorder.RecordAfterFrame({.kind = InputEvent::Kind::Click, .target = "C"});
         input.Release();
         input.SetScreenSize(640, 480);
         recorder.StartFrame(0.03f, input);
@@ -115,18 +116,18 @@ TEST(Replay, TheRecorderTakesTheStartingProgressAndTheInputAroundEachFrame) {
     EXPECT_EQ(r->progress,
               (std::map<std::string, Replay::StoredValue>{{"Win", 1}, {"EnemyName", "Ada"}}));
     EXPECT_EQ(r->screen, glm::ivec2(1000, 500));
-    using K = ReplayEvent::Kind;
+    using K = InputEvent::Kind;
     ASSERT_THAT(r->frames, SizeIs(2));
     EXPECT_EQ(r->frames[0].dt, 0.02f);
     EXPECT_THAT(r->frames[0].before,
-                ElementsAreArray({ReplayEvent{.kind = K::Press, .position = {1.5f, 2.5f}},
-                                  ReplayEvent{.kind = K::Click, .target = "A/B"},
-                                  ReplayEvent{.kind = K::Move, .position = {3.0f, 4.0f}}}));
+                ElementsAreArray({InputEvent{.kind = K::Press, .position = {1.5f, 2.5f}},
+                                  InputEvent{.kind = K::Click, .target = "A/B"},
+                                  InputEvent{.kind = K::Move, .position = {3.0f, 4.0f}}}));
     EXPECT_THAT(r->frames[0].after,
-                ElementsAreArray({ReplayEvent{.kind = K::Click, .target = "C"}}));
+                ElementsAreArray({InputEvent{.kind = K::Click, .target = "C"}}));
     ASSERT_THAT(r->frames[1].before, SizeIs(2));
     EXPECT_EQ(r->frames[1].before[0].kind, K::Release);
-    EXPECT_EQ(r->frames[1].before[1], (ReplayEvent{.kind = K::Screen, .size = {640, 480}}));
+    EXPECT_EQ(r->frames[1].before[1], (InputEvent{.kind = K::Screen, .size = {640, 480}}));
     EXPECT_THAT(r->frames[1].after, IsEmpty());
 }
 

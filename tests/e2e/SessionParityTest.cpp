@@ -1,5 +1,6 @@
 // A script or a replay plays the same session headless and in the window:
-// every kind of event gives the same match lines, poses and stored progress.
+// every kind of event (press, move, release, click, type, call, and a
+// replay's screen size) gives the same match lines, poses and stored progress.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,36 @@ TEST(SessionParity, EveryEventKindPlaysTheSameHeadlessAndInTheWindow) {
         SCOPED_TRACE(c.name);
         ExpectTheSameSession(c);
     }
+}
+
+// A script cannot resize the screen, so a replay's "screen" event is
+// checked on a headless recording given one before the stroke.
+TEST(SessionParity, AReplayedResizePlaysTheSameHeadlessAndInTheWindow) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir dir;
+    nlohmann::json script = DuelUpTo(60);
+    script.push_back({{"frame", 90}, {"call", "GameManager.GameOver"}, {"arg", true}});
+    const auto recorded = dir.path() / "recorded.json";
+    const RunResult played = RunGame("--headless --seed 3 --frames 120 --script " +
+                                     dir.Write("script.json", script.dump()).string() +
+                                     " --record " + recorded.string());
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    nlohmann::json replay = nlohmann::json::parse(ReadFile(recorded));
+    replay["frames"][4]["before"] = {{{"screen", {1024, 576}}}};
+    const auto resized = dir.Write("resized.json", replay.dump());
+
+    const RunResult headless = RunGame("--headless --replay " + resized.string());
+    ASSERT_EQ(headless.exitCode, 0) << headless.output;
+    const std::string digest = Field(headless.output, "result ", "digest");
+    EXPECT_NE(digest, Field(played.output, "result ", "digest"))
+        << "the stroke lands elsewhere on a smaller screen";
+    const RunResult window = RunCommand(Xvfb(WindowGame("--replay " + resized.string())));
+    ASSERT_EQ(window.exitCode, 0) << window.output;
+    const auto matches = LinesStartingWith(headless.output, "match ");
+    ASSERT_THAT(matches, SizeIs(1)) << headless.output;
+    EXPECT_THAT(LinesStartingWith(window.output, "match "), ElementsAreArray(matches));
+    EXPECT_EQ(Field(window.output, "end ", "digest"), digest);
 }
 
 }  // namespace

@@ -199,6 +199,31 @@ const BrokenAsset kBroken[] = {
      nullptr,
      "physics.json: field \"subSteps\": expected an integer",
      {{"physics.json", R"({"subSteps": "two"})"}}},
+    {"unknown physics key",
+     SceneOf(R"({"name": "A"})"),
+     nullptr,
+     "physics.json: unknown key \"gravityy\"",
+     {{"physics.json", R"({"gravityy": [0, -9]})"}}},
+    {"layer number that is not a number",
+     SceneOf(R"({"name": "A"})"),
+     nullptr,
+     "physics.json: field \"layers\": layer \"eight\" is not a number in 0-31",
+     {{"physics.json", R"({"layers": {"eight": "Floor"}})"}}},
+    {"layer list that is not a list",
+     SceneOf(R"({"name": "A"})"),
+     nullptr,
+     "physics.json: field \"collidesOnlyWith\": \"collidesOnlyWith\": a list of layers for Floor",
+     {{"physics.json", R"({"layers": {"8": "Floor"}, "collidesOnlyWith": {"Floor": 8}})"}}},
+    {"ignored pair naming an unknown layer",
+     SceneOf(R"({"name": "A"})"),
+     nullptr,
+     "physics.json: field \"ignore\": unknown layer \"Nowhere\"",
+     {{"physics.json", R"({"ignore": [[0, "Nowhere"]]})"}}},
+    {"ignored layers in threes",
+     SceneOf(R"({"name": "A"})"),
+     nullptr,
+     "physics.json: field \"ignore\": \"ignore\" is a list of layer pairs",
+     {{"physics.json", R"({"ignore": [[0, 1, 2]]})"}}},
 };
 
 TEST(AssetErrors, EachBrokenFileGivesItsMessage) {
@@ -260,6 +285,57 @@ TEST(AssetErrors, GoodFileLoadsEveryKindOfValue) {
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->name(), "Tip");
     EXPECT_EQ(tip->scene(), nullptr) << "a template object belongs to no scene";
+}
+
+TEST(AssetErrors, LayerMatrixKeepsOnlyTheListedPairsAndLeavesOutTheIgnored) {
+    TempDir dir;
+    dir.Write("physics.json", R"({"layers": {"8": "Floor", "9": "Ghosts", "10": "Reach"},
+        "collidesOnlyWith": {"Reach": ["Floor"]}, "ignore": [["Floor", "Ghosts"]]})");
+    AssetLibrary library(dir.path(), TestTypes());
+    const PhysicsSettings& physics = library.Physics();
+    struct Pair {
+        int a, b;
+        bool collide;
+    };
+    const Pair pairs[] = {{10, 8, true}, {10, 10, false}, {10, 0, false}, {8, 9, false},
+                          {0, 8, true},  {9, 9, true},    {0, 0, true}};
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(std::to_string(p.a) + " with " + std::to_string(p.b));
+        EXPECT_EQ(physics.Collide(p.a, p.b), p.collide);
+        EXPECT_EQ(physics.Collide(p.b, p.a), p.collide) << "the matrix is symmetric";
+    }
+}
+
+// Each instance of a template, also one nested in another template, gets its
+// own copy of the tree, and a reference inside the template points into it.
+TEST(AssetErrors, TemplateInstancesReferToTheirOwnCopies) {
+    TempDir dir;
+    dir.Write("templates/part.json", R"({"name": "Part", "tag": "Sword",
+        "components": [{"type": "Probe", "counter": 2, "target": "Part/Tip"}],
+        "children": [{"name": "Tip", "rotation": [0, 0, 30]}]})");
+    dir.Write("templates/outer.json",
+              R"({"name": "Outer", "children": [{"name": "Inner", "template": "templates/part.json",
+                  "position": [0, 1, 0]}]})");
+    dir.Write("scene.json", R"({"objects": [
+        {"name": "Left", "template": "templates/part.json", "position": [-1, 0, 0]},
+        {"name": "Right", "template": "templates/part.json", "tag": "Shield"},
+        {"name": "Nest", "template": "templates/outer.json"}]})");
+    auto scene = MakeScene(dir.path());
+    std::string error;
+    ASSERT_TRUE(scene->LoadInitial(&error)) << error;
+    for (const char* path : {"Left", "Right", "Nest/Inner"}) {
+        SCOPED_TRACE(path);
+        GameObject* instance = scene->Find(path);
+        ASSERT_NE(instance, nullptr);
+        auto* probe = instance->GetComponent<Probe>();
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(probe->counter, 2);
+        EXPECT_EQ(probe->target.get(), instance->FindChild("Tip"));
+        EXPECT_NEAR(EulerAngles(instance->FindChild("Tip")->localRotation()).z, 30.0f, 1e-3f);
+    }
+    EXPECT_EQ(scene->Find("Left")->tag(), "Sword");
+    EXPECT_EQ(scene->Find("Right")->tag(), "Shield") << "the instance's own values win";
+    EXPECT_EQ(scene->Find("Nest/Inner")->localPosition(), glm::vec3(0, 1, 0));
 }
 
 }  // namespace

@@ -33,6 +33,27 @@ protected:
     }
 };
 
+/// Makes one probe object from the callback named by `during`.
+class Maker : public Component {
+public:
+    std::string during;
+    static void DescribeFields(FieldTable<Component>&) {}
+
+protected:
+    void OnStart() override { MakeIn("start"); }
+    void OnPhysicsStep() override { MakeIn("step"); }
+    void OnFrame() override { MakeIn("frame"); }
+
+private:
+    void MakeIn(std::string_view callback) {
+        if (callback != during || made_)
+            return;
+        made_ = true;
+        scene().CreateObjectWith<Probe>("made");
+    }
+    bool made_ = false;
+};
+
 const TypeRegistry& Types() {
     static const TypeRegistry types = [] {
         TypeRegistry t;
@@ -88,6 +109,29 @@ TEST(SceneLifecycle, ObjectClonedMidFrameStartsBeforeItsFirstStep) {
     EXPECT_THAT(Take(), ElementsAre("late:start", "late:step", "late:frame"));
 }
 
+// An object made during a pass of callbacks gets no more of that pass; it starts
+// at the next start point, which may come within the same frame.
+TEST(SceneLifecycle, ObjectMadeDuringAPassStartsAtTheNextStartPoint) {
+    struct Case {
+        const char* during;
+        std::vector<std::string> frame1, frame2;  // frame 1 has no physics step, frame 2 one
+    };
+    const Case cases[] = {
+        {"start", {"probe:create", "probe:start", "probe:frame"}, {"probe:step", "probe:frame"}},
+        {"step", {}, {"probe:create", "probe:start", "probe:frame"}},
+        {"frame", {"probe:create"}, {"probe:start", "probe:step", "probe:frame"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.during);
+        auto scene = NewScene();
+        scene->CreateObjectWith<Maker>("maker").during = c.during;
+        scene->Frame(kFrame);
+        EXPECT_EQ(Take(), c.frame1);
+        scene->Frame(kFrame);
+        EXPECT_EQ(Take(), c.frame2);
+    }
+}
+
 TEST(SceneLifecycle, CloneCopiesFieldsAndRemapsReferencesInsideTheTree) {
     auto scene = NewScene();
     GameObject& root = scene->CreateObject("root");
@@ -109,6 +153,22 @@ TEST(SceneLifecycle, CloneCopiesFieldsAndRemapsReferencesInsideTheTree) {
     EXPECT_EQ(copy.FindChild("child")->GetComponent<Probe>()->target.get(), &outside)
         << "outside the tree: kept";
     EXPECT_FLOAT_EQ(copy.position().x, 5.0f);
+}
+
+TEST(SceneLifecycle, CloneLeavesOutComponentsDestroyedOnTheirOwn) {
+    auto scene = NewScene();
+    GameObject& original = scene->CreateObject("original");
+    auto& gone = original.AddComponent<Probe>();
+    auto& kept = original.AddComponent<Probe>();
+    kept.label = "kept";
+    scene->Destroy(gone);
+    scene->Frame(kFrame);
+    Take();
+
+    Probe& copy = scene->Instantiate(kept, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(copy.label, "kept") << "the copy of the component asked for";
+    EXPECT_EQ(copy.gameObject().components().size(), 1u);
+    EXPECT_THAT(Take(), ElementsAre("kept:create"));
 }
 
 TEST(SceneLifecycle, DestroyTakesEffectAtEndOfFrameOrAfterDelay) {

@@ -71,12 +71,8 @@ void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiText
     ImFont* font = io.Fonts->Fonts[0];
 
     std::vector<UiElement*> elements = scene.FindObjectsOfType<UiElement>();
-    std::stable_sort(elements.begin(), elements.end(), [](UiElement* a, UiElement* b) {
-        if (a->order != b->order)
-            return a->order < b->order;
-        // Depth in the object tree, then creation order: parents under children.
-        return a->gameObject().depth() < b->gameObject().depth();
-    });
+    std::stable_sort(elements.begin(), elements.end(),
+                     [](UiElement* a, UiElement* b) { return UiDrawnUnder(*a, *b); });
     const glm::vec2 pointer = scene.input().pointerPosition();
     const bool held = scene.input().GetPointer();
     for (UiElement* e : elements) {

@@ -203,4 +203,16 @@ bool SdlWindow::SaveScreenshot(const std::filesystem::path& file, std::string* e
     return true;
 }
 
+std::filesystem::path SdlWindow::UserDataFolder(const char* organisation, const char* game) {
+    char* pref = SDL_GetPrefPath(organisation, game);
+    std::filesystem::path folder = pref ? pref : ".";
+    SDL_free(pref);
+    return folder;
+}
+
+void SdlWindow::Sleep(double seconds) {
+    if (seconds > 0.0)
+        SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
+}
+
 }  // namespace ink

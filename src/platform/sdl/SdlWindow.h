@@ -52,6 +52,12 @@ public:
     /// Writes the last drawn frame as a PNG.
     bool SaveScreenshot(const std::filesystem::path& file, std::string* error) const;
 
+    /// The folder the system gives this user for the game's data (made when
+    /// missing), or "." when it gives none. Call after Open.
+    static std::filesystem::path UserDataFolder(const char* organisation, const char* game);
+    /// Gives the processor away for `seconds` (whole milliseconds, rounded down).
+    static void Sleep(double seconds);
+
 private:
     /// What one event did: fed, fed as the frame's pointer edge, or waits.
     enum class Fed { Yes, Edge, NotYet };
