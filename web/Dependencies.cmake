@@ -32,6 +32,8 @@ web_library(glm::glm INCLUDES "${WEB_PREFIX}/include")
 # What libc++ 13 and musl lack (<coroutine>, float from_chars/to_chars,
 # renameat2), put in for every source of ours; exceptions are JS-emulated.
 set(WEB_COMPAT "${CMAKE_SOURCE_DIR}/src/platform/web/compat")
-add_compile_options("SHELL:-include ${WEB_COMPAT}/WebCompat.h" -fexceptions)
+# Clang 14 finds coroutines under std::experimental only, and says so.
+add_compile_options("SHELL:-include ${WEB_COMPAT}/WebCompat.h" -fexceptions
+                    -Wno-deprecated-experimental-coroutine)
 include_directories(BEFORE SYSTEM "${WEB_COMPAT}")
 add_link_options(-fexceptions)
