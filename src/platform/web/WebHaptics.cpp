@@ -7,6 +7,7 @@ namespace ink {
 namespace {
 
 // False where the browser has no vibration, or refuses it (no tap yet).
+// clang-format off: JavaScript, which it would break apart
 EM_JS(int, Vibrate, (const int* pattern, int count), {
     if (typeof navigator == = "undefined" || typeof navigator.vibrate != = "function")
         return 0;
@@ -17,6 +18,7 @@ EM_JS(int, Vibrate, (const int* pattern, int count), {
         return 0;
     }
 });
+// clang-format on
 
 class WebHaptics : public HapticDevice {
 public:
