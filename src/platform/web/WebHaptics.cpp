@@ -7,9 +7,8 @@ namespace ink {
 namespace {
 
 // False where the browser has no vibration, or refuses it (no tap yet).
-// clang-format off: JavaScript, which it would break apart
 EM_JS(int, Vibrate, (const int* pattern, int count), {
-    if (typeof navigator == = "undefined" || typeof navigator.vibrate != = "function")
+    if (typeof navigator == "undefined" || typeof navigator.vibrate != "function")
         return 0;
     const times = Array.from(HEAP32.subarray(pattern >> 2, (pattern >> 2) + count));
     try {
@@ -18,7 +17,6 @@ EM_JS(int, Vibrate, (const int* pattern, int count), {
         return 0;
     }
 });
-// clang-format on
 
 class WebHaptics : public HapticDevice {
 public:
