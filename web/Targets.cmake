@@ -30,9 +30,10 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
 enable_testing()
 file(GLOB_RECURSE WEB_TEST_SOURCES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS tests/*.cpp)
-# Out: what launches the game or a window, forks, or captures standard error.
+# Out: what launches the game or a window, forks, captures standard error,
+# or rumbles SDL game controllers (the desktop's haptics).
 list(FILTER WEB_TEST_SOURCES EXCLUDE REGEX
-     "RunTest\\.cpp$|^tests/e2e/|^tests/web/|Settings(Crash)?Test\\.cpp$|AnalyticsTest\\.cpp$|CommandLineTest\\.cpp$")
+     "RunTest\\.cpp$|^tests/e2e/|^tests/web/|Settings(Crash)?Test\\.cpp$|AnalyticsTest\\.cpp$|CommandLineTest\\.cpp$|HapticsTest\\.cpp$")
 file(GLOB WEB_ONLY_TEST_SOURCES CONFIGURE_DEPENDS tests/web/*.cpp)
 add_executable(inkblade_web_tests ${WEB_TEST_SOURCES} ${WEB_ONLY_TEST_SOURCES})
 target_include_directories(inkblade_web_tests PRIVATE tests)
@@ -44,6 +45,9 @@ target_compile_definitions(inkblade_web_tests PRIVATE
 # The tests read the real asset files through node.
 target_link_options(inkblade_web_tests PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
                     -sENVIRONMENT=node)
+# Out as well: the replay folder's clean-up asks whether a temporary's writer
+# still runs, and a page has no processes to ask about.
 add_test(NAME WebUnitTests
-         COMMAND node --no-experimental-fetch --stack-size=4000 $<TARGET_FILE:inkblade_web_tests>)
+         COMMAND node --no-experimental-fetch --stack-size=4000 $<TARGET_FILE:inkblade_web_tests>
+                 --gtest_filter=-Replay.TheReplayFolderKeepsTheNewestWithinItsCountAndSize)
 set_tests_properties(WebUnitTests PROPERTIES LABELS web ENVIRONMENT NODE_PATH=/usr/share/nodejs)

@@ -54,7 +54,8 @@ from_chars_result ParseFloat(const char* first, const char* last, T& value) {
     if (end == text.c_str())
         return {first, errc::invalid_argument};
     const char* stop = first + (end - text.c_str());
-    if (errno == ERANGE)
+    // strtod also says ERANGE for a subnormal, which from_chars reads.
+    if (errno == ERANGE && (parsed == 0 || parsed - parsed != 0))
         return {stop, errc::result_out_of_range};
     value = parsed;
     return {stop, errc()};
