@@ -51,3 +51,13 @@ add_test(NAME WebUnitTests
          COMMAND node --no-experimental-fetch --stack-size=4000 $<TARGET_FILE:inkblade_web_tests>
                  --gtest_filter=-Replay.TheReplayFolderKeepsTheNewestWithinItsCountAndSize)
 set_tests_properties(WebUnitTests PROPERTIES LABELS web ENVIRONMENT NODE_PATH=/usr/share/nodejs)
+
+# The page in headless Chromium (tests/web/*.test.mjs), one at a time: each
+# starts a browser on SwiftShader. They need `make web`'s build/web.
+file(GLOB WEB_BROWSER_TESTS CONFIGURE_DEPENDS tests/web/*.test.mjs)
+foreach(t IN LISTS WEB_BROWSER_TESTS)
+  get_filename_component(name ${t} NAME_WE)
+  add_test(NAME WebPage.${name} COMMAND node ${t})
+  set_tests_properties(WebPage.${name} PROPERTIES LABELS web RUN_SERIAL TRUE TIMEOUT 300
+                       ENVIRONMENT "INKBLADE_SHOTS=${CMAKE_BINARY_DIR}/web-shots")
+endforeach()

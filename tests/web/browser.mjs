@@ -75,3 +75,44 @@ export async function waitForLine(page, pattern, timeout = 120000) {
   }
   return found();
 }
+
+/// Counts the pixels of a screenshot in the box [x0, x1) x [y0, y1) (fractions
+/// of the page, from the top-left) for which `test(r, g, b)` holds.
+export async function countPixels(page, box, test) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  return page.evaluate(async (png, box, testText) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + png;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const x0 = Math.floor(box[0] * img.width), y0 = Math.floor(box[1] * img.height);
+    const w = Math.max(1, Math.floor(box[2] * img.width) - x0);
+    const h = Math.max(1, Math.floor(box[3] * img.height) - y0);
+    const d = g.getImageData(x0, y0, w, h).data;
+    const test = new Function('r', 'g', 'b', 'return ' + testText);
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) if (test(d[i], d[i + 1], d[i + 2])) n++;
+    return n / (w * h);
+  }, png, box, test);
+}
+
+/// A touch drag through `points` (CSS pixels), `stepMs` apart, ended by lifting.
+export async function drag(page, points, stepMs = 20) {
+  await page.touchscreen.touchStart(points[0][0], points[0][1]);
+  for (const [x, y] of points.slice(1)) {
+    await new Promise((r) => setTimeout(r, stepMs));
+    await page.touchscreen.touchMove(x, y);
+  }
+  await page.touchscreen.touchEnd();
+}
+
+/// A tap: a touch down and up in one place.
+export async function tap(page, x, y) {
+  await page.touchscreen.touchStart(x, y);
+  await new Promise((r) => setTimeout(r, 50));
+  await page.touchscreen.touchEnd();
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -28,6 +28,8 @@ EM_JS(void, KeyboardOpen, (const char* text, int maxLength), {
         input.maxLength = maxLength;
     input.inkOpen = true;
     input.focus({preventScroll : true});
+    // Typing replaces the name there, as a phone's player expects of a tapped field.
+    input.select();
 });
 EM_JS(void, KeyboardClose, (), {
     const input = document.getElementById("keyboard");
@@ -38,8 +40,10 @@ EM_JS(void, KeyboardClose, (), {
 });
 EM_JS(void, KeyboardFocusNow, (), {
     const input = document.getElementById("keyboard");
-    if (input)
-        input.focus({preventScroll : true});
+    if (!input)
+        return;
+    input.focus({preventScroll : true});
+    input.select();
 });
 /// 1 when the text changed since the last call (it is copied into `out`), 2
 /// when typing ended, 3 for both, 0 for neither.
