@@ -12,7 +12,7 @@ play: deps
 	./build/release/inkblade $(ARGS)
 
 # Every test: the sanitizer build's (all labels: unit, process, window,
-# soak), the optimised build's, then the fuzzers.
+# soak), the optimised build's, the fuzzers, then the browser build's.
 test: deps
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
@@ -21,6 +21,7 @@ test: deps
 	cmake --build --preset release -j $(JOBS)
 	ctest --preset release -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz
+	@$(MAKE) --no-print-directory web-test
 
 # The browser build: Emscripten, Chromium and the wasm libraries when missing
 # (scripts/install-web-deps), then the page in build/web.
