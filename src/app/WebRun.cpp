@@ -120,8 +120,8 @@ private:
             v.push_back(f.*part);
         std::sort(v.begin(), v.end());
         char text[64];
-        std::snprintf(text, sizeof text, "median=%.2fms p99=%.2fms", v[v.size() / 2],
-                      v[std::min(v.size() - 1, v.size() * 99 / 100)]);
+        std::snprintf(text, sizeof text, "median=%.2fms p99=%.2fms", v[v.size() / 2] * 1e3,
+                      v[std::min(v.size() - 1, v.size() * 99 / 100)] * 1e3);
         return text;
     }
     std::vector<Frame> frames_;
