@@ -68,8 +68,9 @@ TEST(WebCompat, ParsingTakesWhatFromCharsTakes) {
         const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
         EXPECT_EQ(r.ec, c.ec) << text;
         EXPECT_EQ(static_cast<std::size_t>(r.ptr - text.data()), c.used) << text;
-        if (r.ec == std::errc())
+        if (r.ec == std::errc()) {
             EXPECT_EQ(value, c.value) << text;
+        }
     }
     // The parse ends at the range's end, not at the string's.
     const char digits[] = "12345";
