@@ -1,7 +1,7 @@
 # The two commands of the quick start, and a few more for developers.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test deps bench fuzz format format-check tidy clean
+.PHONY: play test deps bench fuzz format format-check tidy clean web web-deps serve-web web-test
 
 deps:
 	@scripts/install-deps
@@ -12,7 +12,7 @@ play: deps
 	./build/release/inkblade $(ARGS)
 
 # Every test: the sanitizer build's (all labels: unit, process, window,
-# soak), the optimised build's, then the fuzzers.
+# soak), the optimised build's, the fuzzers, then the browser build's.
 test: deps
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
@@ -21,6 +21,25 @@ test: deps
 	cmake --build --preset release -j $(JOBS)
 	ctest --preset release -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz
+	@$(MAKE) --no-print-directory web-test
+
+# The browser build: Emscripten, Chromium and the wasm libraries when missing
+# (scripts/install-web-deps), then the page in build/web.
+web-deps:
+	@JOBS=$(JOBS) scripts/install-web-deps
+
+web: web-deps
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS) --target inkblade
+
+# Serves build/web on 127.0.0.1 (PORT to choose the port) and prints the address.
+serve-web: web
+	@scripts/serve-web $(PORT)
+
+# The unit tests in node, then the page in headless Chromium.
+web-test: web
+	cmake --build --preset web -j $(JOBS)
+	ctest --preset web -j $(JOBS)
 
 # The fuzz targets, built with clang in build/fuzz, 20 seconds each.
 fuzz: deps

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/Physics2D.h"
+#include "platform/PhysicsEngine.h"
 #include "platform/Scene.h"
 
 namespace ink {
@@ -115,6 +115,13 @@ std::string GameObject::Path() const {
     return parent_ ? parent_->Path() + "/" + name_ : name_;
 }
 
+int GameObject::depth() const {
+    int d = 0;
+    for (const GameObject* p = parent_; p; p = p->parent_)
+        ++d;
+    return d;
+}
+
 GameObject* GameObject::FindChild(std::string_view path) const {
     const GameObject* at = this;
     while (!path.empty()) {
@@ -201,7 +208,7 @@ void GameObject::TouchPose() {
     ++poseVersion_;
     if (physicsTracked_ && !movedQueued_ && scene_) {
         movedQueued_ = true;
-        scene_->physics().MarkMoved(*this);
+        scene_->physics_->MarkMoved(*this);
     }
     for (GameObject* child : children_)
         child->TouchPose();

@@ -64,6 +64,8 @@ public:
     void SetParent(GameObject* parent, bool keepWorldPose = true);
     /// The path from the top of the tree, names joined by '/'.
     std::string Path() const;
+    /// How many ancestors the object has: 0 at the top of the tree.
+    int depth() const;
     /// The descendant at a '/'-separated path of names below this object.
     GameObject* FindChild(std::string_view path) const;
 
@@ -152,7 +154,7 @@ public:
 
 private:
     friend class Scene;
-    friend class PhysicsWorld;
+    friend struct PhysicsAccess;
 
     void Attach(std::unique_ptr<Component> component);
     void UpdateActiveInHierarchy(bool parentActive);
@@ -171,13 +173,27 @@ private:
     bool destroying_ = false;
     bool building_ = false;
     bool physicsTracked_ = false;  // carries a body: moves by code are reported to physics
-    bool movedQueued_ = false;     // being cloned or loaded: the creating call runs its callbacks
+    bool movedQueued_ = false;     // reported as moved; physics has not caught up with it yet
     std::size_t sceneIndex_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     Pose local_;
     std::uint64_t poseVersion_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
+};
+
+/// The physics engine's way into an object: which objects carry a body, so
+/// that code moving them is reported once until physics catches up, and the
+/// pose a step found, written back without counting as a move by code.
+struct PhysicsAccess {
+    /// From now on moves of this object by code are reported to the physics world.
+    static void Track(GameObject& o) { o.physicsTracked_ = true; }
+    /// Physics caught up with the object's moves: the next one is reported again.
+    static void MoveSynced(GameObject& o) { o.movedQueued_ = false; }
+    /// Sets the world pose a step found, which is no move by code.
+    static void WritePose(GameObject& o, glm::vec3 position, glm::quat rotation) {
+        o.WritePhysicsPose(position, rotation);
+    }
 };
 
 template <class T>

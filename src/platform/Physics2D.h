@@ -1,5 +1,6 @@
 // 2D physics as the game sees it: bodies, colliders, welds, queries and
-// contacts. The Box2D backend lives in platform/box2d/.
+// contacts. The Box2D backend lives in platform/box2d/; what only the engine
+// calls (stepping, new objects, teardown) is in PhysicsEngine.h.
 //
 // - A collider attaches to the nearest Rigidbody2D on its object or above it,
 //   offset by its pose relative to that body's object; a collider with no body
@@ -36,7 +37,7 @@ class b2Shape;
 namespace ink {
 
 struct ShapePlacement;
-class PhysicsWorld;
+class Box2DWorld;
 class Rigidbody2D;
 
 /// World-wide physics settings, from assets/physics.json.
@@ -113,11 +114,11 @@ protected:
     void OnDestroy() override;
 
 private:
-    friend class PhysicsWorld;
+    friend class Box2DWorld;  // the backend's state of this body
     /// The Box2D body, made first if this component was added just now.
     b2Body* Body() const;
     b2Body* body_ = nullptr;
-    PhysicsWorld* world_ = nullptr;
+    Box2DWorld* world_ = nullptr;
     std::uint64_t syncedPose_ = ~0ull;
     std::size_t index_ = 0;
 };
@@ -146,14 +147,14 @@ protected:
     void AddFixture(b2Body& body, const b2Shape& shape);
 
 private:
-    friend class PhysicsWorld;
+    friend class Box2DWorld;  // the backend's state of this collider
     /// Adds this collider's fixtures to `body`, in the body's frame.
     virtual void BuildFixtures(b2Body& body, const ShapePlacement& placement) = 0;
 
     std::vector<b2Fixture*> fixtures_;
     b2Body* body_ = nullptr;
     b2Body* ownStaticBody_ = nullptr;
-    PhysicsWorld* world_ = nullptr;
+    Box2DWorld* world_ = nullptr;
     Ref<Rigidbody2D> rigidbody_;
     std::uintptr_t slot_ = 0;
 };
@@ -235,13 +236,13 @@ protected:
     float referenceAngle_ = 0.0f;
 
 private:
-    friend class PhysicsWorld;
+    friend class Box2DWorld;  // the backend's state of this joint
     /// Makes the Box2D joint between the two bodies in the pose taken.
     virtual b2Joint* Build(b2Body& a, b2Body& b) = 0;
     void TakePose(b2Body& a, b2Body& b, glm::vec2 anchorWorld);
 
     b2Joint* joint_ = nullptr;
-    PhysicsWorld* world_ = nullptr;
+    Box2DWorld* world_ = nullptr;
     bool poseTaken_ = false;
     std::uintptr_t slot_ = 0;
 };
@@ -290,11 +291,14 @@ struct RaycastHit2D {
     float distance;
 };
 
-/// The physics world of one scene load.
+/// The physics world of one scene load, as the game sees it: its settings,
+/// its queries and what it holds. The scene owns and drives it (as a
+/// PhysicsEngine, platform/PhysicsEngine.h); queries see every change code
+/// made before them.
 class PhysicsWorld {
 public:
-    PhysicsWorld(const PhysicsSettings& settings, Scene& scene);
-    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     const PhysicsSettings& settings() const { return settings_; }
 
@@ -318,49 +322,12 @@ public:
     /// Every body in the world, parents before children.
     const std::vector<Rigidbody2D*>& bodies() const;
 
-    // Called by the Scene and by objects.
-    void AddTree(GameObject& root);
-    /// Code moved an object that carries a body; the body follows before the
-    /// next step or query.
-    void MarkMoved(GameObject& object);
-    void AddComponent(Component& c);
-    /// The object became active or inactive in the hierarchy.
-    void SetSimulated(GameObject& object, bool simulated);
-    void Reparented(GameObject& object);
-    void Step(float dt);
-    void DispatchContacts();
-
-    /// From now on component teardown leaves Box2D alone: the world goes whole.
-    void BeginTeardown();
-
-private:
-    friend class Rigidbody2D;
-    friend class Collider2D;
-    friend class Joint2D;
-    struct Impl;
-    void AddBody(Rigidbody2D& rb);
-    void RemoveBody(Rigidbody2D& rb);
-    void ApplyMass(Rigidbody2D& rb);
-    void SyncFromObject(Rigidbody2D& rb);
-    /// Makes what components added since need, and moves bodies whose objects
-    /// code moved: before steps, queries and joint building.
-    void Sync() const;
-    void AddCollider(Collider2D& c);
-    void BuildFixtures(Collider2D& c);
-    void DestroyFixtures(Collider2D& c);
-    void RemoveCollider(Collider2D& c);
-    void Refilter(Collider2D& c);
-    void AddJoint(Joint2D& j);
-    void BuildJoint(Joint2D& j);
-    void DestroyJoint(Joint2D& j);
-    void RemoveJoint(Joint2D& j);
-    void Forget(Joint2D& j);
-    static void PutToRest(b2Body& b);
+protected:
+    explicit PhysicsWorld(const PhysicsSettings& settings);
+    ~PhysicsWorld();
 
     const PhysicsSettings& settings_;
-    Scene& scene_;
-    std::unique_ptr<Impl> impl_;
-    bool tearingDown_ = false;
+    std::unique_ptr<Box2DWorld> box2d_;
 };
 
 }  // namespace ink

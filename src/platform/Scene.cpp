@@ -12,7 +12,7 @@
 #include "platform/Audio.h"
 #include "platform/Haptics.h"
 #include "platform/ObjectCloner.h"
-#include "platform/Physics2D.h"
+#include "platform/PhysicsEngine.h"
 #include "platform/Settings.h"
 
 namespace ink {
@@ -49,7 +49,7 @@ Scene::Scene(SceneSetup setup)
     } catch (const AssetError& e) {
         setupError_ = e.what();  // reported by the first load; the defaults stand meanwhile
     }
-    physics_ = std::make_unique<PhysicsWorld>(assets_->Physics(), *this);
+    physics_ = std::make_unique<PhysicsEngine>(assets_->Physics());
     clock_.SetFixedDeltaTime(assets_->Physics().fixedDeltaTime);
     liveScenes.push_back(this);
 }
@@ -58,6 +58,13 @@ Scene::~Scene() {
     DestroyAll();
     physics_.reset();
     std::erase(liveScenes, this);
+}
+
+PhysicsWorld& Scene::physics() {
+    return *physics_;
+}
+const PhysicsWorld& Scene::physics() const {
+    return *physics_;
 }
 
 Scene* Scene::Active() {
@@ -342,7 +349,7 @@ void Scene::Frame(float dt) {
     if (reloadPending_) {
         reloadPending_ = false;
         DestroyAll();
-        physics_ = std::make_unique<PhysicsWorld>(assets_->Physics(), *this);
+        physics_ = std::make_unique<PhysicsEngine>(assets_->Physics());
         std::string error;
         if (!LoadFrom(sceneFile_, &error))
             std::fprintf(stderr, "scene reload failed: %s\n", error.c_str());

@@ -72,6 +72,7 @@ namespace ink {
 
 class AssetLibrary;
 class ObjectCloner;
+class PhysicsEngine;
 class PhysicsWorld;
 class TypeRegistry;
 
@@ -184,8 +185,8 @@ public:
     Random& random() { return random_; }
     Input& input() { return input_; }
     const Input& input() const { return input_; }
-    PhysicsWorld& physics() { return *physics_; }
-    const PhysicsWorld& physics() const { return *physics_; }
+    PhysicsWorld& physics();
+    const PhysicsWorld& physics() const;
     AssetLibrary& assets() { return *assets_; }
     const TypeRegistry& types() const { return *types_; }
     SettingsStore& settings() { return *services_.settings; }
@@ -242,7 +243,7 @@ private:
     std::unique_ptr<HapticDevice> ownHaptics_;
     std::unique_ptr<AudioDevice> ownAudio_;
     std::unique_ptr<AssetLibrary> assets_;
-    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<PhysicsEngine> physics_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*>
         components_;  // creation order; the destroyed leave at the end of a frame

@@ -104,21 +104,10 @@ void UiTextField::DescribeFields(FieldTable<Component>& t) {
         .Add("fontSize", &UiTextField::fontSize);
 }
 
-namespace {
-
-int Depth(const GameObject& o) {
-    int d = 0;
-    for (const GameObject* p = o.parent(); p; p = p->parent())
-        ++d;
-    return d;
-}
-
-}  // namespace
-
 bool UiDrawnUnder(const UiElement& a, const UiElement& b) {
     if (a.order != b.order)
         return a.order < b.order;
-    return Depth(a.gameObject()) < Depth(b.gameObject());
+    return a.gameObject().depth() < b.gameObject().depth();
 }
 
 bool PointerOverUi(const Scene& scene, glm::vec2 p) {

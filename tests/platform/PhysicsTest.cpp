@@ -165,6 +165,54 @@ TEST_F(PhysicsTest, RaycastHitsTheNearestColliderInItsMask) {
     EXPECT_FALSE(scene->physics().Raycast({0, 2}, {0, -1}, 1.0f, LayerMask::All())) << "too short";
 }
 
+TEST_F(PhysicsTest, EveryMoveByCodeIsFollowedBeforeTheNextQueryOrStep) {
+    // A moved object is reported once until the world catches up; each case
+    // moves its object three times, so a report that is not re-armed shows.
+    enum class Kind { Dynamic, Kinematic, StaticCollider };
+    for (const Kind kind : {Kind::Dynamic, Kind::Kinematic, Kind::StaticCollider}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        SetUp();
+        GameObject& holder = scene->CreateObject("holder");
+        GameObject& o = scene->CreateObject("moved");
+        o.SetParent(&holder);
+        o.AddComponent<CircleCollider2D>().radius = 0.1f;
+        if (kind != Kind::StaticCollider) {
+            auto& rb = o.AddComponent<Rigidbody2D>();
+            rb.gravityScale = 0.0f;
+            rb.isKinematic = kind == Kind::Kinematic;
+        }
+        auto foundAt = [&](glm::vec2 at) {
+            const auto found = scene->physics().OverlapCircleAll(at, 0.05f);
+            return std::any_of(found.begin(), found.end(),
+                               [&](Collider2D* c) { return &c->gameObject() == &o; });
+        };
+        ASSERT_TRUE(foundAt({0, 0}));
+
+        o.SetPosition({5, 0, 0});
+        EXPECT_TRUE(foundAt({5, 0}));
+        EXPECT_FALSE(foundAt({0, 0}));
+
+        o.SetPosition({-5, 2, 0});
+        Run(2);  // the step catches up as a query does
+        EXPECT_TRUE(foundAt({-5, 2}));
+
+        holder.SetPosition({1, 1, 0});  // moving the parent moves the child
+        EXPECT_TRUE(foundAt({-4, 3}));
+        EXPECT_FALSE(foundAt({-5, 2}));
+    }
+}
+
+TEST_F(PhysicsTest, PosesWrittenBackAfterAStepAreNoMoveByCode) {
+    GameObject& ball = Body("ball", {0, 5});
+    Run(2);
+    const std::uint64_t version = ball.poseVersion();
+    const float y = ball.position().y;
+    Run(10);
+    EXPECT_LT(ball.position().y, y);
+    EXPECT_EQ(ball.poseVersion(), version)
+        << "a write-back that counts as a move would keep every body awake";
+}
+
 TEST_F(PhysicsTest, CollisionIsReportedAfterTheStepWithTheOtherBodysObjectAndTag) {
     GameObject& ball = Body("ball", {0, 0.8f});
     ball.AddComponent<Probe>().label = "ball";

@@ -8,6 +8,7 @@
 #include "platform/GameObject.h"
 #include "platform/Physics2D.h"
 #include "platform/box2d/Box2DShared.h"
+#include "platform/box2d/Box2DWorld.h"
 
 namespace ink {
 

@@ -38,123 +38,134 @@ float OwnInertia(const b2Body* b) {
 
 }  // namespace
 
-// Too long: four passes over shared local arrays (collect the welds, index them by body,
-// order the roots, walk the pieces), to become a function each when the engine core is split.
-// NOLINTNEXTLINE(readability-function-size)
-void WeldedPieces::Plan(b2World& world) {
-    members_.clear();
-    pieces_.clear();
-    std::vector<b2WeldJoint*> welds;
-    std::unordered_map<b2Body*, int> ids;
+/// The enabled welds and the bodies they join, each body's welds listed
+/// together, as offsets into one array.
+struct WeldedPieces::WeldGraph {
     std::vector<b2Body*> bodies;
-    auto id = [&](b2Body* b) {
+    std::unordered_map<b2Body*, int> ids;
+    std::vector<int> start;
+    std::vector<b2WeldJoint*> adjacent;
+
+    explicit WeldGraph(b2World& world) {
+        std::vector<b2WeldJoint*> welds;
+        for (b2Joint* j = world.GetJointList(); j; j = j->GetNext()) {
+            if (j->GetType() != e_weldJoint || !j->GetBodyA()->IsEnabled() ||
+                !j->GetBodyB()->IsEnabled())
+                continue;
+            welds.push_back(static_cast<b2WeldJoint*>(j));
+            Id(j->GetBodyA());
+            Id(j->GetBodyB());
+        }
+        start.assign(bodies.size() + 1, 0);
+        for (b2WeldJoint* w : welds) {
+            ++start[ids[w->GetBodyA()] + 1];
+            ++start[ids[w->GetBodyB()] + 1];
+        }
+        for (std::size_t i = 1; i < start.size(); ++i)
+            start[i] += start[i - 1];
+        adjacent.resize(start.back());
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (b2WeldJoint* w : welds) {
+            adjacent[fill[ids[w->GetBodyA()]]++] = w;
+            adjacent[fill[ids[w->GetBodyB()]]++] = w;
+        }
+    }
+
+    int Id(b2Body* b) {
         auto [it, added] = ids.try_emplace(b, static_cast<int>(bodies.size()));
         if (added)
             bodies.push_back(b);
         return it->second;
-    };
-    for (b2Joint* j = world.GetJointList(); j; j = j->GetNext()) {
-        if (j->GetType() != e_weldJoint || !j->GetBodyA()->IsEnabled() ||
-            !j->GetBodyB()->IsEnabled())
-            continue;
-        welds.push_back(static_cast<b2WeldJoint*>(j));
-        id(j->GetBodyA());
-        id(j->GetBodyB());
-    }
-    if (welds.empty())
-        return;
-
-    // Each body's welds, as offsets into one array.
-    std::vector<int> start(bodies.size() + 1, 0);
-    for (b2WeldJoint* w : welds) {
-        ++start[ids[w->GetBodyA()] + 1];
-        ++start[ids[w->GetBodyB()] + 1];
-    }
-    for (std::size_t i = 1; i < start.size(); ++i)
-        start[i] += start[i - 1];
-    std::vector<b2WeldJoint*> adjacent(start.back());
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (b2WeldJoint* w : welds) {
-        adjacent[fill[ids[w->GetBodyA()]]++] = w;
-        adjacent[fill[ids[w->GetBodyB()]]++] = w;
     }
 
-    // A piece is laid out from a kinematic or static body when it has one
-    // (it then follows that body), else from its heaviest, which gives the
-    // steadiest frame.
-    std::vector<int> order(bodies.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-        if (Moves(bodies[x]) != Moves(bodies[y]))
-            return !Moves(bodies[x]);
-        return bodies[x]->GetMass() > bodies[y]->GetMass();
-    });
+    /// The order pieces are laid out from: a kinematic or static body first
+    /// when a piece has one (it then follows that body), else its heaviest,
+    /// which gives the steadiest frame.
+    std::vector<int> RootOrder() const {
+        std::vector<int> order(bodies.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<int>(i);
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            if (Moves(bodies[x]) != Moves(bodies[y]))
+                return !Moves(bodies[x]);
+            return bodies[x]->GetMass() > bodies[y]->GetMass();
+        });
+        return order;
+    }
+};
 
-    // Walk each piece breadth first, placing every body through the weld it
-    // was reached by. Welds hold the pose of their making, so the other welds
-    // of a closed loop agree with this layout.
-    std::vector<char> seen(bodies.size(), 0);
-    std::vector<int> queue;
-    for (int root : order) {
+void WeldedPieces::Plan(b2World& world) {
+    members_.clear();
+    pieces_.clear();
+    const WeldGraph graph(world);
+    std::vector<char> seen(graph.bodies.size(), 0);
+    for (int root : graph.RootOrder()) {
         if (seen[root])
             continue;
-        seen[root] = 1;
-        Piece piece;
-        piece.first = members_.size();
-        if (!Moves(bodies[root]))
-            piece.anchor = bodies[root];
-        members_.push_back({bodies[root],
-                            {0.0f, 0.0f},
-                            0.0f,
-                            bodies[root]->GetLocalCenter(),
-                            OwnInertia(bodies[root])});
-        queue.assign(1, root);
-        for (std::size_t q = 0; q < queue.size(); ++q) {
-            const Member parent = members_[piece.first + q];
-            for (int k = start[queue[q]]; k < start[queue[q] + 1]; ++k) {
-                b2WeldJoint* w = adjacent[k];
-                const bool parentIsA = w->GetBodyA() == parent.body;
-                b2Body* child = parentIsA ? w->GetBodyB() : w->GetBodyA();
-                const int c = ids[child];
-                if (seen[c])
-                    continue;
-                seen[c] = 1;
-                queue.push_back(c);
-                const float angle = parentIsA ? parent.angle + w->GetReferenceAngle()
-                                              : parent.angle - w->GetReferenceAngle();
-                const b2Vec2 anchor =
-                    parent.origin +
-                    Rotate(parent.angle, parentIsA ? w->GetLocalAnchorA() : w->GetLocalAnchorB());
-                const b2Vec2 origin =
-                    anchor - Rotate(angle, parentIsA ? w->GetLocalAnchorB() : w->GetLocalAnchorA());
-                members_.push_back({child, origin, angle,
-                                    origin + Rotate(angle, child->GetLocalCenter()),
-                                    OwnInertia(child)});
-            }
-        }
-        piece.count = members_.size() - piece.first;
+        Piece piece = LayOut(graph, root, seen);
+        AddMass(piece);
+        pieces_.push_back(piece);
+    }
+}
 
-        // The piece's mass, centre and inertia, from its moving bodies.
-        for (std::size_t i = piece.first; i < piece.first + piece.count; ++i) {
-            const Member& m = members_[i];
-            if (!Moves(m.body))
+/// Walks a piece breadth first, placing every body through the weld it was
+/// reached by. Welds hold the pose of their making, so the other welds of a
+/// closed loop agree with this layout.
+WeldedPieces::Piece WeldedPieces::LayOut(const WeldGraph& graph, int root,
+                                         std::vector<char>& seen) {
+    b2Body* first = graph.bodies[root];
+    seen[root] = 1;
+    Piece piece;
+    piece.first = members_.size();
+    if (!Moves(first))
+        piece.anchor = first;
+    members_.push_back({first, {0.0f, 0.0f}, 0.0f, first->GetLocalCenter(), OwnInertia(first)});
+    std::vector<int> queue(1, root);
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+        const Member parent = members_[piece.first + q];
+        for (int k = graph.start[queue[q]]; k < graph.start[queue[q] + 1]; ++k) {
+            b2WeldJoint* w = graph.adjacent[k];
+            const bool parentIsA = w->GetBodyA() == parent.body;
+            b2Body* child = parentIsA ? w->GetBodyB() : w->GetBodyA();
+            const int c = graph.ids.at(child);
+            if (seen[c])
                 continue;
-            piece.mass += m.body->GetMass();
-            piece.center += m.body->GetMass() * m.center;
-            if (m.body->IsFixedRotation() && piece.fixedRotation == kNone)
-                piece.fixedRotation = i;
+            seen[c] = 1;
+            queue.push_back(c);
+            const float angle = parentIsA ? parent.angle + w->GetReferenceAngle()
+                                          : parent.angle - w->GetReferenceAngle();
+            const b2Vec2 anchor =
+                parent.origin +
+                Rotate(parent.angle, parentIsA ? w->GetLocalAnchorA() : w->GetLocalAnchorB());
+            const b2Vec2 origin =
+                anchor - Rotate(angle, parentIsA ? w->GetLocalAnchorB() : w->GetLocalAnchorA());
+            members_.push_back({child, origin, angle,
+                                origin + Rotate(angle, child->GetLocalCenter()),
+                                OwnInertia(child)});
         }
-        if (piece.mass > 0.0f)
-            piece.center *= 1.0f / piece.mass;
-        for (std::size_t i = piece.first; i < piece.first + piece.count; ++i) {
-            const Member& m = members_[i];
-            if (!Moves(m.body))
-                continue;
+    }
+    piece.count = members_.size() - piece.first;
+    return piece;
+}
+
+/// The piece's mass, centre and inertia, from its moving bodies.
+void WeldedPieces::AddMass(Piece& piece) const {
+    for (std::size_t i = piece.first; i < piece.first + piece.count; ++i) {
+        const Member& m = members_[i];
+        if (!Moves(m.body))
+            continue;
+        piece.mass += m.body->GetMass();
+        piece.center += m.body->GetMass() * m.center;
+        if (m.body->IsFixedRotation() && piece.fixedRotation == kNone)
+            piece.fixedRotation = i;
+    }
+    if (piece.mass > 0.0f)
+        piece.center *= 1.0f / piece.mass;
+    for (std::size_t i = piece.first; i < piece.first + piece.count; ++i) {
+        const Member& m = members_[i];
+        if (Moves(m.body))
             piece.inertia +=
                 m.ownInertia + m.body->GetMass() * (m.center - piece.center).LengthSquared();
-        }
-        pieces_.push_back(piece);
     }
 }
 

@@ -49,6 +49,9 @@ private:
         float inertia = 0.0f;
     };
 
+    struct WeldGraph;
+    Piece LayOut(const WeldGraph& graph, int root, std::vector<char>& seen);
+    void AddMass(Piece& piece) const;
     void ProjectFollowing(const Piece& piece, bool placePoses) const;
     void ProjectFree(const Piece& piece, bool placePoses) const;
 

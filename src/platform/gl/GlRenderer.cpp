@@ -1,10 +1,5 @@
 #include "platform/gl/GlRenderer.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
-#include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -12,12 +7,13 @@
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/SceneMesh.h"
+#include "platform/gl/GlApi.h"
 
 namespace ink {
 
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
+const char* kVertexShader = R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec4 colour;
 uniform mat4 viewProjection;
@@ -27,24 +23,10 @@ void main() {
     tint = colour;
 })";
 
-const char* kFragmentShader = R"(#version 330 core
+const char* kFragmentShader = R"(
 in vec4 tint;
 out vec4 fragment;
 void main() { fragment = tint; })";
-
-GLuint Compile(GLenum kind, const char* source) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "inkblade: shader does not compile: %s\n", log);
-    }
-    return shader;
-}
 
 /// A vertical sky gradient behind everything, in clip space.
 void AppendSky(std::vector<MeshVertex>& out, Color top, Color bottom) {
@@ -56,17 +38,8 @@ void AppendSky(std::vector<MeshVertex>& out, Color top, Color bottom) {
 }  // namespace
 
 bool GlRenderer::Init() {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked)
+    program_ = LinkProgram(kVertexShader, kFragmentShader);
+    if (!program_)
         return false;
     viewProjection_ = glGetUniformLocation(program_, "viewProjection");
     glGenVertexArrays(1, &vao_);

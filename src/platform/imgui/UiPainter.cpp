@@ -1,6 +1,5 @@
 #include "platform/imgui/UiPainter.h"
 
-#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -41,15 +40,25 @@ bool UiPainter::Init(const std::string& fontFile) {
         ImGui::DestroyContext();
         return false;
     }
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!gl_.Init()) {
+        ImGui::DestroyContext();
+        return false;
+    }
     ready_ = true;
     return true;
+}
+
+bool UiPainter::RemakeDrawing() {
+    if (!ready_)
+        return false;
+    gl_.Shutdown();
+    return gl_.Init();
 }
 
 void UiPainter::Shutdown() {
     if (!ready_)
         return;
-    ImGui_ImplOpenGL3_Shutdown();
+    gl_.Shutdown();
     ImGui::DestroyContext();
     ready_ = false;
 }
@@ -65,7 +74,6 @@ void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiText
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DisplayFramebufferScale = ImVec2(1, 1);
     io.DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     ImDrawList* draw = ImGui::GetForegroundDrawList();
     ImFont* font = io.Fonts->Fonts[0];
@@ -147,7 +155,7 @@ void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiText
     }
     DrawNotice(width, height);
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    gl_.Render(*ImGui::GetDrawData(), width, height);
 }
 
 void UiPainter::DrawNotice(int width, int height) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/gl/GlUiRenderer.h"
+
 namespace ink {
 
 class Scene;
@@ -19,6 +21,8 @@ public:
     /// Loads the font; false when it cannot be read.
     bool Init(const std::string& fontFile);
     void Shutdown();
+    /// Makes the GL objects anew, as after a lost GL context came back.
+    bool RemakeDrawing();
     /// Draws every active widget of `scene` over a `width` x `height` framebuffer.
     void Draw(Scene& scene, int width, int height, float dt, const UiTextField* focused);
     /// A line about the game itself, not the match (a save that failed), drawn
@@ -28,6 +32,7 @@ public:
 private:
     void DrawNotice(int width, int height);
 
+    GlUiRenderer gl_;
     bool ready_ = false;
     float caret_ = 0.0f;
     std::string notice_;

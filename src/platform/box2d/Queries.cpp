@@ -1,0 +1,136 @@
+// What the game may ask of the world: overlaps, rays, welded bodies and
+// counts. Every query first catches up with what code did since the last one.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
+#include "platform/box2d/Box2DShared.h"
+#include "platform/box2d/Box2DWorld.h"
+
+namespace ink {
+
+namespace {
+
+/// Collects each collider on a layer of the mask whose shape overlaps the circle, once.
+class CircleOverlap final : public b2QueryCallback {
+public:
+    CircleOverlap(const Box2DWorld& world, glm::vec2 center, float radius, LayerMask mask)
+        : world_(world), mask_(mask) {
+        circle_.m_radius = radius;
+        at_.Set(ToB2(center), 0.0f);
+    }
+    bool ReportFixture(b2Fixture* f) override {
+        Collider2D* c = world_.ColliderOf(f);
+        if (!c || !mask_.Contains(c->gameObject().layer()))
+            return true;
+        if (std::find(found.begin(), found.end(), c) != found.end())
+            return true;
+        for (int child = 0; child < f->GetShape()->GetChildCount(); ++child)
+            if (b2TestOverlap(&circle_, 0, f->GetShape(), child, at_,
+                              f->GetBody()->GetTransform())) {
+                found.push_back(c);
+                break;
+            }
+        return true;
+    }
+    std::vector<Collider2D*> found;
+
+private:
+    const Box2DWorld& world_;
+    LayerMask mask_;
+    b2CircleShape circle_;
+    b2Transform at_;
+};
+
+/// Keeps the nearest fixture on a layer of the mask that the ray meets.
+class NearestHit final : public b2RayCastCallback {
+public:
+    NearestHit(const Box2DWorld& world, LayerMask mask) : world_(world), mask_(mask) {}
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override {
+        Collider2D* c = world_.ColliderOf(f);
+        if (!c || !mask_.Contains(c->gameObject().layer()))
+            return -1.0f;
+        if (fraction < best) {
+            best = fraction;
+            hit = RaycastHit2D{c, ToGlm(point), ToGlm(normal), 0.0f};
+        }
+        return fraction;
+    }
+    std::optional<RaycastHit2D> hit;
+    float best = 2.0f;
+
+private:
+    const Box2DWorld& world_;
+    LayerMask mask_;
+};
+
+}  // namespace
+
+std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius,
+                                                        LayerMask mask) const {
+    box2d_->Sync();
+    CircleOverlap query(*box2d_, center, radius, mask);
+    b2AABB box;
+    box.lowerBound = ToB2(center - glm::vec2(radius));
+    box.upperBound = ToB2(center + glm::vec2(radius));
+    box2d_->world.QueryAABB(&query, box);
+    return std::move(query.found);
+}
+
+std::optional<RaycastHit2D> PhysicsWorld::Raycast(glm::vec2 origin, glm::vec2 direction,
+                                                  float distance, LayerMask mask) const {
+    if (glm::length(direction) <= 0.0f || distance <= 0.0f)
+        return std::nullopt;
+    box2d_->Sync();
+    direction = glm::normalize(direction);
+    NearestHit ray(*box2d_, mask);
+    const glm::vec2 end = origin + direction * distance;
+    box2d_->world.RayCast(&ray, ToB2(origin), ToB2(end));
+    if (ray.hit)
+        ray.hit->distance = ray.best * distance;
+    return ray.hit;
+}
+
+std::vector<Rigidbody2D*> PhysicsWorld::WeldedTo(Rigidbody2D& body) const {
+    return box2d_->WeldedTo(body);
+}
+
+std::vector<Rigidbody2D*> Box2DWorld::WeldedTo(Rigidbody2D& body) {
+    Sync();
+    std::vector<Rigidbody2D*> found;
+    if (!body.body_ || !body.body_->IsEnabled())
+        return found;
+    std::unordered_set<const Rigidbody2D*> seen{&body};
+    found.push_back(&body);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        Rigidbody2D* at = found[i];
+        for (b2JointEdge* e = at->body_->GetJointList(); e; e = e->next) {
+            const Joint2D* j = joints.Get(e->joint->GetUserData().pointer);
+            if (!j || e->joint->GetType() != e_weldJoint || !e->other->IsEnabled())
+                continue;
+            Rigidbody2D* own = j->attachedRigidbody();
+            Rigidbody2D* other = own == at ? j->connectedBody.get() : own;
+            if (other && seen.insert(other).second)
+                found.push_back(other);
+        }
+    }
+    return found;
+}
+
+int PhysicsWorld::bodyCount() const {
+    return static_cast<int>(box2d_->bodies.size());
+}
+
+int PhysicsWorld::jointCount() const {
+    return box2d_->world.GetJointCount();
+}
+
+const std::vector<Rigidbody2D*>& PhysicsWorld::bodies() const {
+    return box2d_->bodies;
+}
+
+}  // namespace ink

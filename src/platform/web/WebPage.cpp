@@ -1,0 +1,54 @@
+#include "platform/web/WebPage.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+namespace ink {
+
+namespace {
+
+EM_JS(char*, StorageErrorText, (), {
+    const text = (Module.inkStorage && Module.inkStorage.error) || "";
+    return text ? allocateUTF8(text) : 0;
+});
+
+EM_JS(void, FirstFrameShown, (), {
+    if (Module.onFirstFrame)
+        Module.onFirstFrame();
+});
+
+void Step(void* arg) {
+    auto& frame = *static_cast<std::function<bool()>*>(arg);
+    if (!frame())
+        emscripten_cancel_main_loop();
+}
+
+}  // namespace
+
+void RunWebMainLoop(std::function<bool()> frame) {
+    // Lives as long as the page: the loop may call it until the tab closes.
+    auto* kept = new std::function<bool()>(std::move(frame));
+    emscripten_set_main_loop_arg(Step, kept, 0, false);
+}
+
+std::string WebStorageError() {
+    char* text = StorageErrorText();
+    if (!text)
+        return {};
+    std::string error(text);
+    std::free(text);
+    return error;
+}
+
+void WebFirstFrameShown() {
+    FirstFrameShown();
+}
+
+double WebNow() {
+    return emscripten_get_now();
+}
+
+}  // namespace ink

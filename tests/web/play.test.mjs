@@ -1,0 +1,110 @@
+// The game in headless Chromium on a phone-sized touch screen: a sword drawn
+// from the hilt with a drag, START tapped, the duel steered with drags until
+// the result, CONTINUE tapped into the next level's drawing; the name typed
+// through the phone keyboard's input; the level and name still there after
+// a reload; and the same drawing turned portrait. Run by ctest (label web).
+import assert from 'node:assert/strict';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { serve, launch, openGame, drag, tap, sleep, countPixels, waitForLine } from './browser.mjs';
+
+const shots = path.resolve(process.env.INKBLADE_SHOTS || 'web-shots');
+mkdirSync(shots, { recursive: true });
+
+// Pixel tests on fractions of the page, from the top-left.
+const inkBarFull = (page) => countPixels(page, [0.4, 0.19, 0.6, 0.23], 'r < 100 && g > 90 && g < 150 && b > 200');
+const greenButton = (page, box) => countPixels(page, box, 'g > 150 && r < 110 && b < 130');
+// Level 2 floats two grey spikes between the fighters; level 1 has none.
+const spikes = (page) => countPixels(page, [0.44, 0.38, 0.62, 0.48],
+                                     'Math.abs(g - r) < 15 && b - r > 15 && b - r < 40 && r > 130 && r < 175');
+const darkPanel = (page) => countPixels(page, [0.36, 0.6, 0.64, 0.68], 'r < 70 && g < 70 && b < 80');
+
+const server = await serve();
+const profile = mkdtempSync(path.join(os.tmpdir(), 'inkblade-chromium-'));
+let browser = await launch(profile);
+try {
+  // Landscape, 844 x 390 at three device pixels per CSS pixel.
+  let page = await openGame(browser, server.url);
+  await page.evaluate(() => {
+    // Vibration recorded: headless Chromium has no motor to feel.
+    window.vibrations = [];
+    navigator.vibrate = (p) => (window.vibrations.push(p), true);
+  });
+  // A 1280 x 720 screen's point (from the top-left) on this one: the world
+  // and the interface scale with the height, centred across.
+  const s = 390 / 720;
+  const X = (x) => 422 + (x - 640) * s, Y = (y) => y * s;
+  assert.ok((await inkBarFull(page)) > 0.5, 'the drawing phase shows a full ink bar');
+  assert.ok((await spikes(page)) < 0.0005, 'level 1 has no spikes');
+
+  const stroke = [];
+  for (let x = 462; x <= 985; x += 25) stroke.push([X(x), Y(360)]);
+  await drag(page, stroke, 30);
+  await sleep(300);
+  await page.screenshot({ path: path.join(shots, 'landscape-drawn.png') });
+  assert.ok((await inkBarFull(page)) < 0.2, 'the stroke used the ink');
+  assert.ok((await greenButton(page, [0.44, 0.75, 0.56, 0.82])) > 0.5, 'START is shown');
+
+  await tap(page, X(640), Y(570));
+  // Steer: one finger held, rocked toward the opponent and back; a second
+  // finger on the other side is ignored.
+  await page.touchscreen.touchStart(X(640), Y(520));
+  const started = Date.now();
+  for (let forward = true; !page.lines.some((l) => l.startsWith('match ')); forward = !forward) {
+    assert.ok(Date.now() - started < 90000, 'the duel ends within 90 s:\n' + page.lines.join('\n'));
+    await page.touchscreen.touchMove(X(forward ? 940 : 540), Y(520));
+    await sleep(750);
+  }
+  await page.touchscreen.touchEnd();
+  const result = await waitForLine(page, /^match 1 level=1 result=win/);
+  await sleep(1500);  // the result panel comes in
+  await page.screenshot({ path: path.join(shots, 'landscape-result.png') });
+  assert.ok((await darkPanel(page)) > 0.5, 'the result panel is shown after ' + result);
+  const vibrations = await page.evaluate(() => window.vibrations.map((p) => [].concat(p)[0]));
+  assert.ok(new Set(vibrations).size > 1, 'light and heavy vibrations differ: ' + vibrations);
+
+  await tap(page, X(640), Y(570));  // CONTINUE
+  await sleep(1000);
+  await page.screenshot({ path: path.join(shots, 'landscape-level2.png') });
+  assert.ok((await inkBarFull(page)) > 0.5, 'the next level\'s drawing phase is up');
+  assert.ok((await spikes(page)) > 0.01, 'level 2 is up, with its spikes');
+
+  // The name, typed through the phone keyboard's input, and saved.
+  await tap(page, X(640), Y(672));
+  await sleep(300);
+  await page.screenshot({ path: path.join(shots, 'landscape-naming.png') });
+  await page.waitForFunction(() => document.activeElement === document.getElementById('keyboard'),
+                             { timeout: 5000 });
+  await page.keyboard.type('Ada', { delay: 30 });
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => {
+    const text = new TextDecoder().decode(Module.FS.readFile('/data/settings.json'));
+    return text.includes('"Ada"') && !Module.inkStorage.syncing && !Module.inkStorage.again;
+  });
+  await sleep(500);
+  await page.screenshot({ path: path.join(shots, 'landscape-named.png') });
+  await browser.close();
+
+  // A new browser on the same profile: IndexedDB gives both back.
+  browser = await launch(profile);
+  page = await openGame(browser, server.url);
+  const settings = JSON.parse(
+    await page.evaluate(() => new TextDecoder().decode(Module.FS.readFile('/data/settings.json'))));
+  assert.equal(settings.PlayerName, 'Ada', 'the name is kept');
+  assert.deepEqual([settings.Level, settings.Win], [1, 1], 'level 1 won is kept');
+  await sleep(300);
+  assert.ok((await inkBarFull(page)) > 0.5, 'the kept level starts in its drawing phase');
+  assert.ok((await spikes(page)) > 0.01, 'and it is level 2');
+  await page.screenshot({ path: path.join(shots, 'reloaded.png') });
+
+  // Portrait: the same drawing from the hilt, the fighters framed upright.
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await sleep(500);
+  await page.screenshot({ path: path.join(shots, 'portrait.png') });
+  console.log('ok');
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(profile, { recursive: true, force: true });
+}

@@ -1,0 +1,63 @@
+# The browser build's targets: the game page's files in build/web, and the
+# unit tests that need no process, fork or captured standard error, run in node.
+set(WEB_OUT "${CMAKE_SOURCE_DIR}/build/web")
+set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+set(WEB_PAGE_FILES index.html)
+
+add_executable(inkblade src/app/WebMain.cpp)
+target_link_libraries(inkblade PRIVATE inkblade_app inkblade_warnings)
+set_target_properties(inkblade PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${WEB_OUT}"
+                      LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library.js")
+target_link_options(inkblade PRIVATE
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web
+  -lidbfs.js
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=inkblade_audio_support
+  -sEXPORTED_RUNTIME_METHODS=FS
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${WEB_FONT}@/fonts/DejaVuSans-Bold.ttf")
+# The page, our own: Emscripten's HTML output is not used.
+foreach(f IN LISTS WEB_PAGE_FILES)
+  add_custom_command(TARGET inkblade POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/${f}" "${WEB_OUT}/${f}")
+endforeach()
+
+# GoogleTest from Debian's sources, built for wasm.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+enable_testing()
+file(GLOB_RECURSE WEB_TEST_SOURCES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS tests/*.cpp)
+# Out: what launches the game or a window, forks, captures standard error,
+# or rumbles SDL game controllers (the desktop's haptics).
+list(FILTER WEB_TEST_SOURCES EXCLUDE REGEX
+     "RunTest\\.cpp$|^tests/e2e/|^tests/web/|Settings(Crash)?Test\\.cpp$|AnalyticsTest\\.cpp$|CommandLineTest\\.cpp$|HapticsTest\\.cpp$")
+file(GLOB WEB_ONLY_TEST_SOURCES CONFIGURE_DEPENDS tests/web/*.cpp)
+add_executable(inkblade_web_tests ${WEB_TEST_SOURCES} ${WEB_ONLY_TEST_SOURCES})
+target_include_directories(inkblade_web_tests PRIVATE tests)
+target_link_libraries(inkblade_web_tests PRIVATE inkblade_app inkblade_warnings gmock gtest gtest_main)
+target_compile_definitions(inkblade_web_tests PRIVATE
+  INKBLADE_ASSETS="${CMAKE_SOURCE_DIR}/assets"
+  INKBLADE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+  INKBLADE_BINARY="")
+# The tests read the real asset files through node.
+target_link_options(inkblade_web_tests PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+                    -sENVIRONMENT=node)
+# Out as well: the replay folder's clean-up asks whether a temporary's writer
+# still runs, and a page has no processes to ask about.
+add_test(NAME WebUnitTests
+         COMMAND node --no-experimental-fetch --stack-size=4000 $<TARGET_FILE:inkblade_web_tests>
+                 --gtest_filter=-Replay.TheReplayFolderKeepsTheNewestWithinItsCountAndSize)
+set_tests_properties(WebUnitTests PROPERTIES LABELS web ENVIRONMENT NODE_PATH=/usr/share/nodejs)
+
+# The page in headless Chromium (tests/web/*.test.mjs), one at a time: each
+# starts a browser on SwiftShader. They need `make web`'s build/web.
+file(GLOB WEB_BROWSER_TESTS CONFIGURE_DEPENDS tests/web/*.test.mjs)
+foreach(t IN LISTS WEB_BROWSER_TESTS)
+  get_filename_component(name ${t} NAME_WE)
+  add_test(NAME WebPage.${name} COMMAND node ${t})
+  set_tests_properties(WebPage.${name} PROPERTIES LABELS web RUN_SERIAL TRUE TIMEOUT 300
+                       ENVIRONMENT "INKBLADE_SHOTS=${CMAKE_BINARY_DIR}/web-shots")
+endforeach()
