@@ -58,6 +58,6 @@ file(GLOB WEB_BROWSER_TESTS CONFIGURE_DEPENDS tests/web/*.test.mjs)
 foreach(t IN LISTS WEB_BROWSER_TESTS)
   get_filename_component(name ${t} NAME_WE)
   add_test(NAME WebPage.${name} COMMAND node ${t})
-  set_tests_properties(WebPage.${name} PROPERTIES LABELS web RUN_SERIAL TRUE TIMEOUT 300
+  set_tests_properties(WebPage.${name} PROPERTIES LABELS web RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77
                        ENVIRONMENT "INKBLADE_SHOTS=${CMAKE_BINARY_DIR}/web-shots")
 endforeach()

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/HeadlessRun.h"
+#include "app/FrameStats.h"
+#include "app/SceneDigest.h"
 #include "app/Session.h"
+#include "app/WidgetInput.h"
 #include "platform/Haptics.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
@@ -26,107 +28,31 @@ namespace {
 /// Preloaded into the page's file system from the machine that built it.
 constexpr const char* kFont = "/fonts/DejaVuSans-Bold.ttf";
 
-/// Routes the pointer to interface buttons and the text field as the
-/// desktop window does: a button is clicked when a press that began on it,
-/// while shown, is let go on it, and what a press landed on is decided before
-/// its frame runs. Typing arrives as the keyboard input's whole text.
-class WebWidgets {
+/// The phone's keyboard: a hidden input of the page, opened on the field's text.
+class PageKeyboard : public TextKeyboard {
 public:
-    void BeforeFrame(Scene& scene, WebCanvas& canvas) {
-        std::vector<WebCanvas::Area> areas;
-        for (UiTextField* field : scene.FindObjectsOfType<UiTextField>()) {
-            const glm::vec2 c = field->screenCenter(), half = field->screenSize() * 0.5f;
-            areas.push_back({c - half, c + half});
-        }
-        canvas.SetTextFieldAreas(std::move(areas));
-        const Input& in = scene.input();
-        if (!in.pointerDownPending())
-            return;
-        const glm::vec2 p = in.nextPointerPosition();
-        pressed_ = Hit<UiButton>(scene, p);
-        UiTextField* field = Hit<UiTextField>(scene, p);
-        if (field != focused_.get()) {
-            focused_ = field;
-            if (field)
-                canvas.StartTextInput(true, field->text, field->maxLength);
-            else
-                canvas.StartTextInput(false);
-        }
-    }
-
-    void AfterFrame(Scene& scene, WebCanvas& canvas, const WebCanvas::Events& events,
-                    ReplayRecorder* recorder) {
-        const Input& in = scene.input();
-        if (in.GetPointerUp()) {
-            UiButton* button = pressed_.get();
-            if (button && button == Hit<UiButton>(scene, in.pointerPosition()) && button->Click() &&
-                recorder)
-                recorder->RecordAfterFrame(
-                    {.kind = ReplayEvent::Kind::Click, .target = button->gameObject().Path()});
-            pressed_ = nullptr;
-        }
-        UiTextField* field = focused_.get();
-        if (field && events.text && *events.text != field->text) {
-            field->SetText(*events.text);
-            if (recorder)
-                recorder->RecordAfterFrame({.kind = ReplayEvent::Kind::Type,
-                                            .target = field->gameObject().Path(),
-                                            .text = field->text});
-        }
-        if (field && events.enter) {
-            focused_ = nullptr;
-            canvas.StartTextInput(false);
-        }
-    }
-    const UiTextField* focused() const { return focused_.get(); }
-
-private:
-    template <class T>
-    static T* Hit(Scene& scene, glm::vec2 p) {
-        T* found = nullptr;
-        for (T* e : scene.FindObjectsOfType<T>())
-            if (e->Contains(p))
-                found = e;  // the last drawn is on top
-        return found;
-    }
-    Ref<UiButton> pressed_;
-    Ref<UiTextField> focused_;
-};
-
-/// Frame times (the whole frame and its logic, physics and drawing) as the
-/// window's --stats prints them, every five seconds of game time.
-class WebStats {
-public:
-    struct Frame {
-        double whole = 0, logic = 0, physics = 0, drawing = 0;
-    };
-    void Add(const Frame& f, double now) {
-        frames_.push_back(f);
-        if (now < next_)
-            return;
-        next_ = now + 5.0;
-        std::printf("stats frames=%zu frame %s logic %s physics %s drawing %s\n", frames_.size(),
-                    Summary(&Frame::whole).c_str(), Summary(&Frame::logic).c_str(),
-                    Summary(&Frame::physics).c_str(), Summary(&Frame::drawing).c_str());
-        std::fflush(stdout);
-        frames_.clear();
+    explicit PageKeyboard(WebCanvas& canvas) : canvas_(canvas) {}
+    void Focus(const UiTextField* field) override {
+        if (field)
+            canvas_.StartTextInput(true, field->text, field->maxLength);
+        else
+            canvas_.StartTextInput(false);
     }
 
 private:
-    std::string Summary(double Frame::*part) const {
-        std::vector<double> v;
-        v.reserve(frames_.size());
-        for (const Frame& f : frames_)
-            v.push_back(f.*part);
-        std::sort(v.begin(), v.end());
-        char text[64];
-        std::snprintf(text, sizeof text, "median=%.2fms p99=%.2fms", v[v.size() / 2] * 1e3,
-                      v[std::min(v.size() - 1, v.size() * 99 / 100)] * 1e3);
-        return text;
-    }
-    std::vector<Frame> frames_;
-    double next_ = 5.0;
+    WebCanvas& canvas_;
 };
+
+/// Where the text fields are: a tap that ends on one opens the keyboard
+/// inside the tap's own event, the only place a phone allows it.
+void ShowTextFields(Scene& scene, WebCanvas& canvas) {
+    std::vector<WebCanvas::Area> areas;
+    for (UiTextField* field : scene.FindObjectsOfType<UiTextField>()) {
+        const glm::vec2 c = field->screenCenter(), half = field->screenSize() * 0.5f;
+        areas.push_back({c - half, c + half});
+    }
+    canvas.SetTextFieldAreas(std::move(areas));
+}
 
 /// Everything a page's game holds; it lives as long as the page.
 struct WebGame {
@@ -143,8 +69,9 @@ struct WebGame {
     UiPainter painter;
     SdlAudio audio;
     std::unique_ptr<HapticDevice> haptics = MakeWebHaptics();
-    WebWidgets widgets;
-    WebStats stats;
+    PageKeyboard keyboard{canvas};
+    WidgetInput widgets;
+    FrameStats stats;
     WebCanvas::Events events;
     FrameHooks hooks;
     double last = 0;
@@ -187,8 +114,8 @@ bool WebGame::Frame() {
         stats.Add({.whole = (end - start) / 1000.0,
                    .logic = (drawStart - start) / 1000.0 - physics,
                    .physics = physics,
-                   .drawing = (end - drawStart) / 1000.0},
-                  now);
+                   .drawing = (end - drawStart) / 1000.0});
+        stats.PrintIfDue(now);
     }
     const bool done = !ok || (cl.quitAfter > 0 && now >= cl.quitAfter) ||
                       (session.scripted() && session.frame() >= cl.frames);
@@ -239,10 +166,12 @@ int RunWeb(const CommandLine& cl, const TypeRegistry& types) {
     }
     if (!session.replay()) {
         game->hooks.before = [game] {
-            game->widgets.BeforeFrame(game->session.scene(), game->canvas);
+            ShowTextFields(game->session.scene(), game->canvas);
+            game->widgets.BeforeFrame(game->session.scene(), game->keyboard);
         };
         game->hooks.after = [game] {
-            game->widgets.AfterFrame(game->session.scene(), game->canvas, game->events,
+            game->widgets.AfterFrame(game->session.scene(), game->keyboard,
+                                     {.text = game->events.text, .enter = game->events.enter},
                                      game->session.recorder());
         };
     }

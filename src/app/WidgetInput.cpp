@@ -32,7 +32,7 @@ std::string WithoutLastCharacter(std::string text) {
 
 }  // namespace
 
-void WidgetInput::BeforeFrame(Scene& scene, SdlWindow& window) {
+void WidgetInput::BeforeFrame(Scene& scene, TextKeyboard& keyboard) {
     const Input& in = scene.input();
     if (!in.pointerDownPending())
         return;
@@ -41,11 +41,11 @@ void WidgetInput::BeforeFrame(Scene& scene, SdlWindow& window) {
     UiTextField* field = Hit<UiTextField>(scene, p);
     if (field != focused_.get()) {
         focused_ = field;
-        window.StartTextInput(field != nullptr);
+        keyboard.Focus(field);
     }
 }
 
-void WidgetInput::AfterFrame(Scene& scene, SdlWindow& window, const SdlWindow::Events& events,
+void WidgetInput::AfterFrame(Scene& scene, TextKeyboard& keyboard, const Typing& typing,
                              ReplayRecorder* recorder) {
     const Input& in = scene.input();
     if (in.GetPointerUp()) {
@@ -57,10 +57,10 @@ void WidgetInput::AfterFrame(Scene& scene, SdlWindow& window, const SdlWindow::E
         pressed_ = nullptr;
     }
     if (UiTextField* field = focused_.get())
-        Type(*field, window, events, recorder);
+        Type(*field, keyboard, typing, recorder);
 }
 
-void WidgetInput::Type(UiTextField& field, SdlWindow& window, const SdlWindow::Events& events,
+void WidgetInput::Type(UiTextField& field, TextKeyboard& keyboard, const Typing& typing,
                        ReplayRecorder* recorder) {
     auto setText = [&](std::string text) {
         field.SetText(text);
@@ -69,16 +69,18 @@ void WidgetInput::Type(UiTextField& field, SdlWindow& window, const SdlWindow::E
                                         .target = field.gameObject().Path(),
                                         .text = std::move(text)});
     };
-    for (int i = 0; i < events.backspaces && !field.text.empty(); ++i)
+    if (typing.text && *typing.text != field.text)
+        setText(*typing.text);
+    for (int i = 0; i < typing.backspaces && !field.text.empty(); ++i)
         setText(WithoutLastCharacter(field.text));
-    for (char c : events.typed) {
+    for (char c : typing.typed) {
         if (field.maxLength > 0 && static_cast<int>(field.text.size()) >= field.maxLength)
             break;
         setText(field.text + c);
     }
-    if (events.enter) {
+    if (typing.enter) {
         focused_ = nullptr;
-        window.StartTextInput(false);
+        keyboard.Focus(nullptr);
     }
 }
 

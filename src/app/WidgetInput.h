@@ -1,34 +1,51 @@
-// The window's pointer and keyboard on the interface widgets: a button is
-// clicked when a press that began on it, while it was shown, is let go on
-// it; a press on a text field gives it the keyboard until Enter or a press
-// elsewhere. What a press landed on is decided before its frame runs, so a
-// button that the same frame brings up (START, when the release of a quick
-// tap ends the stroke) takes no click from it. What a click or typing does
-// to the scene goes into the replay as following the frame.
+// The pointer and keyboard on the interface widgets, for every front end with
+// a screen: a button is clicked when a press that began on it, while it was
+// shown, is let go on it; a press on a text field gives it the keyboard until
+// Enter or a press elsewhere. What a press landed on is decided before its
+// frame runs, so a button that the same frame brings up (START, when the
+// release of a quick tap ends the stroke) takes no click from it. What a click
+// or typing does to the scene goes into the replay as following the frame.
 #pragma once
 
-#include <glm/vec2.hpp>
+#include <optional>
+#include <string>
 
 #include "platform/Ref.h"
 #include "platform/Ui.h"
-#include "platform/sdl/SdlWindow.h"
 
 namespace ink {
 
 class ReplayRecorder;
 class Scene;
 
+/// The keyboard a front end offers a focused text field.
+class TextKeyboard {
+public:
+    virtual ~TextKeyboard() = default;
+    /// Opens the keyboard on `field`, or closes it when `field` is nullptr.
+    virtual void Focus(const UiTextField* field) = 0;
+};
+
+/// What the player typed in one frame: characters and deletions, or the
+/// whole new text where the keyboard edits a copy of its own (a phone's).
+struct Typing {
+    std::string typed;  ///< UTF-8
+    int backspaces = 0;
+    std::optional<std::string> text;
+    bool enter = false;
+};
+
 class WidgetInput {
 public:
     /// Before the frame: what a pending press lands on.
-    void BeforeFrame(Scene& scene, SdlWindow& window);
-    /// After the frame: the click of a release, and the typing of `events`.
-    void AfterFrame(Scene& scene, SdlWindow& window, const SdlWindow::Events& events,
+    void BeforeFrame(Scene& scene, TextKeyboard& keyboard);
+    /// After the frame: the click of a release, and the frame's typing.
+    void AfterFrame(Scene& scene, TextKeyboard& keyboard, const Typing& typing,
                     ReplayRecorder* recorder);
     const UiTextField* focused() const { return focused_.get(); }
 
 private:
-    void Type(UiTextField& field, SdlWindow& window, const SdlWindow::Events& events,
+    void Type(UiTextField& field, TextKeyboard& keyboard, const Typing& typing,
               ReplayRecorder* recorder);
 
     Ref<UiButton> pressed_;

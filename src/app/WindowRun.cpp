@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/FrameStats.h"
 #include "app/ReplayRecorder.h"
 #include "app/SceneDigest.h"
 #include "app/Session.h"
@@ -44,43 +45,19 @@ std::uint64_t LaunchSeed() {
     return (std::uint64_t{words[0]} << 32) | words[1];
 }
 
-/// Frame times, the whole frame (buffer swap included) and its parts,
-/// summarised every few seconds.
-class FrameStats {
+/// The window's keyboard, for the text fields.
+class WindowKeyboard : public TextKeyboard {
 public:
-    struct Frame {
-        double whole = 0, logic = 0, physics = 0, drawing = 0;
-    };
-    void Add(const Frame& f) { frames_.push_back(f); }
-    void PrintIfDue(double now) {
-        if (now < next_)
-            return;
-        next_ = now + 5.0;
-        if (frames_.empty())
-            return;
-        std::printf("stats frames=%zu frame %s logic %s physics %s drawing %s\n", frames_.size(),
-                    Summary(&Frame::whole).c_str(), Summary(&Frame::logic).c_str(),
-                    Summary(&Frame::physics).c_str(), Summary(&Frame::drawing).c_str());
-        std::fflush(stdout);
-        frames_.clear();
-    }
+    explicit WindowKeyboard(SdlWindow& window) : window_(window) {}
+    void Focus(const UiTextField* field) override { window_.StartTextInput(field != nullptr); }
 
 private:
-    std::string Summary(double Frame::*part) const {
-        std::vector<double> v;
-        v.reserve(frames_.size());
-        for (const Frame& f : frames_)
-            v.push_back(f.*part);
-        std::sort(v.begin(), v.end());
-        const double median = v[v.size() / 2];
-        const double p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
-        char text[64];
-        std::snprintf(text, sizeof text, "median=%.2fms p99=%.2fms", median * 1e3, p99 * 1e3);
-        return text;
-    }
-    std::vector<Frame> frames_;
-    double next_ = 5.0;
+    SdlWindow& window_;
 };
+
+Typing TypingOf(const SdlWindow::Events& events) {
+    return {.typed = events.typed, .backspaces = events.backspaces, .enter = events.enter};
+}
 
 /// One last try at quit, then the outcome on standard error: 1 when the
 /// player's progress is not on disk. A replay's progress is in memory only.
@@ -188,14 +165,17 @@ bool PlayFrames(Session& session, WindowView& view, Input& pointer, const Comman
     const bool replay = session.replay().has_value();
     Scene& scene = session.scene();
     WidgetInput widgets;
+    WindowKeyboard keyboard(view.window);
     FrameStats stats;
     Screenshots shots(cl.screenshots, data);
     SdlWindow::Events events;
     FrameHooks hooks;
     if (!replay) {
         // A replay holds the widgets' clicks and typing itself.
-        hooks.before = [&] { widgets.BeforeFrame(scene, view.window); };
-        hooks.after = [&] { widgets.AfterFrame(scene, view.window, events, session.recorder()); };
+        hooks.before = [&] { widgets.BeforeFrame(scene, keyboard); };
+        hooks.after = [&] {
+            widgets.AfterFrame(scene, keyboard, TypingOf(events), session.recorder());
+        };
     }
     for (auto last = Clock::now();;) {
         const auto start = Clock::now();

@@ -1,5 +1,6 @@
 #include "platform/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/trigonometric.hpp>
 
@@ -13,7 +14,8 @@ void Camera::DescribeFields(FieldTable<Component>& t) {
         .Add("nearClip", &Camera::nearClip)
         .Add("farClip", &Camera::farClip)
         .Add("background", &Camera::background)
-        .Add("referenceAspect", &Camera::referenceAspect);
+        .Add("referenceAspect", &Camera::referenceAspect)
+        .Add("portraitAspect", &Camera::portraitAspect);
     // At 0 or 180 degrees screen and world no longer map onto each other (the
     // tangent is 0 or infinite): world points project to NaN or infinite pixels.
     t.Check<Camera>([](const Camera& c, LoadContext& ctx) {
@@ -23,6 +25,7 @@ void Camera::DescribeFields(FieldTable<Component>& t) {
             ctx.Fail("field \"farClip\": must lie above nearClip (" + FormatNumber(c.nearClip) +
                      ") and at most 1e+06, not " + FormatNumber(c.farClip));
         CheckRange(ctx, "referenceAspect", c.referenceAspect, 0.0f, 100.0f);
+        CheckRange(ctx, "portraitAspect", c.portraitAspect, 0.0f, 100.0f);
     });
 }
 
@@ -37,7 +40,7 @@ float Camera::aspect() const {
 }
 
 float Camera::verticalFieldOfView() const {
-    const float a = aspect();
+    const float a = std::max(aspect(), portraitAspect);
     if (referenceAspect <= 0.0f || a >= referenceAspect)
         return fieldOfView;
     const float half = std::atan(std::tan(glm::radians(fieldOfView) * 0.5f) * referenceAspect / a);

@@ -23,6 +23,11 @@ public:
     /// shows as much across as at this shape: a phone held upright still sees
     /// both fighters. 0 keeps the vertical field of view fixed.
     float referenceAspect = 16.0f / 9.0f;
+    /// Screens narrower than this widen no further than one of this shape:
+    /// held upright, a phone sees the fighters large, the ground and the
+    /// interface using the height, instead of a thin strip across the middle.
+    /// 0 lets the view widen on every narrower screen.
+    float portraitAspect = 0.0f;
 
     /// The first active camera tagged "MainCamera", or nullptr.
     static Camera* Main(const Scene& scene);

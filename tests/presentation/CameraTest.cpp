@@ -11,6 +11,7 @@
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
 #include "match/GameManager.h"
+#include "platform/Camera.h"
 #include "presentation/CameraFollow.h"
 #include "presentation/CameraMove.h"
 #include "presentation/UIManager.h"
@@ -121,6 +122,44 @@ TEST_F(CameraTest, ZoomAndHealthBarsFollowTheFighterDistance) {
         EXPECT_EQ(glm::vec2(pivot().localPosition()), pivotXY) << "only z is the zoom";
         EXPECT_TRUE(Near(BarScale(true), glm::vec3(c.barScale)));
         EXPECT_TRUE(Near(BarScale(false), glm::vec3(c.barScale)));
+    }
+}
+
+TEST_F(CameraTest, EveryScreenShapeShowsBothFightersWholeAndAnUprightPhoneShowsThemLarge) {
+    Step();
+    GameManager::Instance().StartGame();
+    follow().ZoomDampening = 1.0f;
+    follow().moveDampening = 1.0f;
+    constexpr float kFighterHeight = 5.9f;  // the root's capsule
+    struct Case {
+        int width, height;
+        float smallestShare;  // of the screen's height, for the nearer fighter
+    };
+    const Case cases[] = {
+        {1280, 720, 0.25f}, {960, 720, 0.2f}, {720, 1280, 0.1f}, {390, 844, 0.1f}};
+    for (const Case& c : cases) {
+        scene->input().SetScreenSize(c.width, c.height);
+        for (float distance : {10.0f, 19.0f, 28.0f}) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.width << "x" << c.height << " at distance " << distance);
+            Place(-distance / 2.0f, distance / 2.0f);
+            Step(60);  // the camera's own ease onto the rig
+            const Camera& cam = *GameManager::Instance().cam;
+            for (GameObject* fighter : {&player(), &enemy()}) {
+                const glm::vec3 feet = cam.WorldToScreenPoint(fighter->position());
+                const glm::vec3 head =
+                    cam.WorldToScreenPoint(fighter->position() + glm::vec3(0, kFighterHeight, 0));
+                for (glm::vec3 p : {feet, head}) {
+                    EXPECT_GE(p.x, 0.0f);
+                    EXPECT_LE(p.x, static_cast<float>(c.width));
+                    EXPECT_GE(p.y, 0.0f);
+                    EXPECT_LE(p.y, static_cast<float>(c.height));
+                }
+                if (distance == 10.0f) {
+                    EXPECT_GE((head.y - feet.y) / static_cast<float>(c.height), c.smallestShare);
+                }
+            }
+        }
     }
 }
 

@@ -7,7 +7,15 @@ import path from 'node:path';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const require = createRequire(path.join(root, 'build/web-deps/node/package.json'));
-const puppeteer = require('puppeteer-core');
+// Installed by scripts/install-web-deps; a machine that could not fetch it
+// skips the browser tests (ctest's skip code) rather than failing them.
+let puppeteer;
+try {
+  puppeteer = require('puppeteer-core');
+} catch {
+  console.log('skipped: puppeteer-core is not installed in build/web-deps/node (make web-deps)');
+  process.exit(77);
+}
 
 export const webDir = process.env.INKBLADE_WEB_DIR || path.join(root, 'build/web');
 export const assetsDir = path.join(root, 'assets');

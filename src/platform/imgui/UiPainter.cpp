@@ -63,9 +63,95 @@ void UiPainter::Shutdown() {
     ready_ = false;
 }
 
-// Too long: one branch per kind of widget, to become a function each when the engine core is
-// split.
-// NOLINTNEXTLINE(readability-function-size)
+namespace {
+
+/// Where a widget lies in ImGui's frame (which counts from the top), and its scale.
+struct WidgetBox {
+    ImVec2 min, max;
+    float scale;
+};
+
+WidgetBox BoxOf(const UiElement& e, int height) {
+    const glm::vec2 c = e.screenCenter();
+    const glm::vec2 s = e.screenSize();
+    const auto h = static_cast<float>(height);
+    return {ImVec2(c.x - s.x * 0.5f, h - (c.y + s.y * 0.5f)),
+            ImVec2(c.x + s.x * 0.5f, h - (c.y - s.y * 0.5f)),
+            std::abs(e.gameObject().lossyScale().y)};
+}
+
+void DrawPanel(ImDrawList& draw, const UiPanel& panel, const WidgetBox& b) {
+    const float r = panel.cornerRadius * b.scale;
+    const float shadow = 4.0f * b.scale;
+    draw.AddRectFilled(ImVec2(b.min.x + shadow, b.min.y + shadow),
+                       ImVec2(b.max.x + shadow, b.max.y + shadow), IM_COL32(0, 0, 0, 60), r);
+    draw.AddRectFilled(b.min, b.max, ToImGui(panel.color), r);
+}
+
+void DrawButton(ImDrawList& draw, const UiButton& button, const WidgetBox& b, bool hover,
+                bool held) {
+    const float r = button.cornerRadius * b.scale;
+    const float shadow = 4.0f * b.scale;
+    const Color base = !button.interactable ? Shade(button.color, 0.5f)
+                       : hover && held      ? Shade(button.color, 0.8f)
+                       : hover              ? Shade(button.color, 1.12f)
+                                            : button.color;
+    draw.AddRectFilled(ImVec2(b.min.x, b.min.y + shadow * 1.5f),
+                       ImVec2(b.max.x, b.max.y + shadow * 1.5f),
+                       ToImGui(Shade(button.color, 0.55f)), r);
+    draw.AddRectFilled(b.min, b.max, ToImGui(base), r);
+    draw.AddRect(b.min, b.max, IM_COL32(255, 255, 255, 70), r, 0, 2.0f * b.scale);
+}
+
+void DrawFill(ImDrawList& draw, const UiFillImage& fill, const WidgetBox& b) {
+    const float r = std::min((b.max.y - b.min.y) * 0.5f, 10.0f * b.scale);
+    draw.AddRectFilled(ImVec2(b.min.x - 2, b.min.y - 2), ImVec2(b.max.x + 2, b.max.y + 2),
+                       IM_COL32(20, 20, 30, 200), r);
+    draw.AddRectFilled(b.min, b.max, ToImGui(fill.backColor), r);
+    if (fill.fill() > 0.0f)
+        draw.AddRectFilled(b.min, ImVec2(b.min.x + (b.max.x - b.min.x) * fill.fill(), b.max.y),
+                           ToImGui(fill.color), r);
+}
+
+void DrawField(ImDrawList& draw, ImFont& font, const UiTextField& field, const WidgetBox& b,
+               bool focused, bool caretShown) {
+    const float r = 12.0f * b.scale;
+    draw.AddRectFilled(b.min, b.max, IM_COL32(250, 248, 240, 235), r);
+    draw.AddRect(b.min, b.max, focused ? IM_COL32(60, 120, 240, 255) : IM_COL32(40, 40, 60, 160), r,
+                 0, 3.0f * b.scale);
+    const float size = field.fontSize * b.scale;
+    const bool empty = field.text.empty();
+    const std::string& shown = empty ? field.placeholder : field.text;
+    const ImVec2 extent = font.CalcTextSizeA(size, 1e9f, 0.0f, shown.c_str());
+    const ImVec2 at((b.min.x + b.max.x - extent.x) * 0.5f, (b.min.y + b.max.y - extent.y) * 0.5f);
+    draw.AddText(&font, size, at, empty ? IM_COL32(120, 120, 130, 255) : IM_COL32(25, 25, 40, 255),
+                 shown.c_str());
+    if (focused && caretShown) {
+        const float x = empty ? (b.min.x + b.max.x) * 0.5f : at.x + extent.x + 2.0f;
+        draw.AddLine(ImVec2(x, at.y), ImVec2(x, at.y + extent.y), IM_COL32(25, 25, 40, 255),
+                     2.0f * b.scale);
+    }
+}
+
+void DrawLabel(ImDrawList& draw, ImFont& font, const UiText& text, const WidgetBox& b) {
+    if (text.text.empty())
+        return;
+    const float size = text.fontSize * b.scale;
+    const ImVec2 extent = font.CalcTextSizeA(size, 1e9f, 0.0f, text.text.c_str());
+    float x = (b.min.x + b.max.x - extent.x) * 0.5f;
+    if (text.align == TextAlign::Left)
+        x = b.min.x;
+    if (text.align == TextAlign::Right)
+        x = b.max.x - extent.x;
+    const ImVec2 at(x, (b.min.y + b.max.y - extent.y) * 0.5f);
+    const float off = std::max(2.0f, size * 0.05f);
+    draw.AddText(&font, size, ImVec2(at.x + off, at.y + off), IM_COL32(0, 0, 0, 150),
+                 text.text.c_str());
+    draw.AddText(&font, size, at, ToImGui(text.color), text.text.c_str());
+}
+
+}  // namespace
+
 void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiTextField* focused) {
     if (!ready_)
         return;
@@ -75,83 +161,27 @@ void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiText
     io.DisplayFramebufferScale = ImVec2(1, 1);
     io.DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
     ImGui::NewFrame();
-    ImDrawList* draw = ImGui::GetForegroundDrawList();
-    ImFont* font = io.Fonts->Fonts[0];
+    ImDrawList& draw = *ImGui::GetForegroundDrawList();
+    ImFont& font = *io.Fonts->Fonts[0];
 
     std::vector<UiElement*> elements = scene.FindObjectsOfType<UiElement>();
     std::stable_sort(elements.begin(), elements.end(),
                      [](UiElement* a, UiElement* b) { return UiDrawnUnder(*a, *b); });
     const glm::vec2 pointer = scene.input().pointerPosition();
     const bool held = scene.input().GetPointer();
+    const bool caretShown = std::fmod(caret_, 1.0f) < 0.6f;
     for (UiElement* e : elements) {
-        const glm::vec2 c = e->screenCenter();
-        const glm::vec2 s = e->screenSize();
-        const float scale = std::abs(e->gameObject().lossyScale().y);
-        // Our screen counts from the bottom; ImGui's from the top.
-        const ImVec2 min(c.x - s.x * 0.5f, static_cast<float>(height) - (c.y + s.y * 0.5f));
-        const ImVec2 max(c.x + s.x * 0.5f, static_cast<float>(height) - (c.y - s.y * 0.5f));
-        const float shadow = 4.0f * scale;
-        if (auto* panel = dynamic_cast<UiPanel*>(e)) {
-            const float r = panel->cornerRadius * scale;
-            draw->AddRectFilled(ImVec2(min.x + shadow, min.y + shadow),
-                                ImVec2(max.x + shadow, max.y + shadow), IM_COL32(0, 0, 0, 60), r);
-            draw->AddRectFilled(min, max, ToImGui(panel->color), r);
-        } else if (auto* button = dynamic_cast<UiButton*>(e)) {
-            const float r = button->cornerRadius * scale;
-            const bool hover = e->Contains(pointer);
-            const Color base = !button->interactable ? Shade(button->color, 0.5f)
-                               : hover && held       ? Shade(button->color, 0.8f)
-                               : hover               ? Shade(button->color, 1.12f)
-                                                     : button->color;
-            draw->AddRectFilled(ImVec2(min.x, min.y + shadow * 1.5f),
-                                ImVec2(max.x, max.y + shadow * 1.5f),
-                                ToImGui(Shade(button->color, 0.55f)), r);
-            draw->AddRectFilled(min, max, ToImGui(base), r);
-            draw->AddRect(min, max, IM_COL32(255, 255, 255, 70), r, 0, 2.0f * scale);
-        } else if (auto* fill = dynamic_cast<UiFillImage*>(e)) {
-            const float r = std::min(s.y * 0.5f, 10.0f * scale);
-            draw->AddRectFilled(ImVec2(min.x - 2, min.y - 2), ImVec2(max.x + 2, max.y + 2),
-                                IM_COL32(20, 20, 30, 200), r);
-            draw->AddRectFilled(min, max, ToImGui(fill->backColor), r);
-            if (fill->fill() > 0.0f)
-                draw->AddRectFilled(min, ImVec2(min.x + (max.x - min.x) * fill->fill(), max.y),
-                                    ToImGui(fill->color), r);
-        } else if (auto* field = dynamic_cast<UiTextField*>(e)) {
-            const float r = 12.0f * scale;
-            draw->AddRectFilled(min, max, IM_COL32(250, 248, 240, 235), r);
-            draw->AddRect(
-                min, max,
-                field == focused ? IM_COL32(60, 120, 240, 255) : IM_COL32(40, 40, 60, 160), r, 0,
-                3.0f * scale);
-            const float size = field->fontSize * scale;
-            const bool empty = field->text.empty();
-            const std::string& shown = empty ? field->placeholder : field->text;
-            const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, shown.c_str());
-            const ImVec2 at((min.x + max.x - extent.x) * 0.5f, (min.y + max.y - extent.y) * 0.5f);
-            draw->AddText(font, size, at,
-                          empty ? IM_COL32(120, 120, 130, 255) : IM_COL32(25, 25, 40, 255),
-                          shown.c_str());
-            if (field == focused && std::fmod(caret_, 1.0f) < 0.6f) {
-                const float x = empty ? (min.x + max.x) * 0.5f : at.x + extent.x + 2.0f;
-                draw->AddLine(ImVec2(x, at.y), ImVec2(x, at.y + extent.y),
-                              IM_COL32(25, 25, 40, 255), 2.0f * scale);
-            }
-        } else if (auto* text = dynamic_cast<UiText*>(e)) {
-            if (text->text.empty())
-                continue;
-            const float size = text->fontSize * scale;
-            const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, text->text.c_str());
-            float x = (min.x + max.x - extent.x) * 0.5f;
-            if (text->align == TextAlign::Left)
-                x = min.x;
-            if (text->align == TextAlign::Right)
-                x = max.x - extent.x;
-            const ImVec2 at(x, (min.y + max.y - extent.y) * 0.5f);
-            const float off = std::max(2.0f, size * 0.05f);
-            draw->AddText(font, size, ImVec2(at.x + off, at.y + off), IM_COL32(0, 0, 0, 150),
-                          text->text.c_str());
-            draw->AddText(font, size, at, ToImGui(text->color), text->text.c_str());
-        }
+        const WidgetBox box = BoxOf(*e, height);
+        if (auto* panel = dynamic_cast<UiPanel*>(e))
+            DrawPanel(draw, *panel, box);
+        else if (auto* button = dynamic_cast<UiButton*>(e))
+            DrawButton(draw, *button, box, e->Contains(pointer), held);
+        else if (auto* fill = dynamic_cast<UiFillImage*>(e))
+            DrawFill(draw, *fill, box);
+        else if (auto* field = dynamic_cast<UiTextField*>(e))
+            DrawField(draw, font, *field, box, field == focused, caretShown);
+        else if (auto* text = dynamic_cast<UiText*>(e))
+            DrawLabel(draw, font, *text, box);
     }
     DrawNotice(width, height);
     ImGui::Render();
