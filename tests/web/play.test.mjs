@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { serve, launch, openGame, drag, tap, sleep, countPixels, waitForLine } from './browser.mjs';
+import { serve, launch, openGame, drag, tap, countPixels, progress, waitFrames, waitGameTime, waitForLine }
+  from './browser.mjs';
 
 const shots = path.resolve(process.env.INKBLADE_SHOTS || 'web-shots');
 mkdirSync(shots, { recursive: true });
@@ -40,8 +41,8 @@ try {
 
   const stroke = [];
   for (let x = 462; x <= 985; x += 25) stroke.push([X(x), Y(360)]);
-  await drag(page, stroke, 30);
-  await sleep(300);
+  await drag(page, stroke);
+  await waitFrames(page, 3);
   await page.screenshot({ path: path.join(shots, 'landscape-drawn.png') });
   assert.ok((await inkBarFull(page)) < 0.2, 'the stroke used the ink');
   assert.ok((await greenButton(page, [0.44, 0.75, 0.56, 0.82])) > 0.5, 'START is shown');
@@ -50,39 +51,41 @@ try {
   // Steer: one finger held, rocked toward the opponent and back; a second
   // finger on the other side is ignored.
   await page.touchscreen.touchStart(X(640), Y(520));
-  const started = Date.now();
+  const started = (await progress(page)).time;
   for (let forward = true; !page.lines.some((l) => l.startsWith('match ')); forward = !forward) {
-    assert.ok(Date.now() - started < 90000, 'the duel ends within 90 s:\n' + page.lines.join('\n'));
+    const played = (await progress(page)).time - started;
+    assert.ok(played < 90, 'the duel ends within 90 s of game time:\n' + page.lines.join('\n'));
     await page.touchscreen.touchMove(X(forward ? 940 : 540), Y(520));
-    await sleep(750);
+    await waitGameTime(page, 0.75);
   }
   await page.touchscreen.touchEnd();
   const result = await waitForLine(page, /^match 1 level=1 result=win/);
-  await sleep(1500);  // the result panel comes in
+  await waitGameTime(page, 1.5);  // the camera turns to the winner behind the result panel
   await page.screenshot({ path: path.join(shots, 'landscape-result.png') });
   assert.ok((await darkPanel(page)) > 0.5, 'the result panel is shown after ' + result);
   const vibrations = await page.evaluate(() => window.vibrations.map((p) => [].concat(p)[0]));
   assert.ok(new Set(vibrations).size > 1, 'light and heavy vibrations differ: ' + vibrations);
 
   await tap(page, X(640), Y(570));  // CONTINUE
-  await sleep(1000);
+  await waitFrames(page, 3);
   await page.screenshot({ path: path.join(shots, 'landscape-level2.png') });
   assert.ok((await inkBarFull(page)) > 0.5, 'the next level\'s drawing phase is up');
   assert.ok((await spikes(page)) > 0.01, 'level 2 is up, with its spikes');
 
   // The name, typed through the phone keyboard's input, and saved.
   await tap(page, X(640), Y(672));
-  await sleep(300);
+  await waitFrames(page, 3);
   await page.screenshot({ path: path.join(shots, 'landscape-naming.png') });
-  await page.waitForFunction(() => document.activeElement === document.getElementById('keyboard'),
-                             { timeout: 5000 });
-  await page.keyboard.type('Ada', { delay: 30 });
+  // The tap's own touch event focuses it: the tap has ended, so it is now.
+  assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'keyboard',
+               'the name field opens the phone keyboard');
+  await page.keyboard.type('Ada');
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => {
     const text = new TextDecoder().decode(Module.FS.readFile('/data/settings.json'));
     return text.includes('"Ada"') && !Module.inkStorage.syncing && !Module.inkStorage.again;
-  });
-  await sleep(500);
+  }, { timeout: 180000 });
+  await waitFrames(page, 3);
   await page.screenshot({ path: path.join(shots, 'landscape-named.png') });
   await browser.close();
 
@@ -93,14 +96,14 @@ try {
     await page.evaluate(() => new TextDecoder().decode(Module.FS.readFile('/data/settings.json'))));
   assert.equal(settings.PlayerName, 'Ada', 'the name is kept');
   assert.deepEqual([settings.Level, settings.Win], [1, 1], 'level 1 won is kept');
-  await sleep(300);
+  await waitFrames(page, 3);
   assert.ok((await inkBarFull(page)) > 0.5, 'the kept level starts in its drawing phase');
   assert.ok((await spikes(page)) > 0.01, 'and it is level 2');
   await page.screenshot({ path: path.join(shots, 'reloaded.png') });
 
   // Portrait: the same drawing from the hilt, the fighters framed upright.
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-  await sleep(500);
+  await waitFrames(page, 5);
   await page.screenshot({ path: path.join(shots, 'portrait.png') });
   console.log('ok');
 } finally {
