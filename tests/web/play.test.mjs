@@ -2,7 +2,8 @@
 // from the hilt with a drag, START tapped, the duel steered with drags until
 // the result, CONTINUE tapped into the next level's drawing; the name typed
 // through the phone keyboard's input; the level and name still there after
-// a reload; and the same drawing turned portrait. Run by ctest (label web).
+// a reload; and the same drawing turned portrait, framed so the player is
+// large rather than a thin strip. Run by ctest (label web).
 import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import os from 'node:os';
@@ -20,6 +21,15 @@ const greenButton = (page, box) => countPixels(page, box, 'g > 150 && r < 110 &&
 const spikes = (page) => countPixels(page, [0.44, 0.38, 0.62, 0.48],
                                      'Math.abs(g - r) < 15 && b - r > 15 && b - r < 40 && r > 130 && r < 175');
 const darkPanel = (page) => countPixels(page, [0.36, 0.6, 0.64, 0.68], 'r < 70 && g < 70 && b < 80');
+// Upright (390 x 844): the ink bar sits higher, and the player's blue body
+// stands at the left. Framed large it fills about a sixth of its box and
+// about 1.2 % of the middle of the screen; a duel squeezed into a thin strip
+// leaves the box empty and the middle at about 0.4 %.
+const uprightInkBarFull = (page) => countPixels(page, [0.4, 0.055, 0.6, 0.062],
+                                                'r < 100 && g > 90 && g < 150 && b > 200');
+const fighterBlue = 'r < 90 && b > 100 && b - r > 70 && b > g + 40';
+const uprightFighter = (page) => countPixels(page, [0.08, 0.44, 0.24, 0.62], fighterBlue);
+const uprightMiddleBlue = (page) => countPixels(page, [0, 0.3, 1, 0.7], fighterBlue);
 
 const server = await serve();
 const profile = mkdtempSync(path.join(os.tmpdir(), 'inkblade-chromium-'));
@@ -105,6 +115,10 @@ try {
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   await waitFrames(page, 5);
   await page.screenshot({ path: path.join(shots, 'portrait.png') });
+  assert.ok((await uprightInkBarFull(page)) > 0.5, 'upright, the drawing phase is still up');
+  const fighter = await uprightFighter(page), middle = await uprightMiddleBlue(page);
+  assert.ok(fighter > 0.08 && middle > 0.007,
+            `upright, the player is framed large: ${fighter.toFixed(3)} of its box, ${middle.toFixed(4)} of the middle`);
   console.log('ok');
 } finally {
   await browser.close();
