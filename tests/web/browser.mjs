@@ -68,7 +68,7 @@ export function launch(userDataDir) {
 const stalled = 180000;
 
 /// Waits for `predicate(arg)` in the page, failing with `what` if the game stalls.
-async function waitInPage(page, what, predicate, arg) {
+export async function waitInPage(page, what, predicate, arg) {
   try {
     await page.waitForFunction(predicate, { timeout: stalled, polling: 'raf' }, arg);
   } catch (e) {

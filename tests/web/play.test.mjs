@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { serve, launch, openGame, drag, tap, countPixels, progress, waitFrames, waitGameTime, waitForLine }
-  from './browser.mjs';
+import { serve, launch, openGame, drag, tap, countPixels, progress, waitFrames, waitGameTime, waitForLine,
+         waitInPage } from './browser.mjs';
 
 const shots = path.resolve(process.env.INKBLADE_SHOTS || 'web-shots');
 mkdirSync(shots, { recursive: true });
@@ -91,10 +91,10 @@ try {
                'the name field opens the phone keyboard');
   await page.keyboard.type('Ada');
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => {
+  await waitInPage(page, 'the name saved to IndexedDB', () => {
     const text = new TextDecoder().decode(Module.FS.readFile('/data/settings.json'));
     return text.includes('"Ada"') && !Module.inkStorage.syncing && !Module.inkStorage.again;
-  }, { timeout: 180000 });
+  });
   await waitFrames(page, 3);
   await page.screenshot({ path: path.join(shots, 'landscape-named.png') });
   await browser.close();
