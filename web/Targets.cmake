@@ -6,8 +6,11 @@ set(WEB_PAGE_FILES index.html)
 
 add_executable(inkblade src/app/WebMain.cpp)
 target_link_libraries(inkblade PRIVATE inkblade_app inkblade_warnings)
+# The link packs the assets into inkblade.data: an edited asset links anew,
+# or the page would go on playing the old one.
+file(GLOB_RECURSE WEB_ASSETS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
 set_target_properties(inkblade PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${WEB_OUT}"
-                      LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library.js")
+                      LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library.js;${WEB_ASSETS}")
 target_link_options(inkblade PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1

@@ -109,6 +109,7 @@ bool WebGame::Frame() {
         WebFirstFrameShown();
     }
     const double now = scene.clock().time();
+    WebFramePlayed(session.frame(), now);
     if (cl.stats) {
         const double physics = scene.lastPhysicsSeconds();
         stats.Add({.whole = (end - start) / 1000.0,

@@ -60,6 +60,22 @@ export function launch(userDataDir) {
   });
 }
 
+// The tests wait on the game's own progress (frames played, game seconds),
+// never on the wall clock: a loaded machine plays fewer frames a second, and
+// SwiftShader's frames are slow to begin with. This is only how long a wait
+// may go without the awaited thing happening before the test calls the game
+// stalled.
+const stalled = 180000;
+
+/// Waits for `predicate(arg)` in the page, failing with `what` if the game stalls.
+export async function waitInPage(page, what, predicate, arg) {
+  try {
+    await page.waitForFunction(predicate, { timeout: stalled, polling: 'raf' }, arg);
+  } catch (e) {
+    throw new Error(`${what}: ${e.message}\n${page.lines.join('\n')}`);
+  }
+}
+
 /// Opens the game at `query` on a phone-sized touch screen; resolves once its
 /// first frame is drawn. Every console line goes into `page.lines`.
 export async function openGame(browser, base, { width = 844, height = 390, scale = 3, query = '' } = {}) {
@@ -69,19 +85,45 @@ export async function openGame(browser, base, { width = 844, height = 390, scale
   page.on('pageerror', (e) => page.lines.push('pageerror ' + e.message));
   await page.setViewport({ width, height, deviceScaleFactor: scale, isMobile: true, hasTouch: true });
   await page.goto(base + (query ? '?' + query : ''));
-  await page.waitForFunction(() => window.inkblade && inkblade.firstFrame > 0, { timeout: 60000 });
+  await waitInPage(page, 'the first frame', () => window.inkblade && inkblade.firstFrame > 0);
   return page;
 }
 
+/// The game's progress as of its last frame: { frames, time } (frames
+/// played, game seconds).
+export function progress(page) {
+  return page.evaluate(() => ({ frames: inkblade.frames, time: inkblade.time }));
+}
+
+/// Waits until the game has played `n` more frames.
+export async function waitFrames(page, n = 1) {
+  const target = (await progress(page)).frames + n;
+  await waitInPage(page, `frame ${target}`, (t) => inkblade.frames >= t, target);
+}
+
+/// Waits until `seconds` more of game time have passed.
+export async function waitGameTime(page, seconds) {
+  const target = (await progress(page)).time + seconds;
+  await waitInPage(page, `game time ${target.toFixed(2)} s`, (t) => inkblade.time >= t, target);
+}
+
 /// Waits until a console line matches `pattern`; resolves to the line.
-export async function waitForLine(page, pattern, timeout = 120000) {
-  const found = () => page.lines.find((l) => pattern.test(l));
-  for (const start = Date.now(); !found(); ) {
-    if (Date.now() - start > timeout)
-      throw new Error(`no console line like ${pattern} in ${timeout} ms:\n${page.lines.join('\n')}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  return found();
+export function waitForLine(page, pattern, timeout = stalled) {
+  const found = page.lines.find((l) => pattern.test(l));
+  if (found) return Promise.resolve(found);
+  return new Promise((resolve, reject) => {
+    const seen = (m) => {
+      if (!pattern.test(m.text())) return;
+      clearTimeout(timer);
+      page.off('console', seen);
+      resolve(m.text());
+    };
+    const timer = setTimeout(() => {
+      page.off('console', seen);
+      reject(new Error(`no console line like ${pattern} in ${timeout} ms:\n${page.lines.join('\n')}`));
+    }, timeout);
+    page.on('console', seen);
+  });
 }
 
 /// Counts the pixels of a screenshot in the box [x0, x1) x [y0, y1) (fractions
@@ -106,21 +148,27 @@ export async function countPixels(page, box, test) {
   }, png, box, test);
 }
 
-/// A touch drag through `points` (CSS pixels), `stepMs` apart, ended by lifting.
-export async function drag(page, points, stepMs = 20) {
+// The canvas feeds the game at most one pointer edge a frame and only the
+// last position of each frame, as the desktop window does: the touch helpers
+// let a frame pass after each event, so every point of a drag reaches the
+// game however slowly it plays, and the gesture is whole once they resolve.
+
+/// A touch drag through `points` (CSS pixels), one frame apart, ended by lifting.
+export async function drag(page, points) {
   await page.touchscreen.touchStart(points[0][0], points[0][1]);
+  await waitFrames(page);
   for (const [x, y] of points.slice(1)) {
-    await new Promise((r) => setTimeout(r, stepMs));
     await page.touchscreen.touchMove(x, y);
+    await waitFrames(page);
   }
   await page.touchscreen.touchEnd();
+  await waitFrames(page);
 }
 
-/// A tap: a touch down and up in one place.
+/// A tap: a touch down and, a frame later, up in the same place.
 export async function tap(page, x, y) {
   await page.touchscreen.touchStart(x, y);
-  await new Promise((r) => setTimeout(r, 50));
+  await waitFrames(page);
   await page.touchscreen.touchEnd();
+  await waitFrames(page);
 }
-
-export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -2,12 +2,14 @@
 // from the hilt with a drag, START tapped, the duel steered with drags until
 // the result, CONTINUE tapped into the next level's drawing; the name typed
 // through the phone keyboard's input; the level and name still there after
-// a reload; and the same drawing turned portrait. Run by ctest (label web).
+// a reload; and the same drawing turned portrait, framed so the player is
+// large rather than a thin strip. Run by ctest (label web).
 import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { serve, launch, openGame, drag, tap, sleep, countPixels, waitForLine } from './browser.mjs';
+import { serve, launch, openGame, drag, tap, countPixels, progress, waitFrames, waitGameTime, waitForLine,
+         waitInPage } from './browser.mjs';
 
 const shots = path.resolve(process.env.INKBLADE_SHOTS || 'web-shots');
 mkdirSync(shots, { recursive: true });
@@ -19,6 +21,15 @@ const greenButton = (page, box) => countPixels(page, box, 'g > 150 && r < 110 &&
 const spikes = (page) => countPixels(page, [0.44, 0.38, 0.62, 0.48],
                                      'Math.abs(g - r) < 15 && b - r > 15 && b - r < 40 && r > 130 && r < 175');
 const darkPanel = (page) => countPixels(page, [0.36, 0.6, 0.64, 0.68], 'r < 70 && g < 70 && b < 80');
+// Upright (390 x 844): the ink bar sits higher, and the player's blue body
+// stands at the left. Framed large it fills about a sixth of its box and
+// about 1.2 % of the middle of the screen; a duel squeezed into a thin strip
+// leaves the box empty and the middle at about 0.4 %.
+const uprightInkBarFull = (page) => countPixels(page, [0.4, 0.055, 0.6, 0.062],
+                                                'r < 100 && g > 90 && g < 150 && b > 200');
+const fighterBlue = 'r < 90 && b > 100 && b - r > 70 && b > g + 40';
+const uprightFighter = (page) => countPixels(page, [0.08, 0.44, 0.24, 0.62], fighterBlue);
+const uprightMiddleBlue = (page) => countPixels(page, [0, 0.3, 1, 0.7], fighterBlue);
 
 const server = await serve();
 const profile = mkdtempSync(path.join(os.tmpdir(), 'inkblade-chromium-'));
@@ -40,8 +51,8 @@ try {
 
   const stroke = [];
   for (let x = 462; x <= 985; x += 25) stroke.push([X(x), Y(360)]);
-  await drag(page, stroke, 30);
-  await sleep(300);
+  await drag(page, stroke);
+  await waitFrames(page, 3);
   await page.screenshot({ path: path.join(shots, 'landscape-drawn.png') });
   assert.ok((await inkBarFull(page)) < 0.2, 'the stroke used the ink');
   assert.ok((await greenButton(page, [0.44, 0.75, 0.56, 0.82])) > 0.5, 'START is shown');
@@ -50,39 +61,41 @@ try {
   // Steer: one finger held, rocked toward the opponent and back; a second
   // finger on the other side is ignored.
   await page.touchscreen.touchStart(X(640), Y(520));
-  const started = Date.now();
+  const started = (await progress(page)).time;
   for (let forward = true; !page.lines.some((l) => l.startsWith('match ')); forward = !forward) {
-    assert.ok(Date.now() - started < 90000, 'the duel ends within 90 s:\n' + page.lines.join('\n'));
+    const played = (await progress(page)).time - started;
+    assert.ok(played < 90, 'the duel ends within 90 s of game time:\n' + page.lines.join('\n'));
     await page.touchscreen.touchMove(X(forward ? 940 : 540), Y(520));
-    await sleep(750);
+    await waitGameTime(page, 0.75);
   }
   await page.touchscreen.touchEnd();
   const result = await waitForLine(page, /^match 1 level=1 result=win/);
-  await sleep(1500);  // the result panel comes in
+  await waitGameTime(page, 1.5);  // the camera turns to the winner behind the result panel
   await page.screenshot({ path: path.join(shots, 'landscape-result.png') });
   assert.ok((await darkPanel(page)) > 0.5, 'the result panel is shown after ' + result);
   const vibrations = await page.evaluate(() => window.vibrations.map((p) => [].concat(p)[0]));
   assert.ok(new Set(vibrations).size > 1, 'light and heavy vibrations differ: ' + vibrations);
 
   await tap(page, X(640), Y(570));  // CONTINUE
-  await sleep(1000);
+  await waitFrames(page, 3);
   await page.screenshot({ path: path.join(shots, 'landscape-level2.png') });
   assert.ok((await inkBarFull(page)) > 0.5, 'the next level\'s drawing phase is up');
   assert.ok((await spikes(page)) > 0.01, 'level 2 is up, with its spikes');
 
   // The name, typed through the phone keyboard's input, and saved.
   await tap(page, X(640), Y(672));
-  await sleep(300);
+  await waitFrames(page, 3);
   await page.screenshot({ path: path.join(shots, 'landscape-naming.png') });
-  await page.waitForFunction(() => document.activeElement === document.getElementById('keyboard'),
-                             { timeout: 5000 });
-  await page.keyboard.type('Ada', { delay: 30 });
+  // The tap's own touch event focuses it: the tap has ended, so it is now.
+  assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'keyboard',
+               'the name field opens the phone keyboard');
+  await page.keyboard.type('Ada');
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => {
+  await waitInPage(page, 'the name saved to IndexedDB', () => {
     const text = new TextDecoder().decode(Module.FS.readFile('/data/settings.json'));
     return text.includes('"Ada"') && !Module.inkStorage.syncing && !Module.inkStorage.again;
   });
-  await sleep(500);
+  await waitFrames(page, 3);
   await page.screenshot({ path: path.join(shots, 'landscape-named.png') });
   await browser.close();
 
@@ -93,15 +106,19 @@ try {
     await page.evaluate(() => new TextDecoder().decode(Module.FS.readFile('/data/settings.json'))));
   assert.equal(settings.PlayerName, 'Ada', 'the name is kept');
   assert.deepEqual([settings.Level, settings.Win], [1, 1], 'level 1 won is kept');
-  await sleep(300);
+  await waitFrames(page, 3);
   assert.ok((await inkBarFull(page)) > 0.5, 'the kept level starts in its drawing phase');
   assert.ok((await spikes(page)) > 0.01, 'and it is level 2');
   await page.screenshot({ path: path.join(shots, 'reloaded.png') });
 
   // Portrait: the same drawing from the hilt, the fighters framed upright.
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-  await sleep(500);
+  await waitFrames(page, 5);
   await page.screenshot({ path: path.join(shots, 'portrait.png') });
+  assert.ok((await uprightInkBarFull(page)) > 0.5, 'upright, the drawing phase is still up');
+  const fighter = await uprightFighter(page), middle = await uprightMiddleBlue(page);
+  assert.ok(fighter > 0.08 && middle > 0.007,
+            `upright, the player is framed large: ${fighter.toFixed(3)} of its box, ${middle.toFixed(4)} of the middle`);
   console.log('ok');
 } finally {
   await browser.close();

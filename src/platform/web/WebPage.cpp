@@ -20,6 +20,11 @@ EM_JS(void, FirstFrameShown, (), {
         Module.onFirstFrame();
 });
 
+EM_JS(void, FramePlayed, (double frames, double gameTime), {
+    if (Module.onFrame)
+        Module.onFrame(frames, gameTime);
+});
+
 void Step(void* arg) {
     auto& frame = *static_cast<std::function<bool()>*>(arg);
     if (!frame())
@@ -45,6 +50,10 @@ std::string WebStorageError() {
 
 void WebFirstFrameShown() {
     FirstFrameShown();
+}
+
+void WebFramePlayed(long frames, double gameTime) {
+    FramePlayed(static_cast<double>(frames), gameTime);
 }
 
 double WebNow() {

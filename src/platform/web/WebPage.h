@@ -21,6 +21,10 @@ void RunWebMainLoop(std::function<bool()> frame);
 std::string WebStorageError();
 /// The first frame is drawn: the page takes its loading screen away.
 void WebFirstFrameShown();
+/// A frame was played: `frames` in all so far, the game clock at `gameTime`
+/// seconds. Whatever drives the page from outside (the browser tests) waits
+/// on these, never on the wall clock, which a loaded machine stretches.
+void WebFramePlayed(long frames, double gameTime);
 /// Milliseconds since the page began to load.
 double WebNow();
 
