@@ -15,7 +15,7 @@ const native = [process.env.INKBLADE_NATIVE, 'build/release/inkblade', 'build/de
   .filter(Boolean).map((p) => path.resolve(root, p)).find((p) => existsSync(p));
 if (!native) {
   console.log('skipped: no native build to compare with (build/release or build/dev)');
-  process.exit(0);
+  process.exit(77);  // ctest's skip code: nothing was compared
 }
 
 const scripts = ['stroke_and_duel.json', 'two_matches.json'];
