@@ -31,6 +31,32 @@ const fighterBlue = 'r < 90 && b > 100 && b - r > 70 && b > g + 40';
 const uprightFighter = (page) => countPixels(page, [0.08, 0.44, 0.24, 0.62], fighterBlue);
 const uprightMiddleBlue = (page) => countPixels(page, [0, 0.3, 1, 0.7], fighterBlue);
 
+// Dark ink above the stroke's line and below the hint, where nothing else is dark.
+const skyInk = (page) => countPixels(page, [0.42, 0.33, 0.62, 0.46], 'r < 60 && g < 60 && b < 90');
+
+/// A one-finger drag through `points` (CSS pixels) while, from its middle on,
+/// a second finger goes down and moves through `stray`, then lifts before the
+/// first: raw touch events with both fingers, one frame apart.
+async function dragWithASecondFinger(page, points, stray) {
+  const cdp = await page.target().createCDPSession();
+  const send = async (type, touchPoints) => {
+    await cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+    await waitFrames(page);
+  };
+  const first = ([x, y]) => ({ x, y, id: 1 });
+  const second = ([x, y]) => ({ x, y, id: 2 });
+  const half = Math.floor(points.length / 2);
+  await send('touchStart', [first(points[0])]);
+  for (let i = 1; i < half; ++i) await send('touchMove', [first(points[i])]);
+  await send('touchStart', [first(points[half - 1]), second(stray[0])]);
+  for (let i = 0; i < stray.length; ++i)
+    await send('touchMove', [first(points[Math.min(half + i, points.length - 1)]), second(stray[i])]);
+  let at = Math.min(half + stray.length - 1, points.length - 1);
+  await send('touchEnd', [first(points[at])]);
+  for (++at; at < points.length; ++at) await send('touchMove', [first(points[at])]);
+  await send('touchEnd', []);
+}
+
 const server = await serve();
 const profile = mkdtempSync(path.join(os.tmpdir(), 'inkblade-chromium-'));
 let browser = await launch(profile);
@@ -49,12 +75,18 @@ try {
   assert.ok((await inkBarFull(page)) > 0.5, 'the drawing phase shows a full ink bar');
   assert.ok((await spikes(page)) < 0.0005, 'level 1 has no spikes');
 
-  const stroke = [];
+  // The stroke from the hilt, with a second finger put down in the sky
+  // halfway through and dragged about there: it must neither draw nor pull
+  // the stroke up to it (which would leave ink above the stroke's line).
+  const stroke = [], stray = [];
   for (let x = 462; x <= 985; x += 25) stroke.push([X(x), Y(360)]);
-  await drag(page, stroke);
+  for (let x = 450; x <= 830; x += 40) stray.push([X(x), Y(60)]);
+  assert.equal(await skyInk(page), 0, 'no ink above the stroke\'s line before it');
+  await dragWithASecondFinger(page, stroke, stray);
   await waitFrames(page, 3);
   await page.screenshot({ path: path.join(shots, 'landscape-drawn.png') });
   assert.ok((await inkBarFull(page)) < 0.2, 'the stroke used the ink');
+  assert.equal(await skyInk(page), 0, 'the second finger drew nothing');
   assert.ok((await greenButton(page, [0.44, 0.75, 0.56, 0.82])) > 0.5, 'START is shown');
 
   await tap(page, X(640), Y(570));
