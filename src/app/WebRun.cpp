@@ -1,6 +1,5 @@
 #include "app/WebRun.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
