@@ -198,6 +198,7 @@ void PlayerBase::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bo
     if (currentHealth <= 0 && !finished_) {
         if (puppet)
             puppet->state = PuppetState::Dead;
+        defeat_ = Defeat::CutDown;
         GameManager::Instance().GameOver(!isPlayer);
         // The freeze dropped every force still waiting; the killing push
         // comes after it, bounded, so the hit still shows on the dead body.
@@ -242,6 +243,7 @@ void PlayerBase::Lose() {
     if (puppet)
         puppet->state = PuppetState::Dead;
     VibrationManager::Vibrate(HapticType::HeavyImpact, true);
+    defeat_ = Defeat::FellOff;
     GameManager::Instance().GameOver(!isPlayer);
 }
 

@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "fighters/EnemyController.h"
 #include "match/GameManager.h"
 #include "platform/Ui.h"
@@ -107,6 +110,54 @@ TEST_F(InterfaceTest, NameFieldStoresEveryEditAndDefaultsOnlyWhenNeverStored) {
     Load();
     EXPECT_EQ(scene->Find("Canvas/Menu/NameField")->GetComponent<UiTextField>()->text, "")
         << "an empty stored name stays empty";
+}
+
+TEST_F(InterfaceTest, NameFieldKeysEditAroundTheCaretAndTypingReplacesTheSelection) {
+    using K = TextEdit::Kind;
+    using M = CaretMotion;
+    auto type = [](std::string s) { return TextEdit{.kind = K::Insert, .typed = std::move(s)}; };
+    auto move = [](M m, bool shift = false) {
+        return TextEdit{.kind = K::Move, .motion = m, .extend = shift};
+    };
+    const TextEdit back{.kind = K::Backspace}, del{.kind = K::Delete}, all{.kind = K::SelectAll};
+    struct Case {
+        const char* what;
+        std::vector<TextEdit> keys;  // after a press on the field, which selects it all
+        std::string text;
+    };
+    const Case cases[] = {
+        {"the first key replaces the name", {type("B"), type("o")}, "Bo"},
+        {"Left drops the selection at its start", {move(M::Left), type("A")}, "APlayer"},
+        {"Right at its end", {move(M::Right), type("s")}, "Players"},
+        {"Shift+Home from the end selects back",
+         {move(M::End), move(M::Home, true), type("Z")},
+         "Z"},
+        {"Shift+Left twice, then Backspace",
+         {move(M::End), move(M::Left, true), move(M::Left, true), back},
+         "Play"},
+        {"Delete at Home", {move(M::Home), del}, "layer"},
+        {"Backspace at Home does nothing", {move(M::Home), back}, "Player"},
+        {"Ctrl+A after moving, then typing", {move(M::Home), all, type("Kim")}, "Kim"},
+        {"Backspace takes a whole character", {type("Zo\xc3\xab"), back}, "Zo"},
+        {"typing past maxLength keeps the first characters",
+         {type("abcdefghijklmnopqrstuvwxyz")},
+         "abcdefghijklmnopq"},
+        {"a character that does not fit whole is left out",
+         {type("abcdefghijklmnop"), type("\xc3\xab")},
+         "abcdefghijklmnop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.Write("settings.json", "{}");
+        Load();
+        auto& field = *scene->Find("Canvas/Menu/NameField")->GetComponent<UiTextField>();
+        field.SelectAll();
+        for (const TextEdit& key : c.keys)
+            field.Edit(key);
+        EXPECT_EQ(field.text, c.text);
+        EXPECT_EQ(Label("Canvas/Play/PlayerName").text, c.text) << "every edit reaches the labels";
+        EXPECT_EQ(store->GetString("PlayerName", "Player"), c.text);
+    }
 }
 
 TEST_F(InterfaceTest, AlignerFollowsItsTargetOnScreenAndStopsWhenItIsGone) {

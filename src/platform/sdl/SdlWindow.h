@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Ui.h"
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -23,8 +25,7 @@ public:
     struct Events {
         bool quit = false;        ///< the window closed or Escape
         bool screenshot = false;  ///< F12
-        std::string typed;        ///< text typed, UTF-8
-        int backspaces = 0;
+        std::vector<TextEdit> edits;  ///< typing and editing keys, in order
         bool enter = false;
     };
 
