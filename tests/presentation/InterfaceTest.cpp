@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "drawing/DrawManager.h"
 #include "fighters/EnemyController.h"
 #include "match/GameManager.h"
 #include "platform/Ui.h"
 #include "presentation/UIManager.h"
 #include "presentation/UiWorldObjectAligner.h"
 #include "support/MatchScene.h"
+#include "support/Stroke.h"
 
 namespace ink::test {
 namespace {
@@ -51,6 +53,29 @@ TEST_F(InterfaceTest, StartAndResultFlow) {
     ASSERT_TRUE(ClickButton(*scene, "Canvas/GameOver/Button", &error)) << error;
     scene->Frame(kFrame);
     EXPECT_EQ(scene->loadCount(), 2) << "the result button reloads";
+}
+
+TEST_F(InterfaceTest, RedrawTakesTheStrokeAwayAndGivesTheInkBackAgainstTheSameOpponent) {
+    // After a win the next load draws a new opponent; a redraw must keep it.
+    data.Write("settings.json", R"({"Level": 1, "Win": 1})");
+    Load("scene.json");
+    Run(2);
+    const std::string opponent = Label("Canvas/Menu/EnemyName").text;
+    DrawStroke(*scene, {-4, 9, 0}, {0, 9, 0});  // in the air
+    Run(30);
+    ASSERT_GT(DrawManager::Instance().spawned(), 5);
+    ASSERT_LT(ui().inkCounter->bar->fill(), 0.95f);
+    std::string error;
+    ASSERT_TRUE(ClickButton(*scene, "Canvas/Menu/StartButton/Redraw", &error))
+        << "shown with START once the stroke ends: " << error;
+    Run(2);
+    EXPECT_EQ(scene->loadCount(), 2);
+    EXPECT_EQ(DrawManager::Instance().spawned(), 0);
+    EXPECT_FLOAT_EQ(ui().inkCounter->bar->fill(), 1.0f);
+    EXPECT_TRUE(ui().menuPanel->activeSelf()) << "drawing again";
+    EXPECT_FALSE(ui().startButton->activeSelf());
+    EXPECT_EQ(Label("Canvas/Menu/EnemyName").text, opponent);
+    EXPECT_EQ(Label("Canvas/Menu/LevelLabel").text, "LEVEL 2");
 }
 
 TEST_F(InterfaceTest, LabelsShowTheLevelFromOneAndTheOpponent) {
