@@ -11,6 +11,7 @@
 #include "platform/GameObject.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Scene.h"
+#include "presentation/CameraShake.h"
 #include "presentation/FillBar.h"
 #include "presentation/UIManager.h"
 #include "presentation/UiWorldObjectAligner.h"
@@ -187,6 +188,7 @@ void PlayerBase::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bo
         scene().Destroy(clone, 0.5f);
     }
     VibrationManager::Vibrate(HapticType::HeavyImpact, true);
+    CameraShake::Hit(scene(), damage, finishing);
     if (healthBar)
         healthBar->UpdateFill(static_cast<float>(currentHealth) / static_cast<float>(health));
     if (fallBack && now > lastKickBack + kickBackInterval) {

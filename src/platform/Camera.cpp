@@ -39,6 +39,11 @@ float Camera::aspect() const {
     return in.screenHeight() > 0 ? static_cast<float>(in.screenWidth()) / in.screenHeight() : 1.0f;
 }
 
+glm::vec3 Camera::viewPosition() const {
+    const GameObject& o = gameObject();
+    return o.position() + o.rotation() * shakeOffset;
+}
+
 float Camera::verticalFieldOfView() const {
     const float a = std::max(aspect(), portraitAspect);
     if (referenceAspect <= 0.0f || a >= referenceAspect)
@@ -49,7 +54,7 @@ float Camera::verticalFieldOfView() const {
 
 glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
     const GameObject& o = gameObject();
-    const glm::vec3 view = glm::inverse(o.rotation()) * (world - o.position());
+    const glm::vec3 view = glm::inverse(o.rotation()) * (world - viewPosition());
     const Input& in = scene().input();
     const float t = std::tan(glm::radians(verticalFieldOfView()) * 0.5f);
     if (view.z == 0.0f)
@@ -67,7 +72,7 @@ glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 screen) const {
     const float ndcX = in.screenWidth() > 0 ? screen.x / in.screenWidth() * 2.0f - 1.0f : 0.0f;
     const float ndcY = in.screenHeight() > 0 ? screen.y / in.screenHeight() * 2.0f - 1.0f : 0.0f;
     const glm::vec3 view{ndcX * screen.z * t * aspect(), ndcY * screen.z * t, screen.z};
-    return o.position() + o.rotation() * view;
+    return viewPosition() + o.rotation() * view;
 }
 
 }  // namespace ink

@@ -7,13 +7,16 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <optional>
+#include <vector>
 
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
+#include "fighters/RagdolController.h"
 #include "match/GameManager.h"
 #include "platform/Camera.h"
 #include "presentation/CameraFollow.h"
 #include "presentation/CameraMove.h"
+#include "presentation/CameraShake.h"
 #include "presentation/UIManager.h"
 #include "support/MatchScene.h"
 
@@ -254,6 +257,54 @@ TEST_F(CameraTest, IntroHangsTheCameraBelowThePivotAndEasesOntoIt) {
         EXPECT_EQ(camera().localPosition(), glm::vec3(0.0f));
         EXPECT_EQ(camera().localRotation(), glm::quat(1, 0, 0, 0));
         EXPECT_TRUE(Near(camera().position(), pivot().position()));
+    }
+}
+
+TEST_F(CameraTest, HeavyHitsAndKillsShakeTheViewAloneAndTheSettingTurnsItOff) {
+    struct Frame {
+        glm::vec3 camera, view, enemyRoot;
+    };
+    // The enemy takes a light hit, a heavy one and then the killing one.
+    auto play = [&](const char* settings) {
+        data.Write("settings.json", settings);
+        Load("scene.json");
+        Step();
+        UIManager::Instance().StartGame();
+        Step(25);
+        EnemyController& e = EnemyController::Instance();
+        auto& limbs = e.gameObject().FindChild("Ragdoll")->GetComponent<RagdolController>()->limbs;
+        const Camera& cam = *GameManager::Instance().cam;
+        auto& shake = *cam.gameObject().GetComponent<CameraShake>();
+        const glm::vec3 from = e.gameObject().position() + glm::vec3(-2, 1, 0);
+        std::vector<float> trauma;
+        for (auto [limb, damage] : {std::pair(3, 4), std::pair(5, 25), std::pair(7, 1000)}) {
+            e.TakeDamage(limbs.at(limb).get(), from, damage, false);
+            trauma.push_back(shake.trauma());
+        }
+        std::vector<Frame> frames;
+        for (int i = 0; i < 90; ++i) {
+            Step();
+            frames.push_back(
+                {cam.gameObject().position(), cam.viewPosition(), e.gameObject().position()});
+        }
+        return std::pair(trauma, frames);
+    };
+    const auto [trauma, shaken] = play("{}");
+    EXPECT_EQ(trauma, (std::vector<float>{0.0f, 0.45f, 1.0f})) << "light, heavy, kill";
+    float most = 0.0f;
+    for (const Frame& f : shaken)
+        most = std::max(most, glm::length(f.view - f.camera));
+    EXPECT_GT(most, 0.2f) << "the kill rocks the view";
+    EXPECT_EQ(shaken.back().view, shaken.back().camera) << "and it settles";
+
+    const auto [off, still] = play(R"({"CameraShake": 0})");
+    EXPECT_EQ(off, (std::vector<float>{0.0f, 0.0f, 0.0f}));
+    for (std::size_t i = 0; i < still.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(still[i].view, still[i].camera);
+        // Same seed, same hits: the camera's path and the bodies are untouched by the shake.
+        EXPECT_EQ(still[i].camera, shaken[i].camera);
+        EXPECT_EQ(still[i].enemyRoot, shaken[i].enemyRoot);
     }
 }
 
