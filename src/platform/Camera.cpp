@@ -15,7 +15,8 @@ void Camera::DescribeFields(FieldTable<Component>& t) {
         .Add("farClip", &Camera::farClip)
         .Add("background", &Camera::background)
         .Add("referenceAspect", &Camera::referenceAspect)
-        .Add("portraitAspect", &Camera::portraitAspect);
+        .Add("portraitAspect", &Camera::portraitAspect)
+        .Add("portraitAcross", &Camera::portraitAcross);
     // At 0 or 180 degrees screen and world no longer map onto each other (the
     // tangent is 0 or infinite): world points project to NaN or infinite pixels.
     t.Check<Camera>([](const Camera& c, LoadContext& ctx) {
@@ -26,6 +27,7 @@ void Camera::DescribeFields(FieldTable<Component>& t) {
                      ") and at most 1e+06, not " + FormatNumber(c.farClip));
         CheckRange(ctx, "referenceAspect", c.referenceAspect, 0.0f, 100.0f);
         CheckRange(ctx, "portraitAspect", c.portraitAspect, 0.0f, 100.0f);
+        CheckRange(ctx, "portraitAcross", c.portraitAcross, 0.0f, 1.0f);
     });
 }
 
@@ -48,8 +50,12 @@ float Camera::verticalFieldOfView() const {
     const float a = std::max(aspect(), portraitAspect);
     if (referenceAspect <= 0.0f || a >= referenceAspect)
         return fieldOfView;
-    const float half = std::atan(std::tan(glm::radians(fieldOfView) * 0.5f) * referenceAspect / a);
-    return glm::degrees(half * 2.0f);
+    // Half the view's height and width at a distance of 1.
+    const float reference = std::tan(glm::radians(fieldOfView) * 0.5f) * referenceAspect;
+    float up = reference / a;
+    if (aspect() > 0.0f)
+        up = std::max(up, portraitAcross * reference / aspect());
+    return glm::degrees(std::atan(up) * 2.0f);
 }
 
 glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
