@@ -23,8 +23,8 @@ class SdlWindow {
 public:
     /// What happened since the last Pump besides pointer input.
     struct Events {
-        bool quit = false;        ///< the window closed or Escape
-        bool screenshot = false;  ///< F12
+        bool quit = false;            ///< the window closed or Escape
+        bool screenshot = false;      ///< F12
         std::vector<TextEdit> edits;  ///< typing and editing keys, in order
         bool enter = false;
     };
