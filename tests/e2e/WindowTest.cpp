@@ -155,7 +155,7 @@ TEST(WindowGame, ADoubleTapOnTheResultButtonStopsAtTheNextDrawing) {
 }
 
 // REDRAW sits beside START once a stroke ends.
-constexpr const char* kRedrawSpot = "890 570";
+constexpr const char* kRedrawSpot = "875 570";
 
 TEST(WindowGame, RedrawTakesTheStrokeAwayAndTheNextStrokeDrawsAgain) {
     if (!HaveDisplay() || !HaveMouse())
@@ -176,7 +176,7 @@ TEST(WindowGame, RedrawTakesTheStrokeAwayAndTheNextStrokeDrawsAgain) {
         again(data / "screenshot-3.png");
     ASSERT_TRUE(drawn.loaded() && redrawn.loaded() && again.loaded()) << run.output;
     EXPECT_GT(drawn.Count(317, 340, 767, 380, Ink), 3000) << "the sword before";
-    EXPECT_GT(drawn.Count(790, 535, 990, 605, RedrawOrange), 5000) << "REDRAW beside START";
+    EXPECT_GT(drawn.Count(785, 537, 965, 603, RedrawOrange), 5000) << "REDRAW beside START";
     EXPECT_LT(redrawn.Count(317, 340, 767, 380, Ink), 100) << "the stroke is gone";
     EXPECT_TRUE(MenuShown(redrawn)) << "drawing again";
     EXPECT_LT(redrawn.Count(480, 520, 800, 620, ButtonGreen), 100) << "START waits for a stroke";
