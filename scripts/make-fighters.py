@@ -177,7 +177,9 @@ def fighter(side):
     ragdoll = {
         "name": "Ragdoll",
         "components": [
-            {"type": "Puppet", "muscles": [paths[b[0]] for b in BONES], "animator": root + "/Rig"},
+            {"type": "Puppet", "muscles": [paths[b[0]] for b in BONES], "animator": root + "/Rig",
+             # A dead body's drift over the ground dies away this fast (per second).
+             "ground": ["Ground"], "deadGrip": 8},
             {"type": "RagdolController", "isPlayer": side == "player",
              "limbs": [paths[b[0]] + "/Limb" for b in BONES],
              "healthBarHolder": paths["Head"] + "/HealthBarHolder"},

@@ -107,6 +107,9 @@ public:
     glm::vec2 position() const;
     /// Whether the body takes part in the simulation now.
     bool simulated() const;
+    /// Whether one of this body's solid colliders touches a solid collider on
+    /// a layer in `mask`, as of the last physics step.
+    bool IsTouchingLayers(LayerMask mask) const;
 
     static void DescribeFields(FieldTable<Component>& t);
 

@@ -67,8 +67,11 @@ void Puppet::DescribeFields(FieldTable<Component>& t) {
         .Add("positionSpring", &Puppet::positionSpring)
         .Add("positionDamper", &Puppet::positionDamper)
         .Add("rotationSpring", &Puppet::rotationSpring)
-        .Add("rotationDamper", &Puppet::rotationDamper);
+        .Add("rotationDamper", &Puppet::rotationDamper)
+        .Add("ground", &Puppet::ground)
+        .Add("deadGrip", &Puppet::deadGrip);
     t.Check<Puppet>([](const Puppet& p, LoadContext& ctx) {
+        CheckRange(ctx, "deadGrip", p.deadGrip, 0.0f, 1000.0f);
         if (!p.animator)
             ctx.Fail("field \"animator\": a puppet needs the animator its pose comes from");
         for (const auto& m : p.muscles)
@@ -166,8 +169,40 @@ glm::vec3 Puppet::TargetOf(const Muscle& m) const {
     return {m.target_, m.targetAngle_};
 }
 
+// Box2D's limbs are rigid and round: a limp body rocks and rolls on where a
+// real one would slump, and a standing one topples over its feet like a
+// post, its centre carried a body's height along. The ground's grip takes the
+// drift of the body as a whole away, so the legs give way under it and it
+// falls where it stood; the limbs still fold and fall against one another.
+void Puppet::GripGround() {
+    if (!(deadGrip > 0.0f))
+        return;
+    std::vector<Rigidbody2D*> bones = Bones();
+    std::erase_if(bones, [](const Rigidbody2D* b) { return !b->simulated(); });
+    if (std::none_of(bones.begin(), bones.end(),
+                     [&](const Rigidbody2D* b) { return b->IsTouchingLayers(ground); }))
+        return;
+    float mass = 0.0f, momentum = 0.0f;
+    for (const Rigidbody2D* b : bones) {
+        mass += b->GetMass();
+        momentum += b->GetMass() * b->velocity().x;
+    }
+    if (!(mass > 0.0f))
+        return;
+    // The share of the drift this step takes away, exact for any grip, so a
+    // strong one stops the drift rather than turning it round.
+    const float dt = scene().clock().fixedDeltaTime();
+    const float drift = momentum / mass * (1.0f - std::exp(-deadGrip * dt));
+    for (Rigidbody2D* b : bones)
+        b->AddForce({-b->GetMass() * drift / dt, 0.0f});
+}
+
 void Puppet::OnPhysicsStep() {
-    if (state == PuppetState::Dead || !animator)
+    if (state == PuppetState::Dead) {
+        GripGround();
+        return;
+    }
+    if (!animator)
         return;
     BuildTargets();
     const float dt = scene().clock().fixedDeltaTime();

@@ -6,7 +6,8 @@
 // turns its parameters into a pose offset per muscle; the puppet builds the
 // target pose from the rest pose captured at creation, hung from the rig, and
 // pulls each bone toward it with a spring-damper scaled by the muscle's pin
-// weight. A dead puppet stops pulling and the ragdoll falls.
+// weight. A dead puppet stops pulling and the ragdoll falls, held to where it
+// fell by the ground's grip.
 #pragma once
 
 #include <array>
@@ -92,6 +93,11 @@ public:
     float positionDamper = 60.0f;
     float rotationSpring = 900.0f;
     float rotationDamper = 20.0f;
+    /// What a dead body lies on, and how fast (per second) the ground's grip
+    /// takes away the drift of the body as a whole while a bone touches it.
+    /// 0 leaves a dead body to Box2D alone.
+    LayerMask ground;
+    float deadGrip = 0.0f;
 
     /// Where the pose wants a muscle's bone this step (world x, y and angle in degrees).
     glm::vec3 TargetOf(const Muscle& m) const;
@@ -106,6 +112,7 @@ protected:
 private:
     void Capture();
     void BuildTargets();
+    void GripGround();
     float facing_ = 1.0f;
 };
 

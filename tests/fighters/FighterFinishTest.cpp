@@ -2,6 +2,7 @@
 // camera, and the winner cheers; nothing of the last hit moves them on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "fighters/FighterScene.h"
@@ -90,6 +91,68 @@ TEST_F(FighterFinishTest, TheKillingHitMovesNeitherFighterOnAndTheDeadBodyCrumpl
         for (const Ref<Muscle>& m : puppet(killed).muscles)
             EXPECT_LT(glm::length(m->gameObject().GetComponent<Rigidbody2D>()->velocity()), 0.2f)
                 << m->gameObject().name() << " is at rest";
+    }
+}
+
+// Killed a step or two after a blow that threw a limb, a body's limbs fly on
+// against one another once the whole has stopped: the round limbs rocked and
+// rolled it on, or it toppled over its feet like a post, and it came to rest
+// more than 3 units from where it died, or not at all.
+TEST_F(FighterFinishTest, AFighterKilledInTheThickOfItComesToRestWhereItFell) {
+    // Limbs and bones by muscle index.
+    enum Limb { kPelvis = 0, kSpine = 7, kChest = 8, kHead = 14 };
+    const int kTrunk[] = {kPelvis, kSpine, kChest, kHead};
+    struct Case {
+        const char* what;
+        bool killed;      ///< the side that dies: true for the player
+        float drag;       ///< the player's drag, -1 (away) to 1 (toward the enemy)
+        float dies;       ///< game time of the killing hit
+        int struck;       ///< the limb of the blow before it
+        int stepsBefore;  ///< how long before
+        int limb;         ///< the limb the killing hit lands on
+        float from;       ///< where the sword is along x, from the loser's root, + in front
+    };
+    const Case cases[] = {
+        {"player backing off, killed at the hips from in front", true, -1, 1.6f, kHead, 1, kPelvis,
+         5},
+        {"player backing off, killed in the back", true, -1, 1.6f, kHead, 2, kSpine, -3},
+        {"player backing off, killed at the spine from in front", true, -1, 1.6f, kHead, 1, kSpine,
+         5},
+        {"enemy walked into, killed in the back", false, 1, 1.0f, kChest, 2, kSpine, -3},
+        {"enemy walked into, killed at the head from behind", false, 1, 1.0f, kChest, 2, kHead, -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        StartMatch();
+        scene->input().Press({640, 360});
+        Run(1);
+        scene->input().Move({640 + c.drag * player().joystickWidthPixels(), 360});
+        PlayerBase& loser = fighter(c.killed);
+        const float front = c.killed ? 1.0f : -1.0f;
+        auto sword = [&](float x) {
+            return loser.gameObject().position() + glm::vec3(front * x, 3.0f, 0.0f);
+        };
+        RunUntil(c.dies - kStep * static_cast<float>(c.stepsBefore));
+        loser.TakeDamage(limb(c.killed, c.struck), sword(3), 10, true);
+        RunUntil(c.dies);
+        ASSERT_FALSE(MatchOver());
+        const glm::vec2 died = BodyCentre(c.killed);
+        loser.TakeDamage(limb(c.killed, c.limb), sword(c.from), loser.health, true);
+        ASSERT_TRUE(MatchOver());
+
+        // The trunk: a forearm hanging free may still swing a while.
+        auto still = [&] {
+            const std::vector<Rigidbody2D*> bones = puppet(c.killed).Bones();
+            return std::all_of(std::begin(kTrunk), std::end(kTrunk),
+                               [&](int i) { return glm::length(bones.at(i)->velocity()) < 0.05f; });
+        };
+        while (!still() && scene->clock().time() < c.dies + 12.0f)
+            Step();
+        EXPECT_TRUE(still()) << "the body at rest within 12 s";
+        const glm::vec2 rest = BodyCentre(c.killed);
+        EXPECT_LT(std::abs(rest.x - died.x), 3.0f);
+        EXPECT_LT(rest.y, died.y - 1.0f) << "the body crumpled down";
     }
 }
 

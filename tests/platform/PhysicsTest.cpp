@@ -266,6 +266,24 @@ TEST_F(PhysicsTest, TriggersReportEnterAndLeave) {
     (void)ball;
 }
 
+TEST_F(PhysicsTest, TouchingLayersIsSolidContactOnALayerOfTheMask) {
+    Ground("ground", 8);
+    GameObject& area = scene->CreateObject("area");
+    area.SetLayer(5);
+    area.SetPosition({0, 1, 0});
+    area.AddComponent<BoxCollider2D>().isTrigger = true;
+    const Rigidbody2D& ball = *Body("ball", {0, 3}).GetComponent<Rigidbody2D>();
+    const LayerMask both{LayerMask::Of(5).bits | LayerMask::Of(8).bits};
+    Run(2);
+    EXPECT_FALSE(ball.IsTouchingLayers(both)) << "in the air";
+    Run(90);
+    ASSERT_LT(ball.position().y, 1.0f) << "it lies on the ground, inside the trigger area";
+    EXPECT_TRUE(ball.IsTouchingLayers(LayerMask::Of(8)));
+    EXPECT_TRUE(ball.IsTouchingLayers(both));
+    EXPECT_FALSE(ball.IsTouchingLayers(LayerMask::Of(5))) << "a trigger is no contact";
+    EXPECT_FALSE(ball.IsTouchingLayers(LayerMask{}));
+}
+
 TEST(PhysicsLayers, MatrixFromPhysicsJsonDecidesWhatCollides) {
     Probe::Log().clear();
     Scene scene(SceneSetup{TestData() / "layers", &Types(), 1});

@@ -131,6 +131,30 @@ bool Rigidbody2D::simulated() const {
     return b && b->IsEnabled();
 }
 
+bool Rigidbody2D::IsTouchingLayers(LayerMask mask) const {
+    b2Body* b = Body();
+    if (!b || !b->IsEnabled())
+        return false;
+    for (b2ContactEdge* edge = b->GetContactList(); edge; edge = edge->next) {
+        b2Contact& contact = *edge->contact;
+        if (!contact.IsTouching() || !contact.IsEnabled())
+            continue;
+        const bool mineIsA = contact.GetFixtureA()->GetBody() == b;
+        b2Fixture* mine = mineIsA ? contact.GetFixtureA() : contact.GetFixtureB();
+        b2Fixture* other = mineIsA ? contact.GetFixtureB() : contact.GetFixtureA();
+        if (mine->IsSensor() || other->IsSensor())
+            continue;
+        // Welded pieces may share one Box2D body; only this body's own
+        // colliders count.
+        const Collider2D* own = world_->ColliderOf(mine);
+        const Collider2D* touched = world_->ColliderOf(other);
+        if (own && touched && own->attachedRigidbody() == this &&
+            mask.Contains(touched->gameObject().layer()))
+            return true;
+    }
+    return false;
+}
+
 void Rigidbody2D::OnDestroy() {
     if (world_)
         world_->RemoveBody(*this);
