@@ -21,7 +21,9 @@ class SdlWindow {
 public:
     /// What happened since the last Pump besides pointer input.
     struct Events {
-        bool quit = false;        ///< the window closed or Escape
+        bool quit = false;        ///< the window closed
+        bool back = false;        ///< Escape, or a phone's back button
+        bool focusLost = false;   ///< the window lost the keyboard or went to the background
         bool screenshot = false;  ///< F12
         std::string typed;        ///< text typed, UTF-8
         int backspaces = 0;
