@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "platform/Analytics.h"
 #include "platform/Assets.h"
@@ -341,6 +342,14 @@ void Scene::FramePaused() {
     EndFrame();
 }
 
+void Scene::SetPaused(bool paused) {
+    if (paused && !paused_)
+        heldAtPause_ = input_.GetPointer();
+    if (!paused && paused_)
+        releaseOnResume_ = heldAtPause_;
+    paused_ = paused;
+}
+
 void Scene::Frame(float dt) {
     if (paused_) {
         FramePaused();
@@ -348,6 +357,8 @@ void Scene::Frame(float dt) {
     }
     dt = std::clamp(dt, 0.0f, kMaxFrameTime);
     input_.BeginFrame();
+    if (std::exchange(releaseOnResume_, false))
+        input_.ReleaseMissedWhilePaused();
     clock_.deltaTime_ = dt;
     clock_.accumulated_ += dt;
     clock_.frameTime_ = static_cast<float>(clock_.accumulated_);

@@ -120,8 +120,10 @@ public:
     /// Runs one frame of `dt` seconds of game time (see the frame order above).
     void Frame(float dt);
     /// Stops or restarts the game's time (see the frame order above). The
-    /// interface still takes clicks, which are made outside the frame.
-    void SetPaused(bool paused) { paused_ = paused; }
+    /// interface still takes clicks, which are made outside the frame. A
+    /// pointer held when the pause began and let go during it goes up in the
+    /// first frame after, so a stroke cut by the pause still ends.
+    void SetPaused(bool paused);
     bool paused() const { return paused_; }
     /// Wall-clock seconds the last frame spent in physics steps (for --stats).
     double lastPhysicsSeconds() const { return lastPhysicsSeconds_; }
@@ -268,6 +270,8 @@ private:
     std::string setupError_;
     bool reloadPending_ = false;
     bool paused_ = false;
+    bool heldAtPause_ = false;
+    bool releaseOnResume_ = false;
     double lastPhysicsSeconds_ = 0.0;
     int loadCount_ = 0;
 };

@@ -92,6 +92,23 @@ TEST_F(PauseMenuTest, WhilePausedOnlyThePanelTakesClicksAndBackTogglesIt) {
     EXPECT_TRUE(UIManager::Instance().playPanel->activeSelf());
 }
 
+TEST_F(PauseMenuTest, AStrokeLetGoWhilePausedEndsOnResume) {
+    Input& pointer = scene->input();
+    pointer.Press({462, 360});  // on the hilt
+    for (float x = 480; x <= 600; x += 20) {
+        Run(1);
+        pointer.Move({x, 360});
+    }
+    Run(1);
+    menu().Pause();
+    pointer.Release();
+    Run(3);
+    EXPECT_FALSE(UIManager::Instance().startButton->activeSelf());
+    menu().Resume();
+    Run(1);
+    EXPECT_TRUE(UIManager::Instance().startButton->activeSelf()) << "the stroke ended";
+}
+
 TEST_F(PauseMenuTest, SoundAndVibrationSwitchesAreStoredKeptAndObeyed) {
     menu().Pause();
     EXPECT_EQ(Caption("Sound"), "SOUND: ON");
