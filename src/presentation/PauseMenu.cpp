@@ -27,6 +27,8 @@ void PauseMenu::DescribeFields(FieldTable<Component>& t) {
         .Add("vibrationCaption", &PauseMenu::vibrationCaption)
         .Add("quitButton", &PauseMenu::quitButton)
         .Add("canQuit", &PauseMenu::canQuit)
+        .Add("card", &PauseMenu::card)
+        .Add("quitRow", &PauseMenu::quitRow)
         .Operation("Pause", &PauseMenu::Pause)
         .Operation("Resume", &PauseMenu::Resume)
         .Operation("Back", &PauseMenu::Back)
@@ -54,6 +56,7 @@ void PauseMenu::Pause() {
     ShowSwitches();
     if (quitButton)
         quitButton->SetActive(canQuit);
+    FitCard();
     pausePanel->SetActive(true);
     scene().SetPaused(true);
 }
@@ -90,6 +93,18 @@ void PauseMenu::ToggleVibration() {
 
 void PauseMenu::Quit() {
     quitAsked_ = quitAsked_ || canQuit;
+}
+
+void PauseMenu::FitCard() {
+    UiPanel* panel = card.get();
+    const bool wantShort = !canQuit && quitButton;
+    if (!panel || wantShort == cardShort_)
+        return;
+    const float change = wantShort ? -quitRow : quitRow;
+    panel->size.y += change;
+    GameObject& o = panel->gameObject();
+    o.SetLocalPosition(o.localPosition() - glm::vec3(0.0f, change * 0.5f, 0.0f));
+    cardShort_ = wantShort;
 }
 
 void PauseMenu::ShowSwitches() {

@@ -20,6 +20,10 @@ public:
     /// Shown only where the game can end itself (not in a browser page).
     Ref<GameObject> quitButton;
     bool canQuit = true;
+    /// The panel behind the buttons: without QUIT it loses `quitRow` pixels
+    /// at the bottom, so it ends below the last button either way.
+    Ref<UiPanel> card;
+    float quitRow = 74.0f;
 
     /// Shows the panel and stops the game's time; does nothing while shown.
     void Pause();
@@ -45,7 +49,10 @@ protected:
 private:
     void ShowSwitches();
 
+    void FitCard();
+
     bool quitAsked_ = false;
+    bool cardShort_ = false;
 };
 
 }  // namespace ink

@@ -184,16 +184,28 @@ TEST_F(PauseMenuTest, RestartPlaysThisLevelAgainUnpaused) {
 }
 
 TEST_F(PauseMenuTest, QuitIsOfferedAndTakenOnlyWhereTheGameCanEnd) {
+    auto bottom = [&](const char* path) {
+        const UiElement& e = *scene->Find(path)->GetComponent<UiElement>();
+        return e.screenCenter().y - e.screenSize().y * 0.5f;
+    };
+    float margin[2] = {0, 0};
     for (const bool canQuit : {true, false}) {
         SCOPED_TRACE(canQuit);
         Load("scene.json", 3);
         Run(1);
         menu().canQuit = canQuit;
         menu().Pause();
+        menu().Resume();
+        menu().Pause();
+        Run(1);
         EXPECT_EQ(scene->Find("Canvas/Pause/Quit")->activeSelf(), canQuit);
+        margin[canQuit] = bottom(canQuit ? "Canvas/Pause/Quit" : "Canvas/Pause/Vibration") -
+                          bottom("Canvas/Pause/Card");
         menu().Quit();
         EXPECT_EQ(menu().quitAsked(), canQuit);
     }
+    EXPECT_GT(margin[0], 0.0f);
+    EXPECT_FLOAT_EQ(margin[0], margin[1]) << "the card ends below the last button either way";
 }
 
 }  // namespace

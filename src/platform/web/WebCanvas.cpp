@@ -87,7 +87,7 @@ EM_JS(void, KeysListen, (), {
         });
     window.addEventListener(
         "keydown", function(e) {
-            if (e.key == = "Escape" && !e.repeat) {
+            if (e.key == "Escape" && !e.repeat) {
                 keys.back++;
                 e.preventDefault();
             }
@@ -95,7 +95,7 @@ EM_JS(void, KeysListen, (), {
         });
     document.addEventListener(
         "visibilitychange", function() {
-            if (document.visibilityState == = "hidden")
+            if (document.visibilityState == "hidden")
                 keys.hidden++;
         });
     window.addEventListener(
