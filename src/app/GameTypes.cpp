@@ -16,6 +16,7 @@
 #include "platform/Fields.h"
 #include "presentation/CameraFollow.h"
 #include "presentation/CameraMove.h"
+#include "presentation/CameraShake.h"
 #include "presentation/EnemyNameDisplay.h"
 #include "presentation/FillBar.h"
 #include "presentation/GameStartDisabler.h"
@@ -51,6 +52,7 @@ void RegisterGameTypes(TypeRegistry& types) {
         .Add<PauseMenu>("PauseMenu")
         .Add<CameraFollow>("CameraFollow")
         .Add<CameraMove>("CameraMove")
+        .Add<CameraShake>("CameraShake")
         .Add<MatchReporter>("MatchReporter");
 }
 

@@ -21,15 +21,6 @@ T* Hit(Scene& scene, glm::vec2 p) {
     return found;
 }
 
-/// `text` without its last UTF-8 character.
-std::string WithoutLastCharacter(std::string text) {
-    std::size_t cut = text.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    text.erase(cut);
-    return text;
-}
-
 }  // namespace
 
 void WidgetInput::BeforeFrame(Scene& scene, TextKeyboard& keyboard) {
@@ -42,6 +33,8 @@ void WidgetInput::BeforeFrame(Scene& scene, TextKeyboard& keyboard) {
     UiTextField* field = scene.paused() ? nullptr : Hit<UiTextField>(scene, p);
     if (field != focused_.get()) {
         focused_ = field;
+        if (field)
+            field->SelectAll();
         keyboard.Focus(field);
     }
 }
@@ -67,22 +60,19 @@ void WidgetInput::AfterFrame(Scene& scene, TextKeyboard& keyboard, const Typing&
 
 void WidgetInput::Type(UiTextField& field, TextKeyboard& keyboard, const Typing& typing,
                        ReplayRecorder* recorder) {
-    auto setText = [&](std::string text) {
-        field.SetText(text);
+    auto record = [&] {
         if (recorder)
             recorder->RecordAfterFrame({.kind = InputEvent::Kind::Type,
                                         .target = field.gameObject().Path(),
-                                        .text = std::move(text)});
+                                        .text = field.text});
     };
-    if (typing.text && *typing.text != field.text)
-        setText(*typing.text);
-    for (int i = 0; i < typing.backspaces && !field.text.empty(); ++i)
-        setText(WithoutLastCharacter(field.text));
-    for (char c : typing.typed) {
-        if (field.maxLength > 0 && static_cast<int>(field.text.size()) >= field.maxLength)
-            break;
-        setText(field.text + c);
+    if (typing.text && *typing.text != field.text) {
+        field.SetText(*typing.text);
+        record();
     }
+    for (const TextEdit& edit : typing.edits)
+        if (field.Edit(edit))
+            record();
     if (typing.enter) {
         focused_ = nullptr;
         keyboard.Focus(nullptr);

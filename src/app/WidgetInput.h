@@ -1,7 +1,8 @@
 // The pointer and keyboard on the interface widgets, for every front end with
 // a screen: a button is clicked when a press that began on it, while it was
 // shown, is let go on it; a press on a text field gives it the keyboard until
-// Enter or a press elsewhere. What a press landed on is decided before its
+// Enter or a press elsewhere, with its whole text selected, so that typing
+// replaces it. What a press landed on is decided before its
 // frame runs, so a button that the same frame brings up (START, when the
 // release of a quick tap ends the stroke) takes no click from it. What a click
 // or typing does to the scene goes into the replay as following the frame.
@@ -9,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Ref.h"
 #include "platform/Ui.h"
@@ -26,11 +28,10 @@ public:
     virtual void Focus(const UiTextField* field) = 0;
 };
 
-/// What the player typed in one frame: characters and deletions, or the
+/// What the player typed in one frame: keys on the field's own text, or the
 /// whole new text where the keyboard edits a copy of its own (a phone's).
 struct Typing {
-    std::string typed;  ///< UTF-8
-    int backspaces = 0;
+    std::vector<TextEdit> edits;
     std::optional<std::string> text;
     bool enter = false;
 };

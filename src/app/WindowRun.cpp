@@ -56,7 +56,7 @@ private:
 };
 
 Typing TypingOf(const SdlWindow::Events& events) {
-    return {.typed = events.typed, .backspaces = events.backspaces, .enter = events.enter};
+    return {.edits = events.edits, .enter = events.enter};
 }
 
 /// One last try at quit, then the outcome on standard error: 1 when the

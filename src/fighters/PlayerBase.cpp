@@ -11,6 +11,7 @@
 #include "platform/GameObject.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Scene.h"
+#include "presentation/CameraShake.h"
 #include "presentation/FillBar.h"
 #include "presentation/UIManager.h"
 #include "presentation/UiWorldObjectAligner.h"
@@ -187,6 +188,7 @@ void PlayerBase::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bo
         scene().Destroy(clone, 0.5f);
     }
     VibrationManager::Vibrate(HapticType::HeavyImpact, true);
+    CameraShake::Hit(scene(), damage, finishing);
     if (healthBar)
         healthBar->UpdateFill(static_cast<float>(currentHealth) / static_cast<float>(health));
     if (fallBack && now > lastKickBack + kickBackInterval) {
@@ -198,6 +200,7 @@ void PlayerBase::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bo
     if (currentHealth <= 0 && !finished_) {
         if (puppet)
             puppet->state = PuppetState::Dead;
+        defeat_ = Defeat::CutDown;
         GameManager::Instance().GameOver(!isPlayer);
         // The freeze dropped every force still waiting; the killing push
         // comes after it, bounded, so the hit still shows on the dead body.
@@ -242,6 +245,7 @@ void PlayerBase::Lose() {
     if (puppet)
         puppet->state = PuppetState::Dead;
     VibrationManager::Vibrate(HapticType::HeavyImpact, true);
+    defeat_ = Defeat::FellOff;
     GameManager::Instance().GameOver(!isPlayer);
 }
 

@@ -16,6 +16,9 @@ namespace ink {
 
 class FillBar;
 
+/// How a fighter lost its match, for the result panel.
+enum class Defeat { None, CutDown, FellOff };
+
 class PlayerBase : public Component {
 public:
     float acceleration = 400.0f;
@@ -51,6 +54,9 @@ public:
     CrossGuard* swordGuard() const { return crossGuard.get(); }
     const LimbGroup* FindLimb(const Collider2D* limb) const;
     float lastKickBackTime() const { return lastKickBack; }
+    /// None until this fighter loses: then whether a hit took its last
+    /// health or the ground check found nothing under it.
+    Defeat defeat() const { return defeat_; }
 
     static void DescribeFields(FieldTable<Component>& t);
 
@@ -95,6 +101,7 @@ private:
 
     /// The match has ended for this fighter; it cannot lose it again.
     bool finished_ = false;
+    Defeat defeat_ = Defeat::None;
 };
 
 }  // namespace ink

@@ -15,7 +15,8 @@ void Camera::DescribeFields(FieldTable<Component>& t) {
         .Add("farClip", &Camera::farClip)
         .Add("background", &Camera::background)
         .Add("referenceAspect", &Camera::referenceAspect)
-        .Add("portraitAspect", &Camera::portraitAspect);
+        .Add("portraitAspect", &Camera::portraitAspect)
+        .Add("portraitAcross", &Camera::portraitAcross);
     // At 0 or 180 degrees screen and world no longer map onto each other (the
     // tangent is 0 or infinite): world points project to NaN or infinite pixels.
     t.Check<Camera>([](const Camera& c, LoadContext& ctx) {
@@ -26,6 +27,7 @@ void Camera::DescribeFields(FieldTable<Component>& t) {
                      ") and at most 1e+06, not " + FormatNumber(c.farClip));
         CheckRange(ctx, "referenceAspect", c.referenceAspect, 0.0f, 100.0f);
         CheckRange(ctx, "portraitAspect", c.portraitAspect, 0.0f, 100.0f);
+        CheckRange(ctx, "portraitAcross", c.portraitAcross, 0.0f, 1.0f);
     });
 }
 
@@ -39,17 +41,26 @@ float Camera::aspect() const {
     return in.screenHeight() > 0 ? static_cast<float>(in.screenWidth()) / in.screenHeight() : 1.0f;
 }
 
+glm::vec3 Camera::viewPosition() const {
+    const GameObject& o = gameObject();
+    return o.position() + o.rotation() * shakeOffset;
+}
+
 float Camera::verticalFieldOfView() const {
     const float a = std::max(aspect(), portraitAspect);
     if (referenceAspect <= 0.0f || a >= referenceAspect)
         return fieldOfView;
-    const float half = std::atan(std::tan(glm::radians(fieldOfView) * 0.5f) * referenceAspect / a);
-    return glm::degrees(half * 2.0f);
+    // Half the view's height and width at a distance of 1.
+    const float reference = std::tan(glm::radians(fieldOfView) * 0.5f) * referenceAspect;
+    float up = reference / a;
+    if (aspect() > 0.0f)
+        up = std::max(up, portraitAcross * reference / aspect());
+    return glm::degrees(std::atan(up) * 2.0f);
 }
 
 glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
     const GameObject& o = gameObject();
-    const glm::vec3 view = glm::inverse(o.rotation()) * (world - o.position());
+    const glm::vec3 view = glm::inverse(o.rotation()) * (world - viewPosition());
     const Input& in = scene().input();
     const float t = std::tan(glm::radians(verticalFieldOfView()) * 0.5f);
     if (view.z == 0.0f)
@@ -67,7 +78,7 @@ glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 screen) const {
     const float ndcX = in.screenWidth() > 0 ? screen.x / in.screenWidth() * 2.0f - 1.0f : 0.0f;
     const float ndcY = in.screenHeight() > 0 ? screen.y / in.screenHeight() * 2.0f - 1.0f : 0.0f;
     const glm::vec3 view{ndcX * screen.z * t * aspect(), ndcY * screen.z * t, screen.z};
-    return o.position() + o.rotation() * view;
+    return viewPosition() + o.rotation() * view;
 }
 
 }  // namespace ink

@@ -28,6 +28,13 @@ public:
     /// interface using the height, instead of a thin strip across the middle.
     /// 0 lets the view widen on every narrower screen.
     float portraitAspect = 0.0f;
+    /// However narrow the screen, the view shows at least this share of what
+    /// it shows across at referenceAspect: on the tallest phones both fighters
+    /// still fit side by side. 0 sets no such floor.
+    float portraitAcross = 0.0f;
+    /// Where the view is drawn from, in the camera's own frame, on top of its
+    /// object's pose: a shake, which moves nothing in the scene. Not saved.
+    glm::vec3 shakeOffset{0.0f};
 
     /// The first active camera tagged "MainCamera", or nullptr.
     static Camera* Main(const Scene& scene);
@@ -37,6 +44,8 @@ public:
     /// The inverse: a screen point at a distance z in front of the camera.
     glm::vec3 ScreenToWorldPoint(glm::vec3 screen) const;
     float aspect() const;
+    /// The point the view is seen from: the object's position plus the shake.
+    glm::vec3 viewPosition() const;
     /// The vertical field of view in use on this screen, in degrees.
     float verticalFieldOfView() const;
 

@@ -40,9 +40,14 @@ public:
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
     /// How much larger than at 1280 x 720 the interface is drawn on this
-    /// screen: the smaller of the two ratios, so it always fits.
+    /// screen: the smaller of the two ratios, so it always fits. Held
+    /// upright, the screen counts as 720 x 1280: the interface takes the
+    /// width, where landscape's ratios would leave it tiny over a tall view.
     float uiScale() const {
-        return std::min(static_cast<float>(width_) / 1280.0f, static_cast<float>(height_) / 720.0f);
+        const auto w = static_cast<float>(width_), h = static_cast<float>(height_);
+        if (h > w)
+            return std::min(w / 720.0f, h / 1280.0f);
+        return std::min(w / 1280.0f, h / 720.0f);
     }
 
     // Fed by backends between frames; the frame loop calls BeginFrame.

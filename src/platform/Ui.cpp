@@ -88,13 +88,132 @@ void UiButton::DescribeFields(FieldTable<Component>& t) {
         .Add("cornerRadius", &UiButton::cornerRadius);
 }
 
+namespace {
+
+bool ContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::size_t PreviousCharacter(const std::string& s, std::size_t at) {
+    if (at == 0)
+        return 0;
+    --at;
+    while (at > 0 && ContinuationByte(s[at]))
+        --at;
+    return at;
+}
+
+std::size_t NextCharacter(const std::string& s, std::size_t at) {
+    if (at >= s.size())
+        return s.size();
+    ++at;
+    while (at < s.size() && ContinuationByte(s[at]))
+        ++at;
+    return at;
+}
+
+/// The longest start of `s` of at most `bytes` that ends on a character boundary.
+std::string_view WholeCharacters(std::string_view s, std::size_t bytes) {
+    if (s.size() <= bytes)
+        return s;
+    while (bytes > 0 && ContinuationByte(s[bytes]))
+        --bytes;
+    return s.substr(0, bytes);
+}
+
+}  // namespace
+
 void UiTextField::SetText(std::string value) {
     if (maxLength > 0 && value.size() > static_cast<std::size_t>(maxLength))
         value.resize(maxLength);
+    caret_ = anchor_ = value.size();
     if (value == text)
         return;
     text = std::move(value);
     onValueChanged.Fire(text);
+}
+
+void UiTextField::SelectAll() {
+    anchor_ = 0;
+    caret_ = text.size();
+}
+
+void UiTextField::MoveCaret(CaretMotion motion, bool extend) {
+    const std::size_t from = caret();
+    std::size_t to = from;
+    switch (motion) {
+        case CaretMotion::Left:
+            to = hasSelection() && !extend ? selectionStart() : PreviousCharacter(text, from);
+            break;
+        case CaretMotion::Right:
+            to = hasSelection() && !extend ? selectionEnd() : NextCharacter(text, from);
+            break;
+        case CaretMotion::Home:
+            to = 0;
+            break;
+        case CaretMotion::End:
+            to = text.size();
+            break;
+    }
+    if (!extend)
+        anchor_ = to;
+    caret_ = to;
+}
+
+bool UiTextField::ReplaceSelection(std::string_view with) {
+    const std::size_t start = selectionStart(), end = selectionEnd();
+    std::string edited = text.substr(0, start);
+    edited += with;
+    edited += text.substr(end);
+    const std::size_t after = start + with.size();
+    const bool changed = edited != text;
+    // SetText puts the caret at the end; an edit leaves it after what it put in.
+    SetText(std::move(edited));
+    caret_ = anchor_ = std::min(after, text.size());
+    return changed;
+}
+
+bool UiTextField::Insert(std::string_view typed) {
+    std::size_t room = typed.size();
+    if (maxLength > 0) {
+        const std::size_t kept = text.size() - (selectionEnd() - selectionStart());
+        const auto most = static_cast<std::size_t>(maxLength);
+        room = kept >= most ? 0 : most - kept;
+    }
+    const std::string_view fits = WholeCharacters(typed, room);
+    if (fits.empty() && !hasSelection())
+        return false;
+    return ReplaceSelection(fits);
+}
+
+bool UiTextField::Backspace() {
+    if (!hasSelection())
+        anchor_ = PreviousCharacter(text, caret());
+    return ReplaceSelection({});
+}
+
+bool UiTextField::DeleteForward() {
+    if (!hasSelection())
+        anchor_ = NextCharacter(text, caret());
+    return ReplaceSelection({});
+}
+
+bool UiTextField::Edit(const TextEdit& edit) {
+    switch (edit.kind) {
+        case TextEdit::Kind::Insert:
+            return Insert(edit.typed);
+        case TextEdit::Kind::Backspace:
+            return Backspace();
+        case TextEdit::Kind::Delete:
+            return DeleteForward();
+        case TextEdit::Kind::Move:
+            MoveCaret(edit.motion, edit.extend);
+            return false;
+        case TextEdit::Kind::SelectAll:
+            SelectAll();
+            return false;
+    }
+    return false;
 }
 
 void UiTextField::DescribeFields(FieldTable<Component>& t) {

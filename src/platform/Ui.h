@@ -5,7 +5,9 @@
 // their state, take scripted clicks and answer "is the pointer over one".
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <glm/vec2.hpp>
 #include <string>
 #include <string_view>
@@ -99,7 +101,23 @@ public:
     static void DescribeFields(FieldTable<Component>& t);
 };
 
+/// Where a caret motion of a text field goes.
+enum class CaretMotion { Left, Right, Home, End };
+
+/// One key of typing into a text field, as a keyboard gives them in order.
+struct TextEdit {
+    enum class Kind { Insert, Backspace, Delete, Move, SelectAll } kind = Kind::Insert;
+    std::string typed;  ///< UTF-8, for Insert
+    CaretMotion motion = CaretMotion::Right;
+    bool extend = false;  ///< Move with Shift held: the selection follows the caret
+};
+
 /// A one-line text input. Every change of its text fires onValueChanged.
+///
+/// It keeps a caret and a selection for the player's editing: byte offsets
+/// into `text` on character boundaries, the selection running between the
+/// caret and its anchor. Typing replaces the selection, so a field that
+/// selects everything when it is tapped takes a new name at the first key.
 class UiTextField : public UiElement {
 public:
     std::string text;
@@ -109,9 +127,38 @@ public:
     Event<std::string> onValueChanged;
 
     /// Changes the text (cut to maxLength) and fires onValueChanged when it
-    /// differs, as an edit by the player does.
+    /// differs, as an edit by the player does. The caret goes to the end.
     void SetText(std::string value);
+
+    std::size_t caret() const { return std::min(caret_, text.size()); }
+    std::size_t selectionStart() const { return std::min(caret(), anchor()); }
+    std::size_t selectionEnd() const { return std::max(caret(), anchor()); }
+    bool hasSelection() const { return caret() != anchor(); }
+
+    void SelectAll();
+    /// Moves the caret; with `extend` the selection grows or shrinks with it,
+    /// without it a selection collapses (Left and Right to its own ends).
+    void MoveCaret(CaretMotion motion, bool extend);
+    /// Puts `typed` (UTF-8) in place of the selection, as much of it as
+    /// maxLength leaves room for, whole characters only. These three return
+    /// whether the text changed.
+    bool Insert(std::string_view typed);
+    /// Removes the selection, or else the character before the caret.
+    bool Backspace();
+    /// Removes the selection, or else the character after the caret.
+    bool DeleteForward();
+    /// One key: one of the above; whether the text changed.
+    bool Edit(const TextEdit& edit);
+
     static void DescribeFields(FieldTable<Component>& t);
+
+private:
+    std::size_t anchor() const { return std::min(anchor_, text.size()); }
+    /// Replaces the selection with `with` and puts the caret after it.
+    bool ReplaceSelection(std::string_view with);
+
+    std::size_t caret_ = 0;
+    std::size_t anchor_ = 0;
 };
 
 /// Places a top-level interface object from the screen size: at `anchor`

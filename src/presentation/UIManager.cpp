@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "fighters/EnemyController.h"
+#include "fighters/PlayerController.h"
 #include "match/GameManager.h"
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
@@ -17,6 +19,7 @@ void UIManager::DescribeFields(FieldTable<Component>& t) {
         .Add("gameOverPanel", &UIManager::gameOverPanel)
         .Add("gameOverMessage", &UIManager::gameOverMessage)
         .Add("gameOverButtonText", &UIManager::gameOverButtonText)
+        .Add("gameOverReason", &UIManager::gameOverReason)
         .Add("inkCounter", &UIManager::inkCounter)
         .Add("playerHealth", &UIManager::playerHealth)
         .Add("enemyHealth", &UIManager::enemyHealth)
@@ -62,6 +65,22 @@ void UIManager::OnGameOver(bool win) {
     gameOverPanel->SetActive(true);
     gameOverMessage->text = win ? "YOU WIN!!!" : "YOU LOSE!!!";
     gameOverButtonText->text = win ? "CONTINUE" : "TRY AGAIN";
+    if (UiText* reason = gameOverReason.get())
+        reason->text = ReasonText(win);
+}
+
+std::string UIManager::ReasonText(bool win) {
+    const PlayerBase& loser = win ? static_cast<PlayerBase&>(EnemyController::Instance())
+                                  : static_cast<PlayerBase&>(PlayerController::Instance());
+    switch (loser.defeat()) {
+        case Defeat::CutDown:
+            return win ? "Opponent cut down" : "Cut down";
+        case Defeat::FellOff:
+            return win ? "Opponent fell off the edge" : "Fell off the edge";
+        case Defeat::None:
+            break;
+    }
+    return {};
 }
 
 void UIManager::Restart() {

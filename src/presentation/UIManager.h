@@ -2,6 +2,8 @@
 // play panel and the result panel, and holds the three bars.
 #pragma once
 
+#include <string>
+
 #include "platform/Component.h"
 #include "platform/Ui.h"
 #include "presentation/FillBar.h"
@@ -16,6 +18,8 @@ public:
     Ref<GameObject> gameOverPanel;
     Ref<UiText> gameOverMessage;
     Ref<UiText> gameOverButtonText;
+    /// Under the result message: why the match ended. Optional.
+    Ref<UiText> gameOverReason;
     Ref<FillBar> inkCounter;
     Ref<FillBar> playerHealth;
     Ref<FillBar> enemyHealth;
@@ -37,6 +41,9 @@ protected:
 
 private:
     void OnGameOver(bool win);
+    /// Why the match ended, from the loser's side: empty when no fighter lost
+    /// it (a game over called from outside the fight).
+    static std::string ReasonText(bool win);
 };
 
 }  // namespace ink

@@ -30,10 +30,10 @@ std::string TwoMatchScript() {
         {"frame": 10, "click": "Canvas/Menu/StartButton"},
         {"frame": 30, "call": "GameManager.GameOver", "arg": true},
         {"frame": 150, "click": "Canvas/GameOver/Button"},
-        {"frame": 170, "press": [462, 360]})";
+        {"frame": 170, "press": [279, 360]})";
     for (int i = 1; i <= 41; ++i)
         s += ", {\"frame\": " + std::to_string(170 + i) + ", \"move\": [" +
-             std::to_string(462 + i * 12.7) + ", 360]}";
+             std::to_string(279 + i * 12.7) + ", 360]}";
     s += R"(, {"frame": 212, "release": true}, {"frame": 220, "click": "Canvas/Menu/StartButton"},
         {"frame": 230, "press": [640, 200]}, {"frame": 235, "move": [900.25, 200.5]}])";
     return s;
@@ -81,7 +81,7 @@ TEST(Replay, AHeadlessSessionOfTwoMatchesPlaysBackToTheSameEnd) {
                 ElementsAreArray(
                     {InputEvent{.kind = K::Call, .target = "GameManager.GameOver", .arg = true}}));
     EXPECT_THAT(replay->frames[169].before,
-                ElementsAreArray({InputEvent{.kind = K::Press, .position = {462, 360}}}));
+                ElementsAreArray({InputEvent{.kind = K::Press, .position = {279, 360}}}));
     EXPECT_THAT(replay->frames[234].before,
                 ElementsAreArray({InputEvent{.kind = K::Move, .position = {900.25f, 200.5f}}}));
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "app/Replay.h"
 #include "support/Files.h"
@@ -38,8 +39,8 @@ TEST(WindowGame, ScriptedMatchShowsDrawingDuelAndResult) {
     const Picture drawing(draw);
     ASSERT_TRUE(drawing.loaded());
     EXPECT_EQ(drawing.width(), 1280);
-    // The stroke runs from the hilt at about (462, 360) to (983, 360).
-    EXPECT_GT(drawing.Count(500, 345, 950, 375, Ink), 3000) << "the drawn sword is on screen";
+    // The stroke runs from the hilt at about (279, 360) to (800, 360).
+    EXPECT_GT(drawing.Count(317, 345, 767, 375, Ink), 3000) << "the drawn sword is on screen";
     EXPECT_GT(drawing.Count(0, 0, 1280, 720, PlayerBlue), 500) << "the player's fighter";
 
     const Picture fighting(duel);
@@ -70,7 +71,7 @@ TEST(WindowGame, AMatchPlayedWithTheMouse) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Picture drawing(data / "screenshot-1.png");
     ASSERT_TRUE(drawing.loaded()) << run.output;
-    EXPECT_GT(drawing.Count(500, 340, 950, 380, Ink), 3000) << "the mouse drew the sword";
+    EXPECT_GT(drawing.Count(317, 340, 767, 380, Ink), 3000) << "the mouse drew the sword";
     const Picture duel(data / "screenshot-2.png");
     ASSERT_TRUE(duel.loaded()) << run.output;
     EXPECT_LT(duel.Count(540, 30, 740, 90, White), 200) << "the menu with its level label is gone";
@@ -151,6 +152,75 @@ TEST(WindowGame, ADoubleTapOnTheResultButtonStopsAtTheNextDrawing) {
     ASSERT_TRUE(next.loaded()) << run.output;
     EXPECT_TRUE(MenuShown(next)) << "the next match waits in its drawing phase";
     KeepIfFailed({data / "screenshot-1.png", data / "screenshot-2.png"});
+}
+
+// REDRAW sits beside START once a stroke ends.
+constexpr const char* kRedrawSpot = "875 570";
+
+TEST(WindowGame, RedrawTakesTheStrokeAwayAndTheNextStrokeDrawsAgain) {
+    if (!HaveDisplay() || !HaveMouse())
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempDir dir;
+    const auto data = dir.path() / "data";
+    // kDrawWithTheMouseAndStart up to its screenshot, then REDRAW instead of START.
+    std::string steps = kDrawWithTheMouseAndStart;
+    steps.erase(steps.rfind("xdotool mousemove 640 570"));
+    steps += std::string("xdotool mousemove ") + kRedrawSpot + " click 1 key F12\n" +
+             "wait_for 'screenshot-2.png' || return 1\n" +
+             "xdotool mousemove 279 360 mousedown 1 mousemove 520 360 mouseup 1 key F12\n" +
+             "wait_for 'screenshot-3.png' || return 1\n" + "quit_game";
+    const RunResult run =
+        DriveGame(dir, "--seed 1 --data-dir " + data.string() + " --quit-after 120", steps);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Picture drawn(data / "screenshot-1.png"), redrawn(data / "screenshot-2.png"),
+        again(data / "screenshot-3.png");
+    ASSERT_TRUE(drawn.loaded() && redrawn.loaded() && again.loaded()) << run.output;
+    EXPECT_GT(drawn.Count(317, 340, 767, 380, Ink), 3000) << "the sword before";
+    EXPECT_GT(drawn.Count(785, 537, 965, 603, RedrawOrange), 5000) << "REDRAW beside START";
+    EXPECT_LT(redrawn.Count(317, 340, 767, 380, Ink), 100) << "the stroke is gone";
+    EXPECT_TRUE(MenuShown(redrawn)) << "drawing again";
+    EXPECT_LT(redrawn.Count(480, 520, 800, 620, ButtonGreen), 100) << "START waits for a stroke";
+    // The ink bar, under the opponent's name, full again: its right end is blue.
+    EXPECT_GT(redrawn.Count(800, 150, 845, 172, InkBarBlue), 300) << "the ink is back";
+    EXPECT_GT(again.Count(317, 340, 500, 380, Ink), 1000) << "a new stroke draws";
+    KeepIfFailed({data / "screenshot-1.png", data / "screenshot-2.png", data / "screenshot-3.png"});
+}
+
+TEST(WindowGame, TheNameFieldSelectsItsNameOnAPressAndTypingReplacesIt) {
+    if (!HaveDisplay() || !HaveMouse())
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempDir dir;
+    const auto data = dir.path() / "data";
+    const auto record = dir.path() / "typed.json";
+    // The field at the bottom middle; each key reaches the game in order, and
+    // F12 is taken after all of them.
+    const std::string steps =
+        "wait_for '^ready' && focus || return 1\n"
+        "xdotool mousemove 640 668 click 1 type Kim\n"
+        "xdotool key ctrl+a type Zed\n"
+        "xdotool key End shift+Home type Ann\n"
+        "xdotool key Home shift+Right shift+Right BackSpace key F12\n"
+        "wait_for 'screenshot-1.png' || return 1\n"
+        "quit_game";
+    const RunResult run = DriveGame(dir,
+                                    "--seed 1 --data-dir " + data.string() + " --record " +
+                                        record.string() + " --quit-after 120",
+                                    steps);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::string error;
+    const auto replay = Replay::Load(record, &error);
+    ASSERT_TRUE(replay) << error;
+    std::vector<std::string> typed;
+    for (const ReplayFrame& frame : replay->frames)
+        for (const InputEvent& e : frame.after)
+            if (e.kind == InputEvent::Kind::Type)
+                typed.push_back(e.text);
+    // Every edit, as the player saw the field after it.
+    EXPECT_THAT(typed,
+                ::testing::ElementsAre("K", "Ki", "Kim", "Z", "Ze", "Zed", "A", "An", "Ann", "n"));
+    const nlohmann::json settings = nlohmann::json::parse(ReadFile(data / "settings.json"));
+    EXPECT_EQ(settings.value("PlayerName", "?"), "n");
+    KeepIfFailed({data / "screenshot-1.png"});
 }
 
 TEST(WindowGame, EachLaunchDrawsItsOwnSeedAndKeepsItInTheReplay) {

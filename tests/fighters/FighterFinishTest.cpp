@@ -79,6 +79,7 @@ TEST_F(FighterFinishTest, TheKillingHitMovesNeitherFighterOnAndTheDeadBodyCrumpl
                                 enemy().gameObject().position().x};
         loser.TakeDamage(limb(killed, 7), from, loser.health, true);  // the chest
         ASSERT_TRUE(MatchOver());
+        EXPECT_EQ(ResultReason(), killed ? "Cut down" : "Opponent cut down");
         ASSERT_GT(loser.lastKickBackTime(), 0.0f) << "the hit knocked back";
 
         RunUntil(8.0f);

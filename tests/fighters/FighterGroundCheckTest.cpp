@@ -17,6 +17,7 @@ protected:
         EXPECT_TRUE(MatchOver());
         EXPECT_EQ(store->GetInt("Win", -1), isPlayer ? 0 : 1);
         EXPECT_EQ(ResultMessage(), isPlayer ? "YOU LOSE!!!" : "YOU WIN!!!");
+        EXPECT_EQ(ResultReason(), isPlayer ? "Fell off the edge" : "Opponent fell off the edge");
     }
 };
 

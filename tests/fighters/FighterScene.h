@@ -123,6 +123,7 @@ protected:
     }
     bool MatchOver() { return UIManager::Instance().gameOverPanel->activeSelf(); }
     std::string ResultMessage() { return UIManager::Instance().gameOverMessage->text; }
+    std::string ResultReason() { return UIManager::Instance().gameOverReason->text; }
 };
 
 }  // namespace ink::test

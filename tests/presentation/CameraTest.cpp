@@ -7,13 +7,18 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <optional>
+#include <vector>
 
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
+#include "fighters/RagdolController.h"
 #include "match/GameManager.h"
 #include "platform/Camera.h"
+#include "platform/Renderer.h"
+#include "platform/Ui.h"
 #include "presentation/CameraFollow.h"
 #include "presentation/CameraMove.h"
+#include "presentation/CameraShake.h"
 #include "presentation/UIManager.h"
 #include "support/MatchScene.h"
 
@@ -135,8 +140,12 @@ TEST_F(CameraTest, EveryScreenShapeShowsBothFightersWholeAndAnUprightPhoneShowsT
         int width, height;
         float smallestShare;  // of the screen's height, for the nearer fighter
     };
-    const Case cases[] = {
-        {1280, 720, 0.25f}, {960, 720, 0.2f}, {720, 1280, 0.1f}, {390, 844, 0.1f}};
+    const Case cases[] = {// The tallest phones give a little of the size for both fighters whole
+                          // on the first screen, whose view is farther out.
+                          {1280, 720, 0.25f},
+                          {960, 720, 0.2f},
+                          {720, 1280, 0.1f},
+                          {390, 844, 0.095f}};
     for (const Case& c : cases) {
         scene->input().SetScreenSize(c.width, c.height);
         for (float distance : {10.0f, 19.0f, 28.0f}) {
@@ -159,6 +168,54 @@ TEST_F(CameraTest, EveryScreenShapeShowsBothFightersWholeAndAnUprightPhoneShowsT
                     EXPECT_GE((head.y - feet.y) / static_cast<float>(c.height), c.smallestShare);
                 }
             }
+        }
+    }
+}
+
+TEST_F(CameraTest, TheDrawingViewShowsBothFightersWholeAndTheHintClearOfTheClouds) {
+    // The root's capsule, and how far the body reaches behind the root.
+    constexpr float kFighterHeight = 5.9f, kBack = 0.7f;
+    const Camera& cam = *GameManager::Instance().cam;
+    auto screenBox = [&](glm::vec3 centre, glm::vec2 size) {
+        const glm::vec3 a = cam.WorldToScreenPoint(centre - glm::vec3(size * 0.5f, 0.0f));
+        const glm::vec3 b = cam.WorldToScreenPoint(centre + glm::vec3(size * 0.5f, 0.0f));
+        return std::pair(glm::vec2(a), glm::vec2(b));
+    };
+    struct Shape {
+        int width, height;
+        float smallestShare;  // of the screen's height, for each fighter
+    };
+    const Shape shapes[] = {{1280, 720, 0.3f},
+                            {960, 720, 0.2f},
+                            {720, 1280, 0.1f},
+                            {390, 844, 0.09f},
+                            {360, 800, 0.09f}};
+    for (const Shape& c : shapes) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        scene->input().SetScreenSize(c.width, c.height);
+        Step();
+        for (GameObject* fighter : {&player(), &enemy()}) {
+            const glm::vec3 root = fighter->position();
+            const auto [low, high] =
+                screenBox(root + glm::vec3(0, kFighterHeight / 2, 0), {2 * kBack, kFighterHeight});
+            EXPECT_GE(low.x, 0.0f) << fighter->name();
+            EXPECT_LE(high.x, static_cast<float>(c.width)) << fighter->name();
+            EXPECT_GE(low.y, 0.0f) << fighter->name();
+            EXPECT_LE(high.y, static_cast<float>(c.height)) << fighter->name();
+            EXPECT_GE((high.y - low.y) / static_cast<float>(c.height), c.smallestShare);
+        }
+        const UiText& hint = *scene->Find("Canvas/Menu/Hint")->GetComponent<UiText>();
+        const glm::vec2 hintLow = hint.screenCenter() - hint.screenSize() * 0.5f;
+        const glm::vec2 hintHigh = hint.screenCenter() + hint.screenSize() * 0.5f;
+        EXPECT_GE(hintLow.x, 0.0f) << "the hint fits across";
+        EXPECT_LE(hintHigh.x, static_cast<float>(c.width));
+        for (const char* name : {"Scenery/Cloud1", "Scenery/Cloud2", "Scenery/Sun"}) {
+            const GameObject& cloud = *scene->Find(name);
+            const auto [low, high] =
+                screenBox(cloud.position(), cloud.GetComponent<MeshRenderer>()->size);
+            const bool apart = high.x < hintLow.x || low.x > hintHigh.x || high.y < hintLow.y ||
+                               low.y > hintHigh.y;
+            EXPECT_TRUE(apart) << name << " lies behind the hint";
         }
     }
 }
@@ -254,6 +311,54 @@ TEST_F(CameraTest, IntroHangsTheCameraBelowThePivotAndEasesOntoIt) {
         EXPECT_EQ(camera().localPosition(), glm::vec3(0.0f));
         EXPECT_EQ(camera().localRotation(), glm::quat(1, 0, 0, 0));
         EXPECT_TRUE(Near(camera().position(), pivot().position()));
+    }
+}
+
+TEST_F(CameraTest, HeavyHitsAndKillsShakeTheViewAloneAndTheSettingTurnsItOff) {
+    struct Frame {
+        glm::vec3 camera, view, enemyRoot;
+    };
+    // The enemy takes a light hit, a heavy one and then the killing one.
+    auto play = [&](const char* settings) {
+        data.Write("settings.json", settings);
+        Load("scene.json");
+        Step();
+        UIManager::Instance().StartGame();
+        Step(25);
+        EnemyController& e = EnemyController::Instance();
+        auto& limbs = e.gameObject().FindChild("Ragdoll")->GetComponent<RagdolController>()->limbs;
+        const Camera& cam = *GameManager::Instance().cam;
+        auto& shake = *cam.gameObject().GetComponent<CameraShake>();
+        const glm::vec3 from = e.gameObject().position() + glm::vec3(-2, 1, 0);
+        std::vector<float> trauma;
+        for (auto [limb, damage] : {std::pair(3, 4), std::pair(5, 25), std::pair(7, 1000)}) {
+            e.TakeDamage(limbs.at(limb).get(), from, damage, false);
+            trauma.push_back(shake.trauma());
+        }
+        std::vector<Frame> frames;
+        for (int i = 0; i < 90; ++i) {
+            Step();
+            frames.push_back(
+                {cam.gameObject().position(), cam.viewPosition(), e.gameObject().position()});
+        }
+        return std::pair(trauma, frames);
+    };
+    const auto [trauma, shaken] = play("{}");
+    EXPECT_EQ(trauma, (std::vector<float>{0.0f, 0.45f, 1.0f})) << "light, heavy, kill";
+    float most = 0.0f;
+    for (const Frame& f : shaken)
+        most = std::max(most, glm::length(f.view - f.camera));
+    EXPECT_GT(most, 0.2f) << "the kill rocks the view";
+    EXPECT_EQ(shaken.back().view, shaken.back().camera) << "and it settles";
+
+    const auto [off, still] = play(R"({"CameraShake": 0})");
+    EXPECT_EQ(off, (std::vector<float>{0.0f, 0.0f, 0.0f}));
+    for (std::size_t i = 0; i < still.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(still[i].view, still[i].camera);
+        // Same seed, same hits: the camera's path and the bodies are untouched by the shake.
+        EXPECT_EQ(still[i].camera, shaken[i].camera);
+        EXPECT_EQ(still[i].enemyRoot, shaken[i].enemyRoot);
     }
 }
 

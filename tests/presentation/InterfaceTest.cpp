@@ -2,12 +2,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "drawing/DrawManager.h"
 #include "fighters/EnemyController.h"
 #include "match/GameManager.h"
 #include "platform/Ui.h"
 #include "presentation/UIManager.h"
 #include "presentation/UiWorldObjectAligner.h"
 #include "support/MatchScene.h"
+#include "support/Stroke.h"
 
 namespace ink::test {
 namespace {
@@ -48,6 +53,29 @@ TEST_F(InterfaceTest, StartAndResultFlow) {
     ASSERT_TRUE(ClickButton(*scene, "Canvas/GameOver/Button", &error)) << error;
     scene->Frame(kFrame);
     EXPECT_EQ(scene->loadCount(), 2) << "the result button reloads";
+}
+
+TEST_F(InterfaceTest, RedrawTakesTheStrokeAwayAndGivesTheInkBackAgainstTheSameOpponent) {
+    // After a win the next load draws a new opponent; a redraw must keep it.
+    data.Write("settings.json", R"({"Level": 1, "Win": 1})");
+    Load("scene.json");
+    Run(2);
+    const std::string opponent = Label("Canvas/Menu/EnemyName").text;
+    DrawStroke(*scene, {-4, 9, 0}, {0, 9, 0});  // in the air
+    Run(30);
+    ASSERT_GT(DrawManager::Instance().spawned(), 5);
+    ASSERT_LT(ui().inkCounter->bar->fill(), 0.95f);
+    std::string error;
+    ASSERT_TRUE(ClickButton(*scene, "Canvas/Menu/StartButton/Redraw", &error))
+        << "shown with START once the stroke ends: " << error;
+    Run(2);
+    EXPECT_EQ(scene->loadCount(), 2);
+    EXPECT_EQ(DrawManager::Instance().spawned(), 0);
+    EXPECT_FLOAT_EQ(ui().inkCounter->bar->fill(), 1.0f);
+    EXPECT_TRUE(ui().menuPanel->activeSelf()) << "drawing again";
+    EXPECT_FALSE(ui().startButton->activeSelf());
+    EXPECT_EQ(Label("Canvas/Menu/EnemyName").text, opponent);
+    EXPECT_EQ(Label("Canvas/Menu/LevelLabel").text, "LEVEL 2");
 }
 
 TEST_F(InterfaceTest, LabelsShowTheLevelFromOneAndTheOpponent) {
@@ -107,6 +135,54 @@ TEST_F(InterfaceTest, NameFieldStoresEveryEditAndDefaultsOnlyWhenNeverStored) {
     Load();
     EXPECT_EQ(scene->Find("Canvas/Menu/NameField")->GetComponent<UiTextField>()->text, "")
         << "an empty stored name stays empty";
+}
+
+TEST_F(InterfaceTest, NameFieldKeysEditAroundTheCaretAndTypingReplacesTheSelection) {
+    using K = TextEdit::Kind;
+    using M = CaretMotion;
+    auto type = [](std::string s) { return TextEdit{.kind = K::Insert, .typed = std::move(s)}; };
+    auto move = [](M m, bool shift = false) {
+        return TextEdit{.kind = K::Move, .motion = m, .extend = shift};
+    };
+    const TextEdit back{.kind = K::Backspace}, del{.kind = K::Delete}, all{.kind = K::SelectAll};
+    struct Case {
+        const char* what;
+        std::vector<TextEdit> keys;  // after a press on the field, which selects it all
+        std::string text;
+    };
+    const Case cases[] = {
+        {"the first key replaces the name", {type("B"), type("o")}, "Bo"},
+        {"Left drops the selection at its start", {move(M::Left), type("A")}, "APlayer"},
+        {"Right at its end", {move(M::Right), type("s")}, "Players"},
+        {"Shift+Home from the end selects back",
+         {move(M::End), move(M::Home, true), type("Z")},
+         "Z"},
+        {"Shift+Left twice, then Backspace",
+         {move(M::End), move(M::Left, true), move(M::Left, true), back},
+         "Play"},
+        {"Delete at Home", {move(M::Home), del}, "layer"},
+        {"Backspace at Home does nothing", {move(M::Home), back}, "Player"},
+        {"Ctrl+A after moving, then typing", {move(M::Home), all, type("Kim")}, "Kim"},
+        {"Backspace takes a whole character", {type("Zo\xc3\xab"), back}, "Zo"},
+        {"typing past maxLength keeps the first characters",
+         {type("abcdefghijklmnopqrstuvwxyz")},
+         "abcdefghijklmnopq"},
+        {"a character that does not fit whole is left out",
+         {type("abcdefghijklmnop"), type("\xc3\xab")},
+         "abcdefghijklmnop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.Write("settings.json", "{}");
+        Load();
+        auto& field = *scene->Find("Canvas/Menu/NameField")->GetComponent<UiTextField>();
+        field.SelectAll();
+        for (const TextEdit& key : c.keys)
+            field.Edit(key);
+        EXPECT_EQ(field.text, c.text);
+        EXPECT_EQ(Label("Canvas/Play/PlayerName").text, c.text) << "every edit reaches the labels";
+        EXPECT_EQ(store->GetString("PlayerName", "Player"), c.text);
+    }
 }
 
 TEST_F(InterfaceTest, AlignerFollowsItsTargetOnScreenAndStopsWhenItIsGone) {

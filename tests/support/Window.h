@@ -106,8 +106,8 @@ inline RunResult DriveGame(const TempDir& dir, const std::string& args, const st
 /// frame of its own, and F12 is taken after everything sent before it.
 inline const char* const kDrawWithTheMouseAndStart =
     "wait_for '^ready' && focus || return 1\n"
-    "xdotool mousemove 462 360 mousedown 1\n"
-    "for x in 520 580 640 700 760 820 880 940 985; do xdotool mousemove $x 360; done\n"
+    "xdotool mousemove 279 360 mousedown 1\n"
+    "for x in 337 397 457 517 577 637 697 757 802; do xdotool mousemove $x 360; done\n"
     "xdotool mouseup 1 key F12\n"
     "wait_for 'screenshot-1.png' || return 1\n"
     "xdotool mousemove 640 570 click 1\n";
@@ -157,6 +157,12 @@ inline bool ButtonGreen(int r, int g, int b) {
 }
 inline bool PanelDark(int r, int g, int b) {
     return r < 50 && g < 50 && b < 60;
+}
+inline bool RedrawOrange(int r, int g, int b) {
+    return r > 200 && g > 110 && g < 160 && b < 80;
+}
+inline bool InkBarBlue(int r, int g, int b) {
+    return r < 90 && g > 90 && g < 130 && b > 220;
 }
 inline bool White(int r, int g, int b) {
     return r > 240 && g > 240 && b > 240;

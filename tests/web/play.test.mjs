@@ -21,18 +21,18 @@ const greenButton = (page, box) => countPixels(page, box, 'g > 150 && r < 110 &&
 const spikes = (page) => countPixels(page, [0.44, 0.38, 0.62, 0.48],
                                      'Math.abs(g - r) < 15 && b - r > 15 && b - r < 40 && r > 130 && r < 175');
 const darkPanel = (page) => countPixels(page, [0.36, 0.6, 0.64, 0.68], 'r < 70 && g < 70 && b < 80');
-// Upright (390 x 844): the ink bar sits higher, and the player's blue body
-// stands at the left. Framed large it fills about a sixth of its box and
+// Upright (390 x 844): the interface takes the width, so the ink bar sits
+// lower than landscape's would, and the player's blue body stands at the left. Framed large it fills about a sixth of its box and
 // about 1.2 % of the middle of the screen; a duel squeezed into a thin strip
 // leaves the box empty and the middle at about 0.4 %.
-const uprightInkBarFull = (page) => countPixels(page, [0.4, 0.055, 0.6, 0.062],
+const uprightInkBarFull = (page) => countPixels(page, [0.4, 0.1, 0.6, 0.108],
                                                 'r < 100 && g > 90 && g < 150 && b > 200');
 const fighterBlue = 'r < 90 && b > 100 && b - r > 70 && b > g + 40';
-const uprightFighter = (page) => countPixels(page, [0.08, 0.44, 0.24, 0.62], fighterBlue);
+const uprightFighter = (page) => countPixels(page, [0.02, 0.44, 0.2, 0.62], fighterBlue);
 const uprightMiddleBlue = (page) => countPixels(page, [0, 0.3, 1, 0.7], fighterBlue);
 
 // Dark ink above the stroke's line and below the hint, where nothing else is dark.
-const skyInk = (page) => countPixels(page, [0.42, 0.33, 0.62, 0.46], 'r < 60 && g < 60 && b < 90');
+const skyInk = (page) => countPixels(page, [0.3, 0.33, 0.5, 0.46], 'r < 60 && g < 60 && b < 90');
 
 /// A one-finger drag through `points` (CSS pixels) while, from its middle on,
 /// a second finger goes down and moves through `stray`, then lifts before the
@@ -79,7 +79,7 @@ try {
   // halfway through and dragged about there: it must neither draw nor pull
   // the stroke up to it (which would leave ink above the stroke's line).
   const stroke = [], stray = [];
-  for (let x = 462; x <= 985; x += 25) stroke.push([X(x), Y(360)]);
+  for (let x = 279; x <= 802; x += 25) stroke.push([X(x), Y(360)]);
   for (let x = 450; x <= 830; x += 40) stray.push([X(x), Y(60)]);
   assert.equal(await skyInk(page), 0, 'no ink above the stroke\'s line before it');
   await dragWithASecondFinger(page, stroke, stray);

@@ -97,7 +97,7 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     const GameObject& o = cam->gameObject();
     // Left-handed: the camera looks along its own +z.
     const glm::mat4 world =
-        glm::translate(glm::mat4(1.0f), o.position()) * glm::mat4_cast(o.rotation());
+        glm::translate(glm::mat4(1.0f), cam->viewPosition()) * glm::mat4_cast(o.rotation());
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(cam->verticalFieldOfView()),
                                                        aspect, cam->nearClip, cam->farClip);

@@ -114,7 +114,7 @@ void DrawFill(ImDrawList& draw, const UiFillImage& fill, const WidgetBox& b) {
 }
 
 void DrawField(ImDrawList& draw, ImFont& font, const UiTextField& field, const WidgetBox& b,
-               bool focused, bool caretShown) {
+               bool focused) {
     const float r = 12.0f * b.scale;
     draw.AddRectFilled(b.min, b.max, IM_COL32(250, 248, 240, 235), r);
     draw.AddRect(b.min, b.max, focused ? IM_COL32(60, 120, 240, 255) : IM_COL32(40, 40, 60, 160), r,
@@ -124,12 +124,24 @@ void DrawField(ImDrawList& draw, ImFont& font, const UiTextField& field, const W
     const std::string& shown = empty ? field.placeholder : field.text;
     const ImVec2 extent = font.CalcTextSizeA(size, 1e9f, 0.0f, shown.c_str());
     const ImVec2 at((b.min.x + b.max.x - extent.x) * 0.5f, (b.min.y + b.max.y - extent.y) * 0.5f);
+    // How far into the shown text a byte offset of the field's text lies.
+    auto xAt = [&](std::size_t offset) {
+        if (empty)
+            return (b.min.x + b.max.x) * 0.5f;
+        const char* s = field.text.c_str();
+        return at.x + font.CalcTextSizeA(size, 1e9f, 0.0f, s, s + offset).x;
+    };
+    if (focused && field.hasSelection())
+        draw.AddRectFilled(ImVec2(xAt(field.selectionStart()), at.y),
+                           ImVec2(xAt(field.selectionEnd()), at.y + extent.y),
+                           IM_COL32(150, 190, 250, 255), 3.0f * b.scale);
     draw.AddText(&font, size, at, empty ? IM_COL32(120, 120, 130, 255) : IM_COL32(25, 25, 40, 255),
                  shown.c_str());
-    if (focused && caretShown) {
-        const float x = empty ? (b.min.x + b.max.x) * 0.5f : at.x + extent.x + 2.0f;
-        draw.AddLine(ImVec2(x, at.y), ImVec2(x, at.y + extent.y), IM_COL32(25, 25, 40, 255),
-                     2.0f * b.scale);
+    // Steady rather than blinking: where it is shows in every frame, screenshots included.
+    if (focused) {
+        const float x = xAt(field.caret()) + (field.caret() == 0 ? -1.0f : 1.0f) * b.scale;
+        draw.AddLine(ImVec2(x, at.y), ImVec2(x, at.y + extent.y), IM_COL32(25, 60, 200, 255),
+                     2.5f * b.scale);
     }
 }
 
@@ -155,7 +167,6 @@ void DrawLabel(ImDrawList& draw, ImFont& font, const UiText& text, const WidgetB
 void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiTextField* focused) {
     if (!ready_)
         return;
-    caret_ += dt;
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DisplayFramebufferScale = ImVec2(1, 1);
@@ -169,7 +180,6 @@ void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiText
                      [](UiElement* a, UiElement* b) { return UiDrawnUnder(*a, *b); });
     const glm::vec2 pointer = scene.input().pointerPosition();
     const bool held = scene.input().GetPointer();
-    const bool caretShown = std::fmod(caret_, 1.0f) < 0.6f;
     for (UiElement* e : elements) {
         const WidgetBox box = BoxOf(*e, height);
         if (auto* panel = dynamic_cast<UiPanel*>(e))
@@ -179,7 +189,7 @@ void UiPainter::Draw(Scene& scene, int width, int height, float dt, const UiText
         else if (auto* fill = dynamic_cast<UiFillImage*>(e))
             DrawFill(draw, *fill, box);
         else if (auto* field = dynamic_cast<UiTextField*>(e))
-            DrawField(draw, font, *field, box, field == focused, caretShown);
+            DrawField(draw, font, *field, box, field == focused);
         else if (auto* text = dynamic_cast<UiText*>(e))
             DrawLabel(draw, font, *text, box);
     }

@@ -34,7 +34,6 @@ private:
 
     GlUiRenderer gl_;
     bool ready_ = false;
-    float caret_ = 0.0f;
     std::string notice_;
 };
 

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <stb_image_write.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/Input.h"
@@ -104,6 +105,39 @@ SdlWindow::Events SdlWindow::Pump(Input& input) {
     return events;
 }
 
+namespace {
+
+/// The editing a key asks of a text field; none for keys that type or do nothing.
+std::optional<TextEdit> EditOf(SDL_Keycode key, Uint16 mod) {
+    const bool shift = (mod & KMOD_SHIFT) != 0;
+    const bool ctrl = (mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+    auto move = [&](CaretMotion m) {
+        return TextEdit{.kind = TextEdit::Kind::Move, .motion = m, .extend = shift};
+    };
+    switch (key) {
+        case SDLK_BACKSPACE:
+            return TextEdit{.kind = TextEdit::Kind::Backspace};
+        case SDLK_DELETE:
+            return TextEdit{.kind = TextEdit::Kind::Delete};
+        case SDLK_LEFT:
+            return move(CaretMotion::Left);
+        case SDLK_RIGHT:
+            return move(CaretMotion::Right);
+        case SDLK_HOME:
+            return move(CaretMotion::Home);
+        case SDLK_END:
+            return move(CaretMotion::End);
+        case SDLK_a:
+            if (ctrl)
+                return TextEdit{.kind = TextEdit::Kind::SelectAll};
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
 SdlWindow::Fed SdlWindow::Handle(const SDL_Event& e, Input& input, Events& events, bool& moved) {
     const glm::ivec2 size = drawableSize();
     auto finger = [&] { return glm::vec2{e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y}; };
@@ -129,13 +163,13 @@ SdlWindow::Fed SdlWindow::Handle(const SDL_Event& e, Input& input, Events& event
                 events.back = true;
             if (e.key.keysym.sym == SDLK_F12)
                 events.screenshot = true;
-            if (e.key.keysym.sym == SDLK_BACKSPACE)
-                ++events.backspaces;
+            if (auto edit = EditOf(e.key.keysym.sym, e.key.keysym.mod))
+                events.edits.push_back(*edit);
             if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                 events.enter = true;
             break;
         case SDL_TEXTINPUT:
-            events.typed += e.text.text;
+            events.edits.push_back({.kind = TextEdit::Kind::Insert, .typed = e.text.text});
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Ui.h"
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -21,12 +23,11 @@ class SdlWindow {
 public:
     /// What happened since the last Pump besides pointer input.
     struct Events {
-        bool quit = false;        ///< the window closed
-        bool back = false;        ///< Escape, or a phone's back button
-        bool focusLost = false;   ///< the window lost the keyboard or went to the background
-        bool screenshot = false;  ///< F12
-        std::string typed;        ///< text typed, UTF-8
-        int backspaces = 0;
+        bool quit = false;            ///< the window closed
+        bool back = false;            ///< Escape, or a phone's back button
+        bool focusLost = false;       ///< the window lost the keyboard or went to the background
+        bool screenshot = false;      ///< F12
+        std::vector<TextEdit> edits;  ///< typing and editing keys, in order
         bool enter = false;
     };
 
