@@ -56,7 +56,7 @@ const char* Usage() {
            "  --replay FILE    play a recorded session back (every frame of it)\n"
            "  --record FILE    record the session to FILE (the window records every\n"
            "                   session to replays/ in the data folder unless told here)\n"
-           "In the window, F12 writes a screenshot to the data folder and Escape quits.\n";
+           "In the window, F12 writes a screenshot to the data folder and Escape pauses.\n";
 }
 
 namespace {

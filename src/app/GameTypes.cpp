@@ -21,6 +21,7 @@
 #include "presentation/FillBar.h"
 #include "presentation/GameStartDisabler.h"
 #include "presentation/LevelDisplay.h"
+#include "presentation/PauseMenu.h"
 #include "presentation/PlayerNamePicker.h"
 #include "presentation/UIManager.h"
 #include "presentation/UiWorldObjectAligner.h"
@@ -48,6 +49,7 @@ void RegisterGameTypes(TypeRegistry& types) {
         .Add<EnemyNameDisplay>("EnemyNameDisplay")
         .Add<PlayerNamePicker>("PlayerNamePicker")
         .Add<GameStartDisabler>("GameStartDisabler")
+        .Add<PauseMenu>("PauseMenu")
         .Add<CameraFollow>("CameraFollow")
         .Add<CameraMove>("CameraMove")
         .Add<CameraShake>("CameraShake")

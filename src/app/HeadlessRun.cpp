@@ -35,7 +35,8 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
     double nextTrace = cl.trace;
     const long frames =
         session.replay() ? static_cast<long>(session.replay()->frames.size()) : cl.frames;
-    while (session.frame() < frames) {
+    // A script may quit on the pause panel, as a player does.
+    while (session.frame() < frames && !session.quitAsked()) {
         if (!session.RunFrame(session.NextFrameTime(kFrameTime))) {
             result.line = session.error();
             return result;
@@ -61,7 +62,7 @@ HeadlessResult RunHeadless(const CommandLine& cl, const TypeRegistry& types) {
     std::snprintf(
         line, sizeof line,
         "result frames=%ld time=%.3f objects=%zu bodies=%d level=%d win=%d digest=%s saved=%s",
-        frames, scene.clock().time(), scene.objectCount(), scene.physics().bodyCount(),
+        session.frame(), scene.clock().time(), scene.objectCount(), scene.physics().bodyCount(),
         settings.GetInt("Level", 0), settings.GetInt("Win", 0), SceneDigest(scene).c_str(), saved);
     result.ok = true;
     result.line = line;

@@ -55,6 +55,11 @@ std::string ReadAction(const std::string& key, const Json& value, const Json& e,
         if (e.contains("arg") && !e["arg"].is_boolean())
             return "\"arg\" is true or false";
         ev.arg = e.value("arg", false);
+    } else if (key == "key") {
+        ev.kind = Kind::Key;
+        if (!value.is_string() || (value != kBackKey && value != kFocusLostKey))
+            return std::string("\"key\" takes \"") + kBackKey + "\" or \"" + kFocusLostKey + "\"";
+        ev.target = value.get<std::string>();
     } else {
         return "unknown key \"" + key + "\"";
     }
@@ -109,8 +114,9 @@ std::string ReadInputEvent(const Json& e, const InputEventRules& rules, InputEve
             return problem;
     }
     if (actions != 1)
-        return rules.screen ? "give exactly one of press, move, release, screen, click, type, call"
-                            : "give exactly one of press, move, release, click, type, call";
+        return rules.screen
+                   ? "give exactly one of press, move, release, screen, click, type, call, key"
+                   : "give exactly one of press, move, release, click, type, call, key";
     if (e.contains("into") && ev.kind != InputEvent::Kind::Type)
         return "\"into\" belongs to \"type\"";
     if (e.contains("arg") && ev.kind != InputEvent::Kind::Call)
@@ -138,6 +144,8 @@ nlohmann::ordered_json InputEventJson(const InputEvent& e) {
             return {{"type", e.text}, {"into", e.target}};
         case InputEvent::Kind::Call:
             return {{"call", e.target}, {"arg", e.arg}};
+        case InputEvent::Kind::Key:
+            return {{"key", e.target}};
     }
     return OrderedJson::object();
 }
@@ -164,6 +172,9 @@ void FeedInputEvent(const InputEvent& e, Input& input, const InputActions& actio
             break;
         case InputEvent::Kind::Call:
             actions.call(e.target, e.arg);
+            break;
+        case InputEvent::Kind::Key:
+            actions.key(e.target);
             break;
     }
 }

@@ -7,8 +7,11 @@
 //     {"screen": [1280, 720]}   {"click": "Canvas/Menu/StartButton"}
 //     {"type": "Bob", "into": "Canvas/Menu/NameField"}
 //     {"call": "GameManager.GameOver", "arg": true}
+//     {"key": "back"}   {"key": "focus-lost"}
 //
-// Positions are screen pixels from the bottom-left corner.
+// Positions are screen pixels from the bottom-left corner. A key is what a
+// front end makes of its own controls: "back" for Escape or a phone's back
+// gesture, "focus-lost" when the game leaves the player's sight.
 #pragma once
 
 #include <functional>
@@ -22,17 +25,22 @@ namespace ink {
 
 /// One input event of a script or a replay.
 struct InputEvent {
-    enum class Kind { Press, Move, Release, Screen, Click, Type, Call } kind = Kind::Move;
+    enum class Kind { Press, Move, Release, Screen, Click, Type, Call, Key } kind = Kind::Move;
     glm::vec2 position{0.0f};  ///< press, move
     glm::ivec2 size{0};        ///< screen
-    std::string target;        ///< click, type: object path; call: "Type.Method"
-    std::string text;          ///< type
-    bool arg = false;          ///< call
+    /// click, type: object path; call: "Type.Method"; key: one of `kKeys`
+    std::string target;
+    std::string text;  ///< type
+    bool arg = false;  ///< call
 
     /// The event a backend fed the engine's pointer.
     static InputEvent FromPointer(const PointerEvent& p);
     bool operator==(const InputEvent&) const = default;
 };
+
+/// The keys an event may name.
+inline constexpr const char* kBackKey = "back";
+inline constexpr const char* kFocusLostKey = "focus-lost";
 
 /// Where the two formats differ. A script is written by hand, so a call may
 /// leave out its argument; it runs at the screen size of whatever shows it,
@@ -61,6 +69,7 @@ struct InputActions {
     std::function<void(const std::string& path)> click;
     std::function<void(const std::string& path, const std::string& text)> type;
     std::function<void(const std::string& operation, bool arg)> call;
+    std::function<void(const std::string& key)> key;
 };
 
 /// Feeds `e` into `input` (the pointer, the screen size) or `actions`.

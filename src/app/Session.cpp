@@ -10,6 +10,7 @@
 #include "platform/Haptics.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
+#include "presentation/PauseMenu.h"
 
 namespace ink {
 
@@ -57,6 +58,7 @@ bool Session::Start(const SessionSetup& setup) {
     seed_ = replay_ ? replay_->seed : cl_.seed.value_or(setup.seed);
     sceneFile_ = replay_ && !replay_->scene.empty() ? replay_->scene : cl_.scene;
     recordFile_ = setup.record;
+    canQuit_ = setup.canQuit;
     scene_ =
         std::make_unique<Scene>(SceneSetup{cl_.assets,
                                            &types_,
@@ -136,7 +138,49 @@ InputActions Session::MakeActions() {
                     Record({.kind = InputEvent::Kind::Call, .target = name, .arg = arg});
                 else
                     Fail(e);
+            },
+            [this](const std::string& key) {
+                // The player may press a key whenever he likes: one the scene
+                // has no use for is no error.
+                PauseMenu* menu = scene_->FindObjectOfType<PauseMenu>();
+                if (!menu)
+                    return;
+                Record({.kind = InputEvent::Kind::Key, .target = key});
+                if (key == kBackKey)
+                    menu->Back();
+                else
+                    menu->Pause();
             }};
+}
+
+bool Session::PressKey(const std::string& key) {
+    SetUpPauseMenu();
+    if (!scene_->FindObjectOfType<PauseMenu>())
+        return false;
+    actions_.key(key);
+    return true;
+}
+
+bool Session::quitAsked() const {
+    const PauseMenu* menu = scene_->FindObjectOfType<PauseMenu>();
+    return menu && menu->quitAsked();
+}
+
+void Session::SetUpPauseMenu() {
+    if (scene_->loadCount() == pauseMenuLoad_)
+        return;
+    pauseMenuLoad_ = scene_->loadCount();
+    if (PauseMenu* menu = scene_->FindObjectOfType<PauseMenu>())
+        menu->canQuit = canQuit_;
+}
+
+void Session::ReportPause() {
+    if (scene_->paused() == reportedPaused_)
+        return;
+    reportedPaused_ = scene_->paused();
+    std::printf("%s frame=%ld time=%.3f\n", reportedPaused_ ? "paused" : "resumed", frame_,
+                scene_->clock().time());
+    std::fflush(stdout);
 }
 
 void Session::Feed(const InputEvent& event) {
@@ -165,6 +209,7 @@ void Session::AttachReporter() {
 bool Session::RunFrame(float dt, const FrameHooks& hooks) {
     ++frame_;
     AttachReporter();
+    SetUpPauseMenu();
     Input& input = scene_->input();
     if (script_)
         script_->Feed(frame_, scene_->clock().time(), [this](const InputEvent& e) { Feed(e); });
@@ -177,6 +222,7 @@ bool Session::RunFrame(float dt, const FrameHooks& hooks) {
         hooks.before();
     if (recorder_)
         recorder_->StartFrame(dt, input);
+    ReportPause();
     scene_->Frame(dt);
     if (replay_) {
         // Between frames, as the window's clicks are: the frame's own edges decide.
@@ -188,6 +234,7 @@ bool Session::RunFrame(float dt, const FrameHooks& hooks) {
     }
     if (hooks.after)
         hooks.after();
+    ReportPause();
     // A finished match is on disk before the next one can crash.
     std::string e;
     if (std::exchange(matchEnded_, false) && !SaveRecording(&e))

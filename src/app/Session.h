@@ -40,6 +40,9 @@ struct SessionSetup {
     std::filesystem::path record;
     HapticDevice* haptics = nullptr;
     AudioDevice* audio = nullptr;
+    /// Whether the game can end itself (a browser page cannot): the pause
+    /// panel shows its quit button only then.
+    bool canQuit = true;
 };
 
 /// Done before and after the scene's frame by the front end itself, such as
@@ -72,6 +75,12 @@ public:
     /// after it, and the replay written when a match ended. False when an
     /// event asked for what is not there: the run stops, `error()` says why.
     bool RunFrame(float dt, const FrameHooks& hooks = {});
+    /// A key of the front end's own (kBackKey, kFocusLostKey) for the frame
+    /// about to run, recorded with it. False when the scene has no pause
+    /// panel to take it.
+    bool PressKey(const std::string& key);
+    /// The player chose quit on the pause panel.
+    bool quitAsked() const;
     /// Writes the recording so far, if any; false with `error` set when it cannot.
     bool SaveRecording(std::string* error);
 
@@ -94,6 +103,11 @@ private:
     void FeedAll(const std::vector<InputEvent>& events);
     InputActions MakeActions();
     void AttachReporter();
+    void SetUpPauseMenu();
+    /// Prints "paused" or "resumed" with the frame and the game time when
+    /// the game's time stopped or went on: before the frame for a key or a
+    /// script's event, after it for a click.
+    void ReportPause();
 
     const CommandLine& cl_;
     const TypeRegistry& types_;
@@ -110,6 +124,9 @@ private:
     std::string error_;
     long frame_ = 0;
     int reportedLoad_ = 0;
+    int pauseMenuLoad_ = 0;
+    bool canQuit_ = true;
+    bool reportedPaused_ = false;
     bool matchEnded_ = false;
     bool afterFrame_ = false;
 };

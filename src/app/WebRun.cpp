@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/FrameStats.h"
+#include "app/InputEvent.h"
 #include "app/SceneDigest.h"
 #include "app/Session.h"
 #include "app/WidgetInput.h"
@@ -94,6 +95,14 @@ bool WebGame::Frame() {
     events = canvas.Pump(session.replay() ? ignoredPointer : scene.input());
     if (events.contextRestored && !(renderer.Init() && painter.RemakeDrawing()))
         std::fprintf(stderr, "inkblade: cannot draw again after the GL context came back\n");
+    if (!session.replay()) {
+        // A page cannot close itself, so back only ever opens and closes the
+        // pause panel; a script plays the same match whether the page is seen or not.
+        for (int i = 0; i < events.backs; ++i)
+            session.PressKey(kBackKey);
+        if (events.focusLost && !session.scripted())
+            session.PressKey(kFocusLostKey);
+    }
     const float dt = session.NextFrameTime(static_cast<float>((start - last) / 1000.0));
     last = start;
     const bool ok = !session.ReplayEnded() && session.RunFrame(dt, hooks);
@@ -154,7 +163,8 @@ int RunWeb(const CommandLine& cl, const TypeRegistry& types) {
              .seed = static_cast<std::uint64_t>(WebNow() * 1000.0) ^ 0x9E3779B97F4A7C15ull,
              .record = cl.record,
              .haptics = game->haptics.get(),
-             .audio = &game->audio})) {
+             .audio = &game->audio,
+             .canQuit = false})) {
         std::fprintf(stderr, "inkblade: %s\n", session.error().c_str());
         return 1;
     }

@@ -29,7 +29,8 @@ void WidgetInput::BeforeFrame(Scene& scene, TextKeyboard& keyboard) {
         return;
     const glm::vec2 p = in.nextPointerPosition();
     pressed_ = Hit<UiButton>(scene, p);
-    UiTextField* field = Hit<UiTextField>(scene, p);
+    // The pause panel covers the name field; a tap there only closes the keyboard.
+    UiTextField* field = scene.paused() ? nullptr : Hit<UiTextField>(scene, p);
     if (field != focused_.get()) {
         focused_ = field;
         if (field)
@@ -48,6 +49,10 @@ void WidgetInput::AfterFrame(Scene& scene, TextKeyboard& keyboard, const Typing&
             recorder->RecordAfterFrame(
                 {.kind = InputEvent::Kind::Click, .target = button->gameObject().Path()});
         pressed_ = nullptr;
+    }
+    if (scene.paused() && focused_) {
+        focused_ = nullptr;
+        keyboard.Focus(nullptr);
     }
     if (UiTextField* field = focused_.get())
         Type(*field, keyboard, typing, recorder);

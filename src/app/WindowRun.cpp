@@ -157,8 +157,23 @@ private:
     bool drawing_ = false;
 };
 
-/// Plays the session's frames in the window until the player quits, the
-/// replay ends, --quit-after's game time has passed or a frame fails (false).
+/// Escape and the loss of focus, for the frame about to run: false when
+/// Escape is to end the run, as it does in a replay, whose pauses are its
+/// own, and in a scene without a pause panel. A script plays the same match
+/// wherever its window is, so losing focus leaves it running.
+bool PressKeys(Session& session, const SdlWindow::Events& events) {
+    if (session.replay())
+        return !events.back;
+    if (events.back && !session.PressKey(kBackKey))
+        return false;
+    if (events.focusLost && !session.scripted())
+        session.PressKey(kFocusLostKey);
+    return true;
+}
+
+/// Plays the session's frames in the window until the player quits (the
+/// pause panel's quit, or closing the window), the replay ends, --quit-after's game time has passed
+/// or a frame fails (false).
 bool PlayFrames(Session& session, WindowView& view, Input& pointer, const CommandLine& cl,
                 const std::filesystem::path& data) {
     using Clock = std::chrono::steady_clock;
@@ -180,7 +195,9 @@ bool PlayFrames(Session& session, WindowView& view, Input& pointer, const Comman
     for (auto last = Clock::now();;) {
         const auto start = Clock::now();
         events = view.window.Pump(pointer);
-        if (events.quit || session.ReplayEnded())
+        if (events.quit || session.ReplayEnded() || session.quitAsked())
+            return true;
+        if (!PressKeys(session, events))
             return true;
         const float dt = session.NextFrameTime(std::chrono::duration<float>(start - last).count());
         last = start;

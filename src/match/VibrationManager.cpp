@@ -1,6 +1,7 @@
 #include "match/VibrationManager.h"
 
 #include "platform/Scene.h"
+#include "platform/Settings.h"
 
 namespace ink {
 
@@ -11,7 +12,7 @@ void VibrationManager::Vibrate(HapticType type, bool ignoreTimer) {
     if (interval < 0.0f)
         interval = 0.06f;
     Scene* scene = Scene::Active();
-    if (!scene)
+    if (!scene || !scene->settings().GetSwitch(kVibrationSetting, true))
         return;
     const float now = scene->clock().time();
     if (now < lastTime + interval && !ignoreTimer)

@@ -2,12 +2,13 @@
 
 #include "platform/Fields.h"
 #include "platform/Scene.h"
+#include "platform/Settings.h"
 
 namespace ink {
 
 void AudioSource::Play(float volumeScale) {
     ++plays_;
-    if (!clip.empty())
+    if (!clip.empty() && scene().settings().GetSwitch(kSoundSetting, true))
         scene().audio().Play(clip, volume * volumeScale, pitchSpread);
 }
 

@@ -9,6 +9,9 @@
 
 namespace ink {
 
+/// The settings switch that turns every sound of the game on (1, the default) or off (0).
+inline constexpr const char* kSoundSetting = "Sound";
+
 /// Where sounds go: SDL audio in the window, nowhere headless.
 class AudioDevice {
 public:
@@ -42,9 +45,10 @@ public:
     /// (0.05: between 0.95 and 1.05 times); at most 0.5.
     float pitchSpread = 0.0f;
 
-    /// Plays the clip at `volume` times `volumeScale`.
+    /// Plays the clip at `volume` times `volumeScale`, unless the player has
+    /// turned sound off (`kSoundSetting`).
     void Play(float volumeScale = 1.0f);
-    /// How often Play was called, for tests and headless runs.
+    /// How often Play was called, heard or not, for tests and headless runs.
     int playCount() const { return plays_; }
 
     static void DescribeFields(FieldTable<Component>& t);

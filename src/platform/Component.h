@@ -31,6 +31,10 @@ public:
     /// callbacks, is not found and Refs to it test false.
     bool removed() const { return removed_; }
 
+    /// Whether its frame callbacks go on while the scene is paused: only
+    /// for what keeps the interface in place, never for game logic.
+    virtual bool RunsWhilePaused() const { return false; }
+
     /// Starts a routine owned by this component: it runs at once up to its
     /// first wait and ends when this component's object is destroyed or
     /// deactivated.

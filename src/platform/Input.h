@@ -81,6 +81,12 @@ public:
     /// While set, every Press, Move and Release is also appended to `log`, in
     /// the order fed: what a replay records. The caller owns and empties it.
     void SetEventLog(std::vector<PointerEvent>* log) { log_ = log; }
+    /// The game last saw the button held and a pause took its release: the
+    /// frame that begins sees it go up, unless it is held again by now.
+    void ReleaseMissedWhilePaused() {
+        if (!held_)
+            up_ = true;
+    }
     /// Takes the edges collected since the last frame as this frame's. A press
     /// and a release between two frames give one frame that is down, held and up.
     void BeginFrame() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "platform/Analytics.h"
 #include "platform/Assets.h"
@@ -306,21 +307,58 @@ void Scene::DestroyAll() {
     pendingDestroy_.clear();
 }
 
-void Scene::RunStarts() {
+void Scene::RunStarts(bool paused) {
     // A start may clone objects whose starts then run in the same pass.
     for (std::size_t i = 0; i < toStart_.size(); ++i) {
         Component* c = toStart_[i].get();
-        if (!c || c->started_ || !c->gameObject().activeInHierarchy())
+        if (!c || c->started_ || !c->gameObject().activeInHierarchy() ||
+            (paused && !c->RunsWhilePaused()))
             continue;
         c->started_ = true;
         c->OnStart();
     }
-    toStart_.clear();
+    if (!paused) {
+        toStart_.clear();
+        return;
+    }
+    std::erase_if(toStart_, [](const Ref<Component>& r) {
+        const Component* c = r.get();
+        return !c || c->started_;
+    });
+}
+
+void Scene::FramePaused() {
+    input_.BeginFrame();
+    clock_.deltaTime_ = 0.0f;
+    lastPhysicsSeconds_ = 0.0;
+    RunStarts(true);
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && !c->removed_ && c->RunsWhilePaused() &&
+            c->gameObject().activeInHierarchy())
+            c->OnFrame();
+    }
+    EndFrame();
+}
+
+void Scene::SetPaused(bool paused) {
+    if (paused && !paused_)
+        heldAtPause_ = input_.GetPointer();
+    if (!paused && paused_)
+        releaseOnResume_ = heldAtPause_;
+    paused_ = paused;
 }
 
 void Scene::Frame(float dt) {
+    if (paused_) {
+        FramePaused();
+        return;
+    }
     dt = std::clamp(dt, 0.0f, kMaxFrameTime);
     input_.BeginFrame();
+    if (std::exchange(releaseOnResume_, false))
+        input_.ReleaseMissedWhilePaused();
     clock_.deltaTime_ = dt;
     clock_.accumulated_ += dt;
     clock_.frameTime_ = static_cast<float>(clock_.accumulated_);
@@ -344,10 +382,14 @@ void Scene::Frame(float dt) {
     routines_.Resume(RoutineWait::Kind::Frame);
     tweens_.Update(dt);
     CallStarted(&Component::OnLateFrame, count);
+    EndFrame();
+}
 
+void Scene::EndFrame() {
     FlushDestroyed();
     if (reloadPending_) {
         reloadPending_ = false;
+        paused_ = false;
         DestroyAll();
         physics_ = std::make_unique<PhysicsEngine>(assets_->Physics());
         std::string error;

@@ -31,6 +31,11 @@
 //   5. drawing (window only, outside the Scene);
 //   6. end of frame: destructions that are due take effect, then a pending
 //      scene reload.
+//  While the scene is paused a frame is step 1, the frame callbacks of the
+//  components that run while paused (interface placement), and step 6: no
+//  game time passes and no physics step, routine, tween or other callback
+//  runs, so the match resumes exactly where it stood. A scene load ends the
+//  pause.
 //
 // 3. Callbacks
 //  - Creation (OnCreate) runs inside the call that made the object (clone,
@@ -114,6 +119,12 @@ public:
 
     /// Runs one frame of `dt` seconds of game time (see the frame order above).
     void Frame(float dt);
+    /// Stops or restarts the game's time (see the frame order above). The
+    /// interface still takes clicks, which are made outside the frame. A
+    /// pointer held when the pause began and let go during it goes up in the
+    /// first frame after, so a stroke cut by the pause still ends.
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
     /// Wall-clock seconds the last frame spent in physics steps (for --stats).
     double lastPhysicsSeconds() const { return lastPhysicsSeconds_; }
 
@@ -221,7 +232,11 @@ private:
     void DestroyAll();
     void FlushDestroyed();
     void ReleaseDestroyed();
-    void RunStarts();
+    /// Runs pending before-first-frame callbacks; while paused only those of
+    /// components that run while paused, the others wait.
+    void RunStarts(bool paused = false);
+    void FramePaused();
+    void EndFrame();
     /// Calls `callback` on each of the first `count` components that has
     /// started and is active, so components made meanwhile wait for the next pass.
     void CallStarted(void (Component::*callback)(), std::size_t count);
@@ -254,6 +269,9 @@ private:
     std::filesystem::path sceneFile_;
     std::string setupError_;
     bool reloadPending_ = false;
+    bool paused_ = false;
+    bool heldAtPause_ = false;
+    bool releaseOnResume_ = false;
     double lastPhysicsSeconds_ = 0.0;
     int loadCount_ = 0;
 };

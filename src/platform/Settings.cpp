@@ -288,6 +288,26 @@ bool SettingsStore::HasKey(std::string_view key) const {
     return values_.contains(key);
 }
 
+bool SettingsStore::GetSwitch(std::string_view key, bool absent) const {
+    const auto it = values_.find(key);
+    if (it == values_.end())
+        return absent;
+    const int* value = std::get_if<int>(&it->second);
+    if (value && (*value == 0 || *value == 1))
+        return *value == 1;
+    // Loading has already named a value of a kind the store does not read.
+    if (std::holds_alternative<KeptJson>(it->second) || !warnedSwitches_.emplace(key).second)
+        return absent;
+    const std::string held = value ? std::to_string(*value)
+                                   : Json(std::get<std::string>(it->second))
+                                         .dump(-1, ' ', false, Json::error_handler_t::replace);
+    Warn((file_.empty() ? std::string("settings") : "settings file " + file_.string()) + ": key " +
+         QuotedKey(it->first) + " holds " + Printable(held) +
+         ", but it is 1 (on) or 0 (off); it reads as " + (absent ? "1" : "0") +
+         " until the setting is changed in the game");
+    return absent;
+}
+
 void SettingsStore::SetInt(std::string_view key, int value) {
     const auto it = values_.find(key);
     if (it != values_.end()) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -31,6 +32,11 @@ public:
     std::string GetString(std::string_view key, std::string absent) const;
     /// Whether `key` holds a value of any kind, even one that reads as absent.
     bool HasKey(std::string_view key) const;
+    /// An on/off setting, stored as the int 1 or 0. Any other value (a
+    /// hand-edited 7 or "off") reads as `absent`, with a warning naming the
+    /// key once, and stays as it is until the setting is next changed.
+    bool GetSwitch(std::string_view key, bool absent) const;
+    void SetSwitch(std::string_view key, bool on) { SetInt(key, on ? 1 : 0); }
     void SetInt(std::string_view key, int value);
     void SetString(std::string_view key, std::string value);
     void DeleteKey(std::string_view key);
@@ -72,6 +78,8 @@ private:
     /// Set when the file is not to be written: what is wrong with it.
     std::string unusable_;
     std::string saveError_;
+    /// Switches whose odd value has been warned about.
+    mutable std::set<std::string, std::less<>> warnedSwitches_;
 };
 
 }  // namespace ink

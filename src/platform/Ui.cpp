@@ -73,7 +73,7 @@ void UiFillImage::DescribeFields(FieldTable<Component>& t) {
 }
 
 bool UiButton::Click() {
-    if (!interactable || !gameObject().activeInHierarchy())
+    if (!interactable || !gameObject().activeInHierarchy() || (scene().paused() && !whilePaused))
         return false;
     GameObject* on = target.get();
     return CallOperation(operation, false, on, on ? nullptr : &scene());
@@ -84,6 +84,7 @@ void UiButton::DescribeFields(FieldTable<Component>& t) {
     t.Add("operation", &UiButton::operation)
         .Add("target", &UiButton::target)
         .Add("interactable", &UiButton::interactable)
+        .Add("whilePaused", &UiButton::whilePaused)
         .Add("cornerRadius", &UiButton::cornerRadius);
 }
 
@@ -244,7 +245,8 @@ bool ClickButton(Scene& scene, std::string_view path, std::string* error) {
         return false;
     }
     if (!button->Click()) {
-        *error = "the button at \"" + std::string(path) + "\" is hidden or does nothing";
+        *error = "the button at \"" + std::string(path) + "\" is hidden or does nothing" +
+                 (scene.paused() && !button->whilePaused ? " while the game is paused" : "");
         return false;
     }
     return true;

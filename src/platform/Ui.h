@@ -90,10 +90,13 @@ public:
     OperationRef operation;
     Ref<GameObject> target;
     bool interactable = true;
+    /// Takes clicks while the scene is paused too (the pause panel's own
+    /// buttons); any other button waits for the game to go on.
+    bool whilePaused = false;
     float cornerRadius = 16.0f;
 
     /// Presses the button: calls its operation. False when it is hidden, not
-    /// interactable or finds nothing to call.
+    /// interactable, paused without `whilePaused` or finds nothing to call.
     bool Click();
     static void DescribeFields(FieldTable<Component>& t);
 };
@@ -168,6 +171,7 @@ public:
     glm::vec2 offset{0.0f, 0.0f};
     /// Puts the object in place now (also done every frame).
     void Place();
+    bool RunsWhilePaused() const override { return true; }
     static void DescribeFields(FieldTable<Component>& t);
 
 protected:

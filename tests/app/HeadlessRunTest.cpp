@@ -39,6 +39,7 @@ TEST(HeadlessRun, MistakesGiveAMessageAndANonZeroExit) {
     TempDir dir;
     const auto badScript = dir.Write("bad.json", R"([{"frame": 3, "press": [1]}])");
     const auto farScript = dir.Write("far.json", R"([{"frame": 3, "press": [1e300, 2]}])");
+    const auto keyScript = dir.Write("key.json", R"([{"frame": 3, "key": "Escape"}])");
     const auto badScene = dir.Write("scene.json", R"({"objects": [{"name": "A", "components": [
         {"type": "Rigidbody2D", "gravityScale": true}]}]})");
     struct Case {
@@ -53,6 +54,8 @@ TEST(HeadlessRun, MistakesGiveAMessageAndANonZeroExit) {
          "event 1: \"press\" takes [x, y] in pixels"},
         {"--headless --script " + farScript.string(), 1,
          "event 1: \"press\" takes [x, y] in pixels"},
+        {"--headless --script " + keyScript.string(), 1,
+         "event 1: \"key\" takes \"back\" or \"focus-lost\""},
         {"--headless --scene " + badScene.string(), 1,
          "object \"A\": component Rigidbody2D: field \"gravityScale\": expected a number"},
         {"--headless --script " + (dir.path() / "none.json").string(), 1, "cannot read the script"},
@@ -64,6 +67,35 @@ TEST(HeadlessRun, MistakesGiveAMessageAndANonZeroExit) {
         EXPECT_THAT(r.output, StartsWith("inkblade: "));
         EXPECT_THAT(r.output, HasSubstr(c.message));
     }
+}
+
+TEST(HeadlessRun, AScriptedPauseStopsTheClockAndTheMatchGoesOnWhereItStood) {
+    TempDir dir;
+    const std::string start = R"({"frame": 5, "call": "UIManager.StartGame"})";
+    const auto paused = dir.Write("paused.json", "[" + start + R"(,
+        {"frame": 100, "key": "back"}, {"frame": 130, "key": "focus-lost"},
+        {"frame": 160, "click": "Canvas/Pause/Resume"}])");
+    const auto plain = dir.Write("plain.json", "[" + start + "]");
+    const RunResult withPause =
+        RunGame("--headless --frames 400 --seed 3 --script " + paused.string());
+    const RunResult without =
+        RunGame("--headless --frames 340 --seed 3 --script " + plain.string());
+    ASSERT_EQ(withPause.exitCode, 0) << withPause.output;
+    ASSERT_EQ(without.exitCode, 0) << without.output;
+    // Frame 100 runs paused; the click comes after frame 160, which is still paused.
+    EXPECT_THAT(withPause.output,
+                HasSubstr("paused frame=100 time=1.650\nresumed frame=160 time=1.650\n"));
+    const auto tail = [](const std::string& out) {
+        return out.substr(out.find(" time=", out.find("result")));
+    };
+    EXPECT_EQ(tail(withPause.output), tail(without.output))
+        << "sixty paused frames later, the same match at the same game time";
+
+    const auto quit = dir.Write("quit.json", "[" + start + R"(,
+        {"frame": 50, "key": "back"}, {"frame": 52, "click": "Canvas/Pause/Quit"}])");
+    const RunResult quitted = RunGame("--headless --frames 400 --seed 3 --script " + quit.string());
+    ASSERT_EQ(quitted.exitCode, 0) << quitted.output;
+    EXPECT_THAT(quitted.output, HasSubstr("result frames=52 time=0.817 "));
 }
 
 /// Starts the duel and wins it at frame 30.

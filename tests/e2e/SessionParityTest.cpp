@@ -1,5 +1,5 @@
 // A script or a replay plays the same session headless and in the window:
-// every kind of event (press, move, release, click, type, call, and a
+// every kind of event (press, move, release, click, type, call, key, and a
 // replay's screen size) gives the same match lines, poses and stored progress.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -106,7 +106,17 @@ TEST(SessionParity, EveryEventKindPlaysTheSameHeadlessAndInTheWindow) {
     nlohmann::json hiddenClick = DuelUpTo(60);
     hiddenClick.push_back({{"frame", 100}, {"click", "Canvas/Menu/StartButton"}});
     hiddenClick.push_back({{"frame", 110}, {"call", "GameManager.GameOver"}, {"arg", true}});
+    // Paused mid-duel by both keys, sound turned off on the panel, resumed by its button.
+    nlohmann::json paused = DuelUpTo(60);
+    for (const nlohmann::json& e :
+         {nlohmann::json{{"frame", 75}, {"key", "back"}},
+          nlohmann::json{{"frame", 80}, {"click", "Canvas/Pause/Sound"}},
+          nlohmann::json{{"frame", 90}, {"key", "focus-lost"}},
+          nlohmann::json{{"frame", 100}, {"click", "Canvas/Pause/Resume"}},
+          nlohmann::json{{"frame", 130}, {"call", "GameManager.GameOver"}, {"arg", true}}})
+        paused.push_back(e);
     const Case cases[] = {
+        {"paused, sound off, resumed, the match won by a call", paused, 2.0, 3, "{}"},
         {"a stroke drawn, START clicked, the match won by a call", drawnAndWon, 2.0, 3, "{}"},
         {"a name typed, the match lost by a call", namedAndLost, 1.5, 5, "{}"},
         {"a click on the hidden START, then a call", hiddenClick, 2.0, 3, "{}"},

@@ -32,7 +32,7 @@ TEST(WindowReplay, AMatchPlayedWithTheMousePlaysBackHeadlessAndInTheWindow) {
     const std::string steps = std::string(kDrawWithTheMouseAndStart) +
                               "xdotool mousemove 600 200 mousedown 1 mousemove 900 200\n"
                               "wait_for '^match ' || return 1\n"
-                              "xdotool mouseup 1 key Escape";
+                              "xdotool mouseup 1\nquit_game";
     const RunResult played =
         DriveGame(dir, "--data-dir " + data.string() + " --quit-after 120", steps);
     ASSERT_EQ(played.exitCode, 0) << played.output;

@@ -65,7 +65,7 @@ TEST(WindowGame, AMatchPlayedWithTheMouse) {
     const std::string steps = std::string(kDrawWithTheMouseAndStart) +
                               "xdotool mousemove 600 200 mousedown 1 mousemove 900 200 key F12\n"
                               "wait_for 'screenshot-2.png' || return 1\n"
-                              "xdotool mouseup 1 key Escape";
+                              "xdotool mouseup 1\nquit_game";
     const RunResult run =
         DriveGame(dir, "--data-dir " + data.string() + " --quit-after 120", steps);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -99,7 +99,7 @@ TEST(WindowGame, ATapWhereStartWillAppearDoesNotStartTheDuel) {
     // the finger; that press began before START was there.
     const std::string steps = std::string("wait_for '^ready' && focus || return 1\n") +
                               "xdotool mousemove " + kButtonSpot + " click 1 key F12\n" +
-                              "wait_for 'screenshot-1.png' || return 1\n" + "xdotool key Escape";
+                              "wait_for 'screenshot-1.png' || return 1\n" + "quit_game";
     const RunResult tapped =
         DriveGame(dir, "--seed 1 --data-dir " + data.string() + " --quit-after 120", steps);
     ASSERT_EQ(tapped.exitCode, 0) << tapped.output;
@@ -139,7 +139,7 @@ TEST(WindowGame, ADoubleTapOnTheResultButtonStopsAtTheNextDrawing) {
                               "xdotool key F12\n" + "wait_for 'screenshot-1.png' || return 1\n" +
                               "xdotool mousemove " + kButtonSpot +
                               " click --repeat 2 --delay 30 1 key F12\n" +
-                              "wait_for 'screenshot-2.png' || return 1\n" + "xdotool key Escape";
+                              "wait_for 'screenshot-2.png' || return 1\n" + "quit_game";
     const RunResult run = DriveGame(dir,
                                     "--seed 1 --data-dir " + data.string() + " --script " +
                                         match.string() + " --quit-after 120",
@@ -168,7 +168,7 @@ TEST(WindowGame, RedrawTakesTheStrokeAwayAndTheNextStrokeDrawsAgain) {
     steps += std::string("xdotool mousemove ") + kRedrawSpot + " click 1 key F12\n" +
              "wait_for 'screenshot-2.png' || return 1\n" +
              "xdotool mousemove 279 360 mousedown 1 mousemove 520 360 mouseup 1 key F12\n" +
-             "wait_for 'screenshot-3.png' || return 1\n" + "xdotool key Escape";
+             "wait_for 'screenshot-3.png' || return 1\n" + "quit_game";
     const RunResult run =
         DriveGame(dir, "--seed 1 --data-dir " + data.string() + " --quit-after 120", steps);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -201,7 +201,7 @@ TEST(WindowGame, TheNameFieldSelectsItsNameOnAPressAndTypingReplacesIt) {
         "xdotool key End shift+Home type Ann\n"
         "xdotool key Home shift+Right shift+Right BackSpace key F12\n"
         "wait_for 'screenshot-1.png' || return 1\n"
-        "xdotool key Escape";
+        "quit_game";
     const RunResult run = DriveGame(dir,
                                     "--seed 1 --data-dir " + data.string() + " --record " +
                                         record.string() + " --quit-after 120",

@@ -117,6 +117,29 @@ TEST(SettingsTest, OddValuesReadAsAbsentAreNamedOnceAndSurviveRewrites) {
     EXPECT_EQ(ReadJson(file), expected);
 }
 
+TEST(SettingsTest, ASwitchHoldingAnythingBut1Or0ReadsAsItsDefaultAndIsNamedOnce) {
+    TempDir dir;
+    const auto file =
+        dir.Write("settings.json", R"({"Sound": "off", "Vibration": 7, "Music": 1, "Shake": 0})");
+    SettingsStore store(dir.path());
+    CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(store.GetSwitch("Sound", true));
+        EXPECT_FALSE(store.GetSwitch("Vibration", false));
+        EXPECT_TRUE(store.GetSwitch("Music", false));
+        EXPECT_FALSE(store.GetSwitch("Shake", true));
+        EXPECT_TRUE(store.GetSwitch("Missing", true));
+    }
+    const std::string warnings = GetCapturedStderr();
+    EXPECT_EQ(CountOf(warnings, "\"Sound\""), 1) << warnings;
+    EXPECT_EQ(CountOf(warnings, "\"Vibration\""), 1) << warnings;
+    EXPECT_EQ(CountOf(warnings, file.string()), 2) << warnings;
+    EXPECT_THAT(warnings, HasSubstr("holds \"off\", but it is 1 (on) or 0 (off); it reads as 1"));
+    EXPECT_THAT(warnings, HasSubstr("holds 7, but it is 1 (on) or 0 (off); it reads as 0"));
+    EXPECT_THAT(warnings, Not(HasSubstr("\"Music\"")));
+    EXPECT_THAT(warnings, Not(HasSubstr("\"Shake\"")));
+}
+
 struct CorruptFile {
     const char* name;
     std::string bytes;

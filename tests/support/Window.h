@@ -37,11 +37,17 @@ inline std::string WindowGame(const std::string& args) {
     return std::string("env ASAN_OPTIONS=detect_leaks=0 ") + INKBLADE_BINARY + " --msaa 0 " + args;
 }
 
+/// Where the pause panel's buttons sit in a 1280 x 720 window.
+inline constexpr const char* kResumeSpot = "640 230";
+inline constexpr const char* kQuitSpot = "640 526";
+
 /// A shell script that starts `game` in the background with its standard
 /// output in `out`, then runs `steps` in the foreground. In `steps`,
 /// `wait_for PATTERN` waits until the game has printed a line that matches
-/// (it prints "ready" once its window is on screen and takes input, and
-/// "screenshot FILE" for each F12) and fails when the game has ended first.
+/// (it prints "ready" once its window is on screen and takes input,
+/// "screenshot FILE" for each F12, and "paused" and "resumed" with the frame
+/// and the game time) and fails when the game has ended first; `quit_game`
+/// ends the game as a player does, with Escape and the pause panel's QUIT.
 /// The game's own lines are what the script waits on, never a clock: a
 /// loaded machine only makes it slower.
 inline std::string DriveWindow(const std::string& game, const std::filesystem::path& out,
@@ -63,6 +69,17 @@ inline std::string DriveWindow(const std::string& game, const std::filesystem::p
            "focus() {\n"
            "  W=$(xdotool search --sync --name Inkblade | head -1) && xdotool windowfocus --sync "
            "$W\n"
+           "}\n"
+           "quit_game() {\n"
+           "  n=$(grep -c '^paused' \"$out\")\n"
+           "  xdotool key Escape\n"
+           "  until [ $(grep -c '^paused' \"$out\") -gt $n ]; do\n"
+           "    kill -0 $pid 2>/dev/null || { echo 'the game ended before its pause'; return 1; }\n"
+           "    sleep 0.02\n"
+           "  done\n"
+           "  xdotool mousemove " +
+           std::string(kQuitSpot) +
+           " click 1\n"
            "}\n"
            "drive() {\n" +
            steps +

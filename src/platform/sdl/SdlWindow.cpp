@@ -148,9 +148,19 @@ SdlWindow::Fed SdlWindow::Handle(const SDL_Event& e, Input& input, Events& event
         case SDL_QUIT:
             events.quit = true;
             break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                events.focusLost = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            events.focusLost = true;
+            break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE)
-                events.quit = true;
+            // A held key repeats; one press is one step back.
+            if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) &&
+                !e.key.repeat)
+                events.back = true;
             if (e.key.keysym.sym == SDLK_F12)
                 events.screenshot = true;
             if (auto edit = EditOf(e.key.keysym.sym, e.key.keysym.mod))

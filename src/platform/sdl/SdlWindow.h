@@ -23,7 +23,9 @@ class SdlWindow {
 public:
     /// What happened since the last Pump besides pointer input.
     struct Events {
-        bool quit = false;            ///< the window closed or Escape
+        bool quit = false;            ///< the window closed
+        bool back = false;            ///< Escape, or a phone's back button
+        bool focusLost = false;       ///< the window lost the keyboard or went to the background
         bool screenshot = false;      ///< F12
         std::vector<TextEdit> edits;  ///< typing and editing keys, in order
         bool enter = false;

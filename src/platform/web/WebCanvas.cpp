@@ -63,6 +63,55 @@ EM_JS(int, KeyboardTake, (char* out, int size), {
     }
     return what;
 });
+// The keys of the page: Escape, the phone's back gesture and the page going
+// out of sight. Back is a history entry of our own, pushed on a player's
+// gesture: the browser passes over entries that a page pushed without one, and
+// a back gesture taken while none is armed leaves the page, as it should once
+// the player has paused.
+EM_JS(void, KeysListen, (), {
+    const keys = (Module.inkKeys = {back : 0, hidden : 0, armed : false});
+    const arm = function() {
+        if (keys.armed)
+            return;
+        keys.armed = true;
+        history.pushState({inkblade : true}, "");
+    };
+    window.addEventListener("pointerdown", arm, true);
+    window.addEventListener("touchstart", arm, true);
+    window.addEventListener(
+        "popstate", function() {
+            if (!keys.armed)
+                return;
+            keys.armed = false;
+            keys.back++;
+        });
+    window.addEventListener(
+        "keydown", function(e) {
+            if (e.key == "Escape" && !e.repeat) {
+                keys.back++;
+                e.preventDefault();
+            }
+            arm();
+        });
+    document.addEventListener(
+        "visibilitychange", function() {
+            if (document.visibilityState == "hidden")
+                keys.hidden++;
+        });
+    window.addEventListener(
+        "blur", function() { keys.hidden++; });
+});
+/// Back presses since the last call, times two, plus 1 when the page went out
+/// of sight meanwhile.
+EM_JS(int, KeysTake, (), {
+    const keys = Module.inkKeys;
+    if (!keys)
+        return 0;
+    const taken = Math.min(keys.back, 1000) * 2 + (keys.hidden > 0 ? 1 : 0);
+    keys.back = 0;
+    keys.hidden = 0;
+    return taken;
+});
 EM_JS(double, CssWidth, (), { return Module.canvas.getBoundingClientRect().width; });
 EM_JS(double, CssHeight, (), { return Module.canvas.getBoundingClientRect().height; });
 
@@ -143,6 +192,7 @@ bool WebCanvas::Open(glm::ivec2 fixedSize, std::string* error) {
         kCanvas, this, EM_TRUE, reinterpret_cast<em_webgl_context_callback>(OnContextEvent));
     emscripten_set_webglcontextrestored_callback(
         kCanvas, this, EM_TRUE, reinterpret_cast<em_webgl_context_callback>(OnContextEvent));
+    KeysListen();
     return true;
 }
 
@@ -237,6 +287,9 @@ WebCanvas::Events WebCanvas::Pump(Input& input) {
     if (typed & 1)
         events.text = std::string(text);
     events.enter = (typed & 2) != 0;
+    const int keys = KeysTake();
+    events.backs = keys / 2;
+    events.focusLost = (keys & 1) != 0;
     events.contextRestored = restored_;
     restored_ = false;
     return events;

@@ -1,7 +1,8 @@
 // The game's canvas in a browser page: a WebGL 2 context sized to the page at
 // the screen's pixel density (capped), touch and mouse as the one primary
-// pointer, the phone keyboard through a hidden input of the page, and a lost
-// GL context waited out.
+// pointer, the phone keyboard through a hidden input of the page, Escape, the
+// back gesture and the page leaving sight as keys, and a lost GL context
+// waited out.
 //
 // Entry points, in the manner of a backend: Open, Pump (once per frame).
 #pragma once
@@ -26,6 +27,10 @@ public:
         std::optional<std::string> text;
         /// The player finished typing (Enter, or the keyboard went away).
         bool enter = false;
+        /// Escape presses and back gestures, in the order they came.
+        int backs = 0;
+        /// The page went out of sight or the browser window lost focus.
+        bool focusLost = false;
     };
     /// An area of the screen, pixels from the bottom-left corner.
     struct Area {

@@ -1,0 +1,118 @@
+#include "presentation/PauseMenu.h"
+
+#include <string>
+#include <utility>
+
+#include "match/VibrationManager.h"
+#include "platform/Audio.h"
+#include "platform/Fields.h"
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+#include "platform/Settings.h"
+#include "presentation/UIManager.h"
+
+namespace ink {
+
+namespace {
+
+std::string SwitchText(const char* what, bool on) {
+    return std::string(what) + (on ? ": ON" : ": OFF");
+}
+
+}  // namespace
+
+void PauseMenu::DescribeFields(FieldTable<Component>& t) {
+    t.Add("pausePanel", &PauseMenu::pausePanel)
+        .Add("soundCaption", &PauseMenu::soundCaption)
+        .Add("vibrationCaption", &PauseMenu::vibrationCaption)
+        .Add("quitButton", &PauseMenu::quitButton)
+        .Add("canQuit", &PauseMenu::canQuit)
+        .Add("card", &PauseMenu::card)
+        .Add("quitRow", &PauseMenu::quitRow)
+        .Operation("Pause", &PauseMenu::Pause)
+        .Operation("Resume", &PauseMenu::Resume)
+        .Operation("Back", &PauseMenu::Back)
+        .Operation("Restart", &PauseMenu::Restart)
+        .Operation("ToggleSound", &PauseMenu::ToggleSound)
+        .Operation("ToggleVibration", &PauseMenu::ToggleVibration)
+        .Operation("Quit", &PauseMenu::Quit);
+    t.Check<PauseMenu>([](const PauseMenu& m, LoadContext& ctx) {
+        if (!m.pausePanel)
+            ctx.Fail("field \"pausePanel\": the pause menu needs its panel");
+    });
+}
+
+void PauseMenu::OnCreate() {
+    ShowSwitches();
+}
+
+bool PauseMenu::paused() const {
+    return scene().paused();
+}
+
+void PauseMenu::Pause() {
+    if (paused())
+        return;
+    ShowSwitches();
+    if (quitButton)
+        quitButton->SetActive(canQuit);
+    FitCard();
+    pausePanel->SetActive(true);
+    scene().SetPaused(true);
+}
+
+void PauseMenu::Resume() {
+    pausePanel->SetActive(false);
+    scene().SetPaused(false);
+}
+
+void PauseMenu::Back() {
+    if (paused())
+        Resume();
+    else
+        Pause();
+}
+
+void PauseMenu::Restart() {
+    // The same way TRY AGAIN goes: the stored level stays, the win flag goes.
+    // The reload at the end of the frame ends the pause.
+    UIManager::Instance().Restart();
+}
+
+void PauseMenu::ToggleSound() {
+    SettingsStore& store = scene().settings();
+    store.SetSwitch(kSoundSetting, !store.GetSwitch(kSoundSetting, true));
+    ShowSwitches();
+}
+
+void PauseMenu::ToggleVibration() {
+    SettingsStore& store = scene().settings();
+    store.SetSwitch(kVibrationSetting, !store.GetSwitch(kVibrationSetting, true));
+    ShowSwitches();
+}
+
+void PauseMenu::Quit() {
+    quitAsked_ = quitAsked_ || canQuit;
+}
+
+void PauseMenu::FitCard() {
+    UiPanel* panel = card.get();
+    const bool wantShort = !canQuit && quitButton;
+    if (!panel || wantShort == cardShort_)
+        return;
+    const float change = wantShort ? -quitRow : quitRow;
+    panel->size.y += change;
+    GameObject& o = panel->gameObject();
+    o.SetLocalPosition(o.localPosition() - glm::vec3(0.0f, change * 0.5f, 0.0f));
+    cardShort_ = wantShort;
+}
+
+void PauseMenu::ShowSwitches() {
+    const SettingsStore& store = scene().settings();
+    if (soundCaption)
+        soundCaption->text = SwitchText("SOUND", store.GetSwitch(kSoundSetting, true));
+    if (vibrationCaption)
+        vibrationCaption->text = SwitchText("VIBRATION", store.GetSwitch(kVibrationSetting, true));
+}
+
+}  // namespace ink

@@ -1,0 +1,58 @@
+// The pause panel: the game's time stands still while it is up, and it
+// offers to resume, to play this level again, to turn sound and vibration
+// on or off, and to quit.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Ui.h"
+
+namespace ink {
+
+/// Opened by Escape, a phone's back gesture or the game losing focus (the
+/// front ends feed those as keys, see InputEvent.h); its buttons call the
+/// operations below. The pause belongs to the scene load: a reload ends it.
+class PauseMenu : public Component {
+public:
+    Ref<GameObject> pausePanel;
+    /// Captions that say whether sound and vibration are on.
+    Ref<UiText> soundCaption;
+    Ref<UiText> vibrationCaption;
+    /// Shown only where the game can end itself (not in a browser page).
+    Ref<GameObject> quitButton;
+    bool canQuit = true;
+    /// The panel behind the buttons: without QUIT it loses `quitRow` pixels
+    /// at the bottom, so it ends below the last button either way.
+    Ref<UiPanel> card;
+    float quitRow = 74.0f;
+
+    /// Shows the panel and stops the game's time; does nothing while shown.
+    void Pause();
+    /// Hides the panel and lets the game's time run on.
+    void Resume();
+    /// Escape or back: pauses, or resumes when the panel is up.
+    void Back();
+    /// This level again, as a new match: the level is kept, the scene reloads.
+    void Restart();
+    void ToggleSound();
+    void ToggleVibration();
+    /// Asks the front end to end the game; ignored where it cannot quit.
+    void Quit();
+
+    bool paused() const;
+    bool quitAsked() const { return quitAsked_; }
+
+    static void DescribeFields(FieldTable<Component>& t);
+
+protected:
+    void OnCreate() override;
+
+private:
+    void ShowSwitches();
+
+    void FitCard();
+
+    bool quitAsked_ = false;
+    bool cardShort_ = false;
+};
+
+}  // namespace ink

@@ -1,0 +1,204 @@
+// The pause panel of the real scene: what a pause stops and leaves alone, the
+// sound and vibration switches in the settings store, restart and quit.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/SceneDigest.h"
+#include "match/GameManager.h"
+#include "match/VibrationManager.h"
+#include "platform/Audio.h"
+#include "platform/Ui.h"
+#include "presentation/PauseMenu.h"
+#include "presentation/UIManager.h"
+#include "support/Files.h"
+#include "support/MatchScene.h"
+
+namespace ink::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class PauseMenuTest : public MatchScene {
+protected:
+    void SetUp() override {
+        VibrationManager::Reset();
+        Load("scene.json", 3);
+        Run(1);
+    }
+    PauseMenu& menu() { return *scene->FindObjectOfType<PauseMenu>(); }
+    GameObject& panel() { return *menu().pausePanel; }
+    std::string Caption(const char* button) {
+        return scene->Find(std::string("Canvas/Pause/") + button + "/Caption")
+            ->GetComponent<UiText>()
+            ->text;
+    }
+    void Click(const char* path) {
+        std::string error;
+        ASSERT_TRUE(ClickButton(*scene, path, &error)) << error;
+    }
+    /// The duel under way: started and fought for `frames` frames.
+    void Duel(int frames) {
+        UIManager::Instance().StartGame();
+        Run(frames);
+    }
+};
+
+TEST_F(PauseMenuTest, APauseHoldsTheDuelWhereItStandsAndResumingPlaysTheSameMatch) {
+    Duel(90);
+    const float at = scene->clock().time();
+    const std::string pose = SceneDigest(*scene);
+    menu().Pause();
+    EXPECT_TRUE(panel().activeSelf());
+    Run(120);
+    EXPECT_EQ(scene->clock().time(), at) << "no game time passes";
+    EXPECT_EQ(SceneDigest(*scene), pose) << "no body moves";
+    Click("Canvas/Pause/Resume");
+    EXPECT_FALSE(panel().activeSelf());
+    EXPECT_FALSE(scene->paused());
+    Run(150);
+    const std::string paused = SceneDigest(*scene);
+    const float pausedEnd = scene->clock().time();
+
+    // The same seed without a pause: the enemy's routines, the physics and
+    // the clock all come out where the paused match did.
+    VibrationManager::Reset();
+    Load("scene.json", 3);
+    Run(1);
+    Duel(90 + 150);
+    EXPECT_EQ(scene->clock().time(), pausedEnd);
+    EXPECT_EQ(SceneDigest(*scene), paused);
+}
+
+TEST_F(PauseMenuTest, WhilePausedOnlyThePanelTakesClicksAndBackTogglesIt) {
+    UIManager::Instance().ShowStartButton();
+    menu().Back();
+    ASSERT_TRUE(scene->paused());
+    std::string error;
+    EXPECT_FALSE(ClickButton(*scene, "Canvas/Menu/StartButton", &error));
+    EXPECT_THAT(error, HasSubstr("while the game is paused"));
+    Run(5);
+    EXPECT_TRUE(UIManager::Instance().menuPanel->activeSelf()) << "the match has not started";
+    menu().Pause();  // focus lost again while paused: still paused
+    EXPECT_TRUE(scene->paused());
+    menu().Back();
+    EXPECT_FALSE(scene->paused());
+    EXPECT_FALSE(panel().activeSelf());
+    Click("Canvas/Menu/StartButton");
+    EXPECT_TRUE(UIManager::Instance().playPanel->activeSelf());
+}
+
+TEST_F(PauseMenuTest, AStrokeLetGoWhilePausedEndsOnResume) {
+    Input& pointer = scene->input();
+    pointer.Press({462, 360});  // on the hilt
+    for (float x = 480; x <= 600; x += 20) {
+        Run(1);
+        pointer.Move({x, 360});
+    }
+    Run(1);
+    menu().Pause();
+    pointer.Release();
+    Run(3);
+    EXPECT_FALSE(UIManager::Instance().startButton->activeSelf());
+    menu().Resume();
+    Run(1);
+    EXPECT_TRUE(UIManager::Instance().startButton->activeSelf()) << "the stroke ended";
+}
+
+TEST_F(PauseMenuTest, SoundAndVibrationSwitchesAreStoredKeptAndObeyed) {
+    menu().Pause();
+    EXPECT_EQ(Caption("Sound"), "SOUND: ON");
+    EXPECT_EQ(Caption("Vibration"), "VIBRATION: ON");
+    Click("Canvas/Pause/Sound");
+    Click("Canvas/Pause/Vibration");
+    EXPECT_EQ(Caption("Sound"), "SOUND: OFF");
+    EXPECT_EQ(Caption("Vibration"), "VIBRATION: OFF");
+
+    // The next launch on the same folder: off, heard and felt as off.
+    Load("scene.json", 3);
+    Run(1);
+    menu().Pause();
+    EXPECT_EQ(Caption("Sound"), "SOUND: OFF");
+    EXPECT_EQ(Caption("Vibration"), "VIBRATION: OFF");
+    AudioSource& win = *GameManager::Instance().gameObject().GetComponent<AudioSource>();
+    win.Play();
+    VibrationManager::Vibrate(HapticType::HeavyImpact, true);
+    EXPECT_THAT(audio.calls, IsEmpty());
+    EXPECT_THAT(haptics.calls, IsEmpty());
+
+    Click("Canvas/Pause/Sound");
+    Click("Canvas/Pause/Vibration");
+    win.Play();
+    VibrationManager::Vibrate(HapticType::HeavyImpact, true);
+    EXPECT_EQ(audio.calls.size(), 1u);
+    EXPECT_EQ(haptics.calls.size(), 1u);
+    const auto saved = nlohmann::json::parse(ReadFile(data.path() / "settings.json"));
+    EXPECT_EQ(saved["Sound"], 1);
+    EXPECT_EQ(saved["Vibration"], 1);
+}
+
+// The warning it gives is checked with the store (SettingsTest).
+TEST_F(PauseMenuTest, AnOddSwitchValueReadsAsOnAndKeepsTheProgress) {
+    const auto file =
+        data.Write("settings.json", R"({"Level": 1, "Sound": "off", "Vibration": 7})");
+    Load("scene.json", 3);
+    Run(1);
+    menu().Pause();
+    VibrationManager::Vibrate(HapticType::HeavyImpact, true);
+    EXPECT_EQ(Caption("Sound"), "SOUND: ON");
+    EXPECT_EQ(Caption("Vibration"), "VIBRATION: ON");
+    EXPECT_EQ(haptics.calls.size(), 1u) << "the default, on, stands";
+
+    Click("Canvas/Pause/Sound");
+    const auto saved = nlohmann::json::parse(ReadFile(file));
+    EXPECT_EQ(saved["Sound"], 0) << "changed in the game, the switch is whole again";
+    EXPECT_EQ(saved["Vibration"], 7) << "left as it was until it is changed";
+    EXPECT_EQ(saved["Level"], 1);
+}
+
+TEST_F(PauseMenuTest, RestartPlaysThisLevelAgainUnpaused) {
+    store->SetInt("Level", 1);
+    store->SetInt("Win", 1);
+    Load("scene.json", 3);
+    Run(1);
+    Duel(30);
+    menu().Pause();
+    Click("Canvas/Pause/Restart");
+    Run(1);
+    EXPECT_EQ(scene->loadCount(), 2);
+    EXPECT_FALSE(scene->paused());
+    EXPECT_FALSE(panel().activeSelf());
+    EXPECT_TRUE(UIManager::Instance().menuPanel->activeSelf()) << "a new drawing phase";
+    EXPECT_EQ(GameManager::Instance().level, 1);
+    EXPECT_EQ(store->GetInt("Win", -1), 0);
+}
+
+TEST_F(PauseMenuTest, QuitIsOfferedAndTakenOnlyWhereTheGameCanEnd) {
+    auto bottom = [&](const char* path) {
+        const UiElement& e = *scene->Find(path)->GetComponent<UiElement>();
+        return e.screenCenter().y - e.screenSize().y * 0.5f;
+    };
+    float margin[2] = {0, 0};
+    for (const bool canQuit : {true, false}) {
+        SCOPED_TRACE(canQuit);
+        Load("scene.json", 3);
+        Run(1);
+        menu().canQuit = canQuit;
+        menu().Pause();
+        menu().Resume();
+        menu().Pause();
+        Run(1);
+        EXPECT_EQ(scene->Find("Canvas/Pause/Quit")->activeSelf(), canQuit);
+        margin[canQuit] = bottom(canQuit ? "Canvas/Pause/Quit" : "Canvas/Pause/Vibration") -
+                          bottom("Canvas/Pause/Card");
+        menu().Quit();
+        EXPECT_EQ(menu().quitAsked(), canQuit);
+    }
+    EXPECT_GT(margin[0], 0.0f);
+    EXPECT_FLOAT_EQ(margin[0], margin[1]) << "the card ends below the last button either way";
+}
+
+}  // namespace
+}  // namespace ink::test
