@@ -8,6 +8,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
+#include <optional>
 
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
@@ -44,7 +45,7 @@ void Box(Polygon& out, glm::vec2 c, glm::vec2 size) {
            c + glm::vec2(-h.x, h.y)};
 }
 
-constexpr int kCapSteps = 5;  // rows from a capsule's tip to its waist
+constexpr int kCapSteps = 3;  // rows from a capsule's tip to its waist
 
 void Capsule(Polygon& out, glm::vec2 c, float r, float half, bool vertical) {
     const glm::vec2 axis = vertical ? glm::vec2(0, 1) : glm::vec2(1, 0);
@@ -81,8 +82,8 @@ Polygon Grow(const Polygon& p, float by) {
 
 enum class SolidKind { Sphere, Capsule, Prism, Tube };
 
-constexpr int kTubeSegments = 12;  // around a swept tube and its end caps
-constexpr int kTubeCapRings = 3;   // from a cap's pole to its rim
+constexpr int kTubeSegments = 8;  // around a swept tube and its end caps
+constexpr int kTubeCapRings = 2;  // from a cap's pole to its rim
 // Two linked centres further apart than this many times their radii together
 // have been torn apart: the tube parts there.
 constexpr float kTubeReach = 2.0f;
@@ -95,7 +96,7 @@ struct Solid {
     bool vertical = true;    // capsule
     Polygon face;            // prism: the face; every kind: the outline seen from the front
     float depth = 0.0f;      // along z, whole
-    int segments = 20;       // around a sphere or a capsule
+    int segments = 16;       // around a sphere or a capsule
     // Tube, in world space: the stretch from the previous centre `from` to
     // this one `to`, each ring square to its tangent, and a cap on `to`
     // where the tube ends there.
@@ -107,7 +108,7 @@ struct Solid {
     bool cap = false;
 };
 
-Solid SphereSolid(glm::vec2 c, float r, float depth, int segments = 20) {
+Solid SphereSolid(glm::vec2 c, float r, float depth, int segments = 16) {
     Solid s;
     s.kind = SolidKind::Sphere;
     s.centre = c;
@@ -126,7 +127,7 @@ Solid CapsuleSolid(glm::vec2 c, glm::vec2 size, bool vertical, float depth) {
     s.radius = (vertical ? size.x : size.y) * 0.5f;
     s.half = std::max((vertical ? size.y : size.x) * 0.5f - s.radius, 0.0f);
     s.depth = depth < 0.0f ? 2.0f * s.radius : depth;
-    s.segments = 12;
+    s.segments = 8;
     Capsule(s.face, c, s.radius, s.half, vertical);
     return s;
 }
@@ -200,6 +201,11 @@ struct Emitter {
     /// An outline's hull keeps the faces that point away, so it shows only
     /// around the solid in front of it.
     bool hull = false;
+    /// Where the camera is, or nullptr: the faces the renderer would cull
+    /// from there are left out, which halves what the GPU is given.
+    const glm::vec3* eye = nullptr;
+    /// How far the renderer moves the points toward -z for this view.
+    float drawnLift = 0.0f;
 
     glm::vec3 Point(glm::vec3 p) const { return pose.position + pose.rotation * (p * pose.scale); }
     glm::vec3 Normal(glm::vec3 n) const {
@@ -213,14 +219,28 @@ struct Emitter {
     /// One triangle whose outward side is where the normals point; the
     /// winding is fixed here, so the shapes may come in either turn.
     void Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 na, glm::vec3 nb, glm::vec3 nc) {
-        glm::vec3 p[3] = {Point(a), Point(b), Point(c)};
-        glm::vec3 n[3] = {Normal(na), Normal(nb), Normal(nc)};
+        const glm::vec3 p[3] = {Point(a), Point(b), Point(c)};
+        const glm::vec3 n[3] = {Normal(na), Normal(nb), Normal(nc)};
+        WorldTriangle(p, n);
+    }
+    /// The same, from points and normals already placed in the world.
+    void WorldTriangle(const glm::vec3 (&at)[3], const glm::vec3 (&normals)[3]) {
+        glm::vec3 p[3] = {at[0], at[1], at[2]};
+        glm::vec3 n[3] = {normals[0], normals[1], normals[2]};
         const glm::vec3 turn = glm::cross(p[1] - p[0], p[2] - p[0]);
         if (glm::dot(turn, turn) <= 0.0f)
             return;
         // Left-handed, seen from the side a face points to, a front face
         // turns the way x turns to y, which crosses to the far side.
-        const bool front = glm::dot(turn, n[0] + n[1] + n[2]) < 0.0f;
+        const float outward = glm::dot(turn, n[0] + n[1] + n[2]);
+        const bool front = outward < 0.0f;
+        if (eye) {
+            // As the renderer decides it, on the lifted points it draws.
+            const glm::vec3 from = *eye - (p[0] - glm::vec3(0.0f, 0.0f, drawnLift));
+            const bool seen = (outward >= 0.0f ? 1.0f : -1.0f) * glm::dot(turn, from) > 0.0f;
+            if (seen == hull)
+                return;
+        }
         if (front == hull) {
             std::swap(p[1], p[2]);
             std::swap(n[1], n[2]);
@@ -266,7 +286,7 @@ struct Emitter {
     }
 
     /// Rings from the front pole (at -z) to the back one.
-    void Sphere(const Solid& s, int rings = 6) {
+    void Sphere(const Solid& s, int rings = 4) {
         const float rz = s.depth * 0.5f;
         auto at = [&](int ring, int seg, glm::vec3& point, glm::vec3& normal) {
             const float theta = glm::pi<float>() * static_cast<float>(ring) / rings;
@@ -345,15 +365,27 @@ struct Emitter {
 
     template <typename At>
     void Bands(int rows, int segments, At at) {
-        glm::vec3 p[4], n[4];
+        // Every point of the grid placed once; the quads share them.
+        thread_local std::vector<glm::vec3> points, normals;
+        const int across = segments + 1;
+        points.resize(static_cast<std::size_t>((rows + 1) * across));
+        normals.resize(points.size());
+        for (int r = 0; r <= rows; ++r)
+            for (int k = 0; k <= segments; ++k) {
+                glm::vec3 p, n;
+                at(r, k, p, n);
+                const auto i = static_cast<std::size_t>(r * across + k);
+                points[i] = Point(p);
+                normals[i] = Normal(n);
+            }
         for (int r = 0; r < rows; ++r)
             for (int k = 0; k < segments; ++k) {
-                at(r, k, p[0], n[0]);
-                at(r, k + 1, p[1], n[1]);
-                at(r + 1, k + 1, p[2], n[2]);
-                at(r + 1, k, p[3], n[3]);
-                Triangle(p[0], p[1], p[2], n[0], n[1], n[2]);
-                Triangle(p[0], p[2], p[3], n[0], n[2], n[3]);
+                const auto a = static_cast<std::size_t>(r * across + k), b = a + 1,
+                           c = a + static_cast<std::size_t>(across) + 1, d = c - 1;
+                WorldTriangle({points[a], points[b], points[c]},
+                              {normals[a], normals[b], normals[c]});
+                WorldTriangle({points[a], points[c], points[d]},
+                              {normals[a], normals[c], normals[d]});
             }
     }
 
@@ -458,15 +490,9 @@ std::vector<float> StackLifts(const std::vector<Item>& items, std::size_t owners
 /// axis through the camera (none without a camera).
 Pose BackdropTurn(const Scene& scene) {
     Pose turn;
-    const Camera* cam = Camera::Main(scene);
-    if (!cam)
-        return turn;
-    const GameObject& o = cam->gameObject();
-    const glm::vec3 forward = o.rotation() * glm::vec3(0, 0, 1);
-    if (forward.x * forward.x + forward.z * forward.z < 1e-8f)
-        return turn;
-    turn.position = o.position();
-    turn.rotation = glm::angleAxis(std::atan2(forward.x, forward.z), glm::vec3(0, 1, 0));
+    turn.rotation = ViewHeading(scene);
+    if (const Camera* cam = Camera::Main(scene))
+        turn.position = cam->gameObject().position();
     return turn;
 }
 
@@ -562,6 +588,16 @@ void SweepTubes(const std::vector<const MeshRenderer*>& shown, std::vector<Item>
 
 }  // namespace
 
+glm::quat ViewHeading(const Scene& scene) {
+    const Camera* cam = Camera::Main(scene);
+    if (!cam)
+        return {1, 0, 0, 0};
+    const glm::vec3 forward = cam->gameObject().rotation() * glm::vec3(0, 0, 1);
+    if (forward.x * forward.x + forward.z * forward.z < 1e-8f)
+        return {1, 0, 0, 0};
+    return glm::angleAxis(std::atan2(forward.x, forward.z), glm::vec3(0, 1, 0));
+}
+
 float FrontViewWeight(glm::vec3 forward) {
     const float len = glm::length(forward);
     if (len <= 0.0f)
@@ -579,6 +615,13 @@ void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
     out.batches.clear();
     const float now = scene.clock().time();
     const Pose view = BackdropTurn(scene);
+    std::optional<glm::vec3> eye;
+    float sideView = 0.0f;  // how much of the lift the renderer applies
+    if (const Camera* cam = Camera::Main(scene)) {
+        const GameObject& o = cam->gameObject();
+        eye = o.position();
+        sideView = 1.0f - FrontViewWeight(o.rotation() * glm::vec3(0, 0, 1));
+    }
     std::vector<Item> items;
     std::size_t sequence = 0, owners = 0;
     std::vector<const MeshRenderer*> shown;
@@ -648,18 +691,29 @@ void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
 
     std::vector<MeshVertex> translucent;
     const float steps = static_cast<float>(items.size() + 1);
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    auto emit = [&](std::size_t i) {
         const Item& item = items[i];
-        Emitter emit{item.translucent ? translucent : out.vertices, item.pose, item.color};
-        emit.paint = static_cast<float>(i + 1) / steps;
-        emit.lift = lift[item.owner];
-        emit.lit = item.lit;
-        emit.hull = item.hull;
+        Emitter e{item.translucent ? translucent : out.vertices, item.pose, item.color};
+        e.paint = static_cast<float>(i + 1) / steps;
+        e.lift = lift[item.owner];
+        e.lit = item.lit;
+        e.hull = item.hull;
+        e.eye = eye ? &*eye : nullptr;
+        e.drawnLift = e.lift * sideView;
         if (item.particle)
-            emit.Sphere(item.solid, 4);
+            e.Sphere(item.solid, 4);
         else
-            emit.Any(item.solid);
-    }
+            e.Any(item.solid);
+    };
+    // The opaque solids nearest first, so the depth test spares the GPU what
+    // they hide (their depth keeps the painter's order); the translucent ones
+    // far to near, to blend in the painter's order.
+    for (std::size_t i = items.size(); i-- > 0;)
+        if (!items[i].translucent)
+            emit(i);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].translucent)
+            emit(i);
     if (!out.vertices.empty())
         out.batches.push_back({MeshMaterial::Opaque, 0, out.vertices.size()});
     if (!translucent.empty()) {

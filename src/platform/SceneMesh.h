@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <vector>
 
@@ -39,7 +40,9 @@ struct MeshBatch {
 
 struct SceneMesh {
     std::vector<MeshVertex> vertices;  ///< triangles, front faces counter-clockwise on screen
-    std::vector<MeshBatch> batches;    ///< the opaque batch first, empty ones left out
+    /// The opaque batch (its solids nearest first) then the translucent one
+    /// (far to near); empty ones left out.
+    std::vector<MeshBatch> batches;
 };
 
 /// Builds the solids of every enabled MeshRenderer on an active object (its
@@ -48,6 +51,10 @@ struct SceneMesh {
 /// in half-unit depth layers, then by `order` within a layer (particles over
 /// the shapes of theirs), then in creation order.
 void BuildSceneMesh(const Scene& scene, SceneMesh& out);
+
+/// The main camera's heading: its turn about the upright axis away from
+/// looking along +z (none without a camera, or looking straight up or down).
+glm::quat ViewHeading(const Scene& scene);
 
 /// How much the view along `forward` counts as the game's front view: 1
 /// looking straight along +z (the painter's order decides what covers

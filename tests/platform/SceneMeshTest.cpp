@@ -324,11 +324,12 @@ TEST_F(SceneMeshTest, ParticlesAreSmallDiscsThatFadeWithAge) {
 class InkTubeTest : public SceneMeshTest {
 protected:
     static constexpr float kRadius = 0.22f;
-    // Around a tube: 12 quads a stretch; a cap is a half ball of 3 rings of
-    // 12, less the 12 triangles that close up at its pole.
-    static constexpr std::size_t kStretch = 12 * 6;
-    static constexpr std::size_t kCap = (3 * 12 * 2 - 12) * 3;
-    static constexpr std::size_t kBall = (6 * 20 * 2 - 40) * 3;
+    // Around a tube: 8 quads a stretch; a cap is a half ball of 2 rings of
+    // 8, less the 8 triangles that close up at its pole; a ball of its own 4
+    // rings of 16, less 32.
+    static constexpr std::size_t kStretch = 8 * 6;
+    static constexpr std::size_t kCap = (2 * 8 * 2 - 8) * 3;
+    static constexpr std::size_t kBall = (4 * 16 * 2 - 32) * 3;
 
     std::vector<MeshRenderer*> Stroke(int count) {
         std::vector<MeshRenderer*> joints;

@@ -13,9 +13,10 @@ namespace ink {
 
 namespace {
 
-// The light comes from the upper left, in front; a face turned straight at
-// the front camera gets exactly its material's colour, so the game's front
-// view keeps its palette and the solids shade only toward their rims.
+// The light comes from the upper left, in front of the camera, and turns
+// with the camera's heading; a face turned straight at the front camera gets
+// exactly its material's colour, so the game's front view keeps its palette
+// and the solids shade only toward their rims.
 // `paint` replaces the depth in the front view (the painter's order decides
 // there), true depth takes over as the camera turns away.
 const char* kVertexShader = R"(
@@ -25,8 +26,9 @@ layout(location = 2) in vec4 colour;
 layout(location = 3) in vec2 paintLift;
 uniform mat4 viewProjection;
 uniform float frontView;
+uniform vec3 light;
 out vec4 tint;
-const vec3 light = vec3(-0.36, 0.5, -0.787);
+const float facing = 0.787;  // the light's share along the camera's view
 const float ambient = 0.55;
 void main() {
     vec3 p = position - vec3(0.0, 0.0, paintLift.y * (1.0 - frontView));
@@ -36,7 +38,7 @@ void main() {
     gl_Position = clip;
     float shade = 1.0;
     if (dot(normal, normal) > 0.0)
-        shade = ambient + (1.0 - ambient) * max(dot(normal, light), 0.0) / -light.z;
+        shade = ambient + (1.0 - ambient) * max(dot(normal, light), 0.0) / facing;
     tint = vec4(colour.rgb * min(shade, 1.15), colour.a);
 })";
 
@@ -45,10 +47,14 @@ in vec4 tint;
 out vec4 fragment;
 void main() { fragment = tint; })";
 
+/// Toward the light, for the camera looking along +z: its z is the facing
+/// share the shader divides by.
+constexpr glm::vec3 kLight(-0.36f, 0.5f, -0.787f);
+
 /// A vertical sky gradient behind everything, in clip space.
 void AppendSky(std::vector<MeshVertex>& out, Color top, Color bottom) {
     auto v = [&](float x, float y, Color c) {
-        out.push_back({x, y, 0.999f, 0, 0, 0, c.r, c.g, c.b, c.a, 0, 0});
+        out.push_back({x, y, 1.0f, 0, 0, 0, c.r, c.g, c.b, c.a, 0, 0});
     };
     v(-1, -1, bottom), v(1, -1, bottom), v(1, 1, top);
     v(-1, -1, bottom), v(1, 1, top), v(-1, 1, top);
@@ -62,6 +68,7 @@ bool GlRenderer::Init() {
         return false;
     viewProjection_ = glGetUniformLocation(program_, "viewProjection");
     frontView_ = glGetUniformLocation(program_, "frontView");
+    light_ = glGetUniformLocation(program_, "light");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -99,59 +106,79 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(program_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
 
-    std::vector<MeshVertex> sky6;
-    AppendSky(sky6, sky, {sky.r * 0.7f + 0.3f, sky.g * 0.7f + 0.3f, sky.b * 0.8f + 0.2f, 1.0f});
-    const glm::mat4 identity(1.0f);
-    glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(identity));
-    glUniform1f(frontView_, 0.0f);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sky6.size() * sizeof(MeshVertex)),
-                 sky6.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sky6.size()));
-
-    lastVertices_ = 0;
-    lastBatches_ = 0;
-    if (!cam) {
-        glBindVertexArray(0);
-        return;
-    }
-    BuildSceneMesh(scene, mesh_);
-    const GameObject& o = cam->gameObject();
-    // Left-handed: the camera looks along its own +z.
-    const glm::mat4 world =
-        glm::translate(glm::mat4(1.0f), o.position()) * glm::mat4_cast(o.rotation());
-    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(cam->verticalFieldOfView()),
-                                                       aspect, cam->nearClip, cam->farClip);
-    const glm::mat4 viewProjection = projection * glm::inverse(world);
-    glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform1f(frontView_, FrontViewWeight(o.rotation() * glm::vec3(0, 0, 1)));
+    if (cam)
+        BuildSceneMesh(scene, mesh_);
+    else
+        mesh_ = {};
+    // The sky goes last into the buffer, and is painted after the opaque
+    // solids at the far end of the depth range: only where none of them is.
+    const std::size_t skyFirst = mesh_.vertices.size();
+    AppendSky(mesh_.vertices, sky,
+              {sky.r * 0.7f + 0.3f, sky.g * 0.7f + 0.3f, sky.b * 0.8f + 0.2f, 1.0f});
     glBufferData(GL_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh_.vertices.size() * sizeof(MeshVertex)),
                  mesh_.vertices.data(), GL_STREAM_DRAW);
+
+    glm::mat4 viewProjection(1.0f);
+    float frontView = 0.0f;
+    glm::vec3 light = kLight;
+    if (cam) {
+        const GameObject& o = cam->gameObject();
+        // Left-handed: the camera looks along its own +z.
+        const glm::mat4 world =
+            glm::translate(glm::mat4(1.0f), o.position()) * glm::mat4_cast(o.rotation());
+        const float aspect =
+            height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+        const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(cam->verticalFieldOfView()),
+                                                           aspect, cam->nearClip, cam->farClip);
+        viewProjection = projection * glm::inverse(world);
+        frontView = FrontViewWeight(o.rotation() * glm::vec3(0, 0, 1));
+        light = ViewHeading(scene) * kLight;
+    }
+    auto useWorld = [&](bool world) {
+        const glm::mat4 identity(1.0f);
+        glUniformMatrix4fv(viewProjection_, 1, GL_FALSE,
+                           glm::value_ptr(world ? viewProjection : identity));
+        glUniform1f(frontView_, world ? frontView : 0.0f);
+        glUniform3f(light_, light.x, light.y, light.z);
+    };
+    auto draw = [](std::size_t first, std::size_t count) {
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
+    };
+
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    for (const MeshBatch& batch : mesh_.batches) {
-        glDepthMask(batch.material == MeshMaterial::Opaque ? GL_TRUE : GL_FALSE);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first),
-                     static_cast<GLsizei>(batch.count));
-        ++lastBatches_;
-    }
+    lastBatches_ = 0;
+    useWorld(true);
+    for (const MeshBatch& batch : mesh_.batches)
+        if (batch.material == MeshMaterial::Opaque) {
+            glDepthMask(GL_TRUE);
+            draw(batch.first, batch.count);
+            ++lastBatches_;
+        }
+    glDepthMask(GL_FALSE);
+    useWorld(false);
+    draw(skyFirst, mesh_.vertices.size() - skyFirst);
+    useWorld(true);
+    for (const MeshBatch& batch : mesh_.batches)
+        if (batch.material == MeshMaterial::Translucent) {
+            draw(batch.first, batch.count);
+            ++lastBatches_;
+        }
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
-    lastVertices_ = mesh_.vertices.size();
+    lastVertices_ = skyFirst;
 }
 
 }  // namespace ink

@@ -32,6 +32,7 @@ private:
     std::uint32_t vbo_ = 0;
     int viewProjection_ = -1;
     int frontView_ = -1;
+    int light_ = -1;
     std::size_t lastVertices_ = 0;
     std::size_t lastBatches_ = 0;
     SceneMesh mesh_;  // kept between frames for its storage
