@@ -495,9 +495,40 @@ TEST_F(SceneMeshTest, TheBackdropTurnsWithTheCameraAndTheStageDoesNot) {
             EXPECT_NEAR(run.max.x - run.min.x, 0.0f, kEps);
             EXPECT_NEAR(run.max.z - run.min.z, 1.0f, kEps);
         } else {
-            EXPECT_NEAR(centre.x, 2.0f, kEps);
-            EXPECT_NEAR(centre.z, 0.0f, kEps);
+            // Where it stood, though only the faces the camera sees are left.
+            EXPECT_GE(run.min.x, 1.5f - kEps);
+            EXPECT_LE(run.max.x, 2.5f + kEps);
+            EXPECT_GE(run.min.z, -0.5f - kEps);
+            EXPECT_LE(run.max.z, 0.5f + kEps);
         }
+    }
+}
+
+TEST_F(SceneMeshTest, OnlyTheFacesTheCameraCanSeeAreGiven) {
+    struct Case {
+        std::string name;
+        bool camera;
+        bool outline;
+        std::size_t vertices;
+    };
+    // A box: two faces and four sides of two triangles each. From straight in
+    // front only its face shows; its outline's hull keeps what faces away.
+    const std::vector<Case> cases = {
+        {"no camera", false, false, 36},
+        {"a camera in front", true, false, 6},
+        {"outlined, a camera in front", true, true, 6 + 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = MakeScene();
+        if (c.camera) {
+            GameObject& eye = scene->CreateObject("eye");
+            eye.SetTag("MainCamera");
+            eye.AddComponent<Camera>();
+            eye.SetPosition({0, 0, -10});
+        }
+        Shape("box", {0, 0, 0}, Rgb(1, 0, 0)).outline = c.outline;
+        EXPECT_EQ(Mesh().vertices.size(), c.vertices);
     }
 }
 
