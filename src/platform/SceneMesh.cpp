@@ -1,5 +1,6 @@
 // Sections: 1. shapes in the object's plane  2. solids  3. the painter's
-// order and the stacking of shapes  4. BuildSceneMesh
+// order and the stacking of shapes  4. the backdrop's turn and the ink tubes
+// 5. BuildSceneMesh
 #include "platform/SceneMesh.h"
 
 #include <algorithm>
@@ -367,21 +368,22 @@ struct Emitter {
     void Bands(int rows, int segments, At at) {
         // Every point of the grid placed once; the quads share them.
         thread_local std::vector<glm::vec3> points, normals;
-        const int across = segments + 1;
-        points.resize(static_cast<std::size_t>((rows + 1) * across));
+        const auto across = static_cast<std::size_t>(segments) + 1;
+        auto index = [across](int r, int k) {
+            return static_cast<std::size_t>(r) * across + static_cast<std::size_t>(k);
+        };
+        points.resize(index(rows + 1, 0));
         normals.resize(points.size());
         for (int r = 0; r <= rows; ++r)
             for (int k = 0; k <= segments; ++k) {
                 glm::vec3 p, n;
                 at(r, k, p, n);
-                const auto i = static_cast<std::size_t>(r * across + k);
-                points[i] = Point(p);
-                normals[i] = Normal(n);
+                points[index(r, k)] = Point(p);
+                normals[index(r, k)] = Normal(n);
             }
         for (int r = 0; r < rows; ++r)
             for (int k = 0; k < segments; ++k) {
-                const auto a = static_cast<std::size_t>(r * across + k), b = a + 1,
-                           c = a + static_cast<std::size_t>(across) + 1, d = c - 1;
+                const std::size_t a = index(r, k), b = a + 1, c = a + across + 1, d = c - 1;
                 WorldTriangle({points[a], points[b], points[c]},
                               {normals[a], normals[b], normals[c]});
                 WorldTriangle({points[a], points[c], points[d]},
@@ -410,7 +412,6 @@ struct Emitter {
 
 struct Item {
     int order = 0;
-    std::size_t sequence = 0;
     float z = 0.0f;         // the object's, for the depth layers
     std::size_t owner = 0;  // the renderer (or particle) it belongs to
     bool hull = false;
@@ -485,6 +486,9 @@ std::vector<float> StackLifts(const std::vector<Item>& items, std::size_t owners
     }
     return lift;
 }
+
+// ---------------------------------------------------------------------------
+// 4. The backdrop's turn with the camera, and the tubes of ink.
 
 /// The turn of the backdrop: the main camera's heading about the upright
 /// axis through the camera (none without a camera).
@@ -608,22 +612,32 @@ float FrontViewWeight(glm::vec3 forward) {
 }
 
 // ---------------------------------------------------------------------------
-// 4. The frame's mesh.
+// 5. The frame's mesh.
 
-void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
-    out.vertices.clear();
-    out.batches.clear();
-    const float now = scene.clock().time();
-    const Pose view = BackdropTurn(scene);
-    std::optional<glm::vec3> eye;
-    float sideView = 0.0f;  // how much of the lift the renderer applies
+namespace {
+
+/// What the renderer makes of the camera this frame.
+struct View {
+    Pose backdrop;                 // the backdrop's turn
+    std::optional<glm::vec3> eye;  // none without a camera: nothing is culled
+    float side = 0.0f;             // how much of the lift the renderer applies
+};
+
+View ViewOf(const Scene& scene) {
+    View v;
+    v.backdrop = BackdropTurn(scene);
     if (const Camera* cam = Camera::Main(scene)) {
         const GameObject& o = cam->gameObject();
-        eye = o.position();
-        sideView = 1.0f - FrontViewWeight(o.rotation() * glm::vec3(0, 0, 1));
+        v.eye = o.position();
+        v.side = 1.0f - FrontViewWeight(o.rotation() * glm::vec3(0, 0, 1));
     }
-    std::vector<Item> items;
-    std::size_t sequence = 0, owners = 0;
+    return v;
+}
+
+/// The solids of the enabled renderers, each after its outline's hull.
+void AddSolids(const Scene& scene, const View& view, std::vector<Item>& items,
+               std::size_t& owners) {
+    const float now = scene.clock().time();
     std::vector<const MeshRenderer*> shown;
     std::vector<Item> solids;
     for (const MeshRenderer* mr : scene.FindObjectsOfType<MeshRenderer>()) {
@@ -636,7 +650,7 @@ void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
         item.pose = mr->gameObject().WorldPose();
         item.z = item.pose.position.z;
         if (mr->backdrop)
-            item.pose = TurnedBy(view, item.pose);
+            item.pose = TurnedBy(view.backdrop, item.pose);
         item.owner = owners++;
         item.lit = mr->lit;
         item.color = Shown(*mr, now);
@@ -652,7 +666,6 @@ void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
         if (mr.outline) {
             Item hull = item;
             hull.order = mr.order * 2;
-            hull.sequence = sequence++;
             hull.hull = true;
             hull.lit = false;
             hull.solid = Grown(item.solid, kOutline);
@@ -660,9 +673,12 @@ void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
             items.push_back(std::move(hull));
         }
         item.order = mr.order * 2 + 1;
-        item.sequence = sequence++;
         items.push_back(std::move(item));
     }
+}
+
+/// A small unlit ball per live particle, fading with its age.
+void AddParticles(const Scene& scene, std::vector<Item>& items, std::size_t& owners) {
     for (const ParticleSystem* ps : scene.FindObjectsOfType<ParticleSystem>()) {
         for (const auto& p : ps->particles()) {
             Item dot;
@@ -672,7 +688,6 @@ void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
             dot.z = ps->gameObject().position().z - 0.01f;
             dot.pose.position = {0.0f, 0.0f, dot.z};
             dot.order = 1000;
-            dot.sequence = sequence++;
             dot.owner = owners++;
             dot.lit = false;
             dot.translucent = true;
@@ -680,15 +695,14 @@ void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
             items.push_back(std::move(dot));
         }
     }
-    // Far things first, then by order: the painter's way. Depth in half-unit
-    // layers, so shapes of one plane keep their order.
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (Layer(a.z) != Layer(b.z))
-            return Layer(a.z) > Layer(b.z);
-        return a.order < b.order;
-    });
-    const std::vector<float> lift = StackLifts(items, owners);
+}
 
+/// The triangles of the sorted items: the opaque solids nearest first, so
+/// the depth test spares the GPU what they hide (their depth keeps the
+/// painter's order), then the translucent ones far to near, to blend in the
+/// painter's order.
+void EmitBatches(const std::vector<Item>& items, const std::vector<float>& lift, const View& view,
+                 SceneMesh& out) {
     std::vector<MeshVertex> translucent;
     const float steps = static_cast<float>(items.size() + 1);
     auto emit = [&](std::size_t i) {
@@ -698,16 +712,13 @@ void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
         e.lift = lift[item.owner];
         e.lit = item.lit;
         e.hull = item.hull;
-        e.eye = eye ? &*eye : nullptr;
-        e.drawnLift = e.lift * sideView;
+        e.eye = view.eye ? &*view.eye : nullptr;
+        e.drawnLift = e.lift * view.side;
         if (item.particle)
             e.Sphere(item.solid, 4);
         else
             e.Any(item.solid);
     };
-    // The opaque solids nearest first, so the depth test spares the GPU what
-    // they hide (their depth keeps the painter's order); the translucent ones
-    // far to near, to blend in the painter's order.
     for (std::size_t i = items.size(); i-- > 0;)
         if (!items[i].translucent)
             emit(i);
@@ -720,6 +731,26 @@ void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
         out.batches.push_back({MeshMaterial::Translucent, out.vertices.size(), translucent.size()});
         out.vertices.insert(out.vertices.end(), translucent.begin(), translucent.end());
     }
+}
+
+}  // namespace
+
+void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
+    out.vertices.clear();
+    out.batches.clear();
+    const View view = ViewOf(scene);
+    std::vector<Item> items;
+    std::size_t owners = 0;
+    AddSolids(scene, view, items, owners);
+    AddParticles(scene, items, owners);
+    // Far things first, then by order: the painter's way. Depth in half-unit
+    // layers, so shapes of one plane keep their order.
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (Layer(a.z) != Layer(b.z))
+            return Layer(a.z) > Layer(b.z);
+        return a.order < b.order;
+    });
+    EmitBatches(items, StackLifts(items, owners), view, out);
 }
 
 }  // namespace ink
