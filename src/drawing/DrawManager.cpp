@@ -55,6 +55,7 @@ void DrawManager::OnFrame() {
         if (!strokeOpen)
             return;
         lastPos = PointerInWorld();
+        strokeTail = nullptr;
         SpawnJoint(lastPos);
     }
     if (input.GetPointer() && strokeOpen) {
@@ -86,6 +87,12 @@ void DrawManager::SpawnJoint(glm::vec3 pos) {
         return;
     DrawnJoint& made = scene().Instantiate(*joint, pos, glm::quat(1, 0, 0, 0));
     made.Init(jointDistance);
+    // One stroke is drawn as one tube of ink.
+    MeshRenderer* ink = made.gameObject().GetComponent<MeshRenderer>();
+    if (DrawnJoint* tail = strokeTail.get(); tail && ink)
+        if (auto* before = tail->gameObject().GetComponent<MeshRenderer>())
+            ink->SweepFrom(*before);
+    strokeTail = &made;
     joints.push_back(&made);
     ++count;
     if (count >= inkCount)

@@ -44,6 +44,7 @@ private:
     /// A stroke draws only from a press made off the interface, so dragging
     /// off a button never draws a line from an old point.
     bool strokeOpen = false;
+    Ref<DrawnJoint> strokeTail;  // the newest joint of the open stroke
 };
 
 }  // namespace ink

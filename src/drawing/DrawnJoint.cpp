@@ -50,6 +50,32 @@ void DrawnJoint::OnCreate() {
     GameManager::Instance().onGameOver.Subscribe(*this, [this](bool win) { OnGameOver(win); });
     rBody = gameObject().GetComponent<Rigidbody2D>();
     rend = gameObject().GetComponent<MeshRenderer>();
+    SweepFromSibling();
+}
+
+void DrawnJoint::SweepFromSibling() {
+    // A sword made as a template lists its joints in order along the blade.
+    MeshRenderer* mine = rend.get();
+    const GameObject* parent = gameObject().parent();
+    if (!mine || !parent)
+        return;
+    const std::vector<GameObject*>& siblings = parent->children();
+    auto at = std::find(siblings.begin(), siblings.end(), &gameObject());
+    if (at == siblings.begin() || at == siblings.end())
+        return;
+    GameObject& before = **std::prev(at);
+    if (!before.GetComponent<DrawnJoint>())
+        return;
+    if (auto* theirs = before.GetComponent<MeshRenderer>())
+        mine->SweepFrom(*theirs);
+}
+
+void DrawnJoint::MarkOpponentWeld(const GameObject& other) {
+    // Ink welded to the other side's sword holds on to it: the player should
+    // see that while drawing.
+    if (other.layer() != gameObject().layer())
+        if (MeshRenderer* r = rend.get())
+            r->SetInkMark(InkMark::Warning);
 }
 
 FixedJoint2D& DrawnJoint::WeldTo(GameObject& other) {
@@ -65,6 +91,7 @@ void DrawnJoint::Init(float r) {
         GameObject& other = collider->gameObject();
         if (other.CompareTag("Joint") && &other != &gameObject()) {
             FixedJoint2D& weld = WeldTo(other);
+            MarkOpponentWeld(other);
             if (DrawnJoint* partner = other.GetComponent<DrawnJoint>()) {
                 partner->AddConnection(&weld);
                 connections.push_back(partner);
@@ -79,6 +106,7 @@ void DrawnJoint::Init(float r) {
             }
         } else if (other.CompareTag("Sword")) {
             WeldTo(other);
+            MarkOpponentWeld(other);
             connectedToBase = true;
             if (isPlayer)
                 PlayerController::Instance().ShowCrossguardCheckmark();
@@ -92,6 +120,8 @@ void DrawnJoint::AddConnection(FixedJoint2D* j) {
 
 void DrawnJoint::StartGame() {
     gameObject().SetParent(nullptr, true);
+    if (MeshRenderer* r = rend.get(); r && r->inkMark() == InkMark::Warning)
+        r->SetInkMark(InkMark::None);
     if (rBody)
         rBody->SetKinematic(false);
     if (isPlayer) {
@@ -132,6 +162,8 @@ void DrawnJoint::Detach() {
     NotifyAttachments();
     canDealDamage = false;
     detached = true;
+    if (MeshRenderer* r = rend.get())
+        r->SetInkMark(InkMark::Detached);
 }
 
 void DrawnJoint::Kill() {

@@ -70,6 +70,11 @@ private:
     static std::vector<DrawnJoint*> HeldNetwork(const std::vector<DrawnJoint*>& from);
     void OnGameOver(bool) { canDealDamage = false; }
     FixedJoint2D& WeldTo(GameObject& other);
+    /// Draws this joint's ink as one tube with the joint listed before it
+    /// under the same parent.
+    void SweepFromSibling();
+    /// Tints the ink while it is welded to an object of the other side.
+    void MarkOpponentWeld(const GameObject& other);
 
     Ref<Rigidbody2D> rBody;
     Ref<MeshRenderer> rend;

@@ -10,6 +10,7 @@
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
 #include "platform/ParticleSystem.h"
+#include "platform/Renderer.h"
 #include "platform/Scene.h"
 #include "presentation/CameraShake.h"
 #include "presentation/FillBar.h"
@@ -178,6 +179,8 @@ void PlayerBase::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bo
         limbBody->AddForce(LimbPush(position, limbBody->mass(), false));
     group.lastDamageTime = now;
     currentHealth -= damage;
+    if (auto* look = limb->gameObject().GetComponent<MeshRenderer>())
+        look->Flash(now);
     if (GameObject* effect = pfxHit.get()) {
         GameObject& clone =
             scene().Instantiate(*effect, limb->gameObject().position(), glm::quat(1, 0, 0, 0));

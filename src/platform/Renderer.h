@@ -23,8 +23,12 @@ struct EnumNames<MeshShape> {
          {"Polygon", MeshShape::Polygon}}};
 };
 
-/// Flat geometry in the object's x-y plane, drawn through the main camera. A
-/// disabled renderer draws nothing; an inactive object neither.
+/// How the ink of a drawn sword is marked for the player: greyed once it no
+/// longer counts, tinted while it welds to the opponent's sword.
+enum class InkMark { None, Detached, Warning };
+
+/// A lit solid built on the object's x-y shape, drawn through the main camera.
+/// A disabled renderer draws nothing; an inactive object neither.
 class MeshRenderer : public Component {
 public:
     bool enabled = true;
@@ -38,9 +42,42 @@ public:
     std::vector<glm::vec2> points;  ///< polygon, in the object's frame
     /// Drawn later (on top) with a higher order.
     int order = 0;
+    /// Thickness along z; below zero it follows the shape (a circle's
+    /// diameter, a capsule's width, a box's smaller side); zero is a flat
+    /// card seen from both sides.
+    float depth = -1.0f;
+    /// Shaded by the scene's light; off for what glows (the sun).
+    bool lit = true;
+    /// Scenery far behind the stage: it turns with the main camera about the
+    /// camera's upright axis, so from any side it stays behind what the
+    /// camera looks at, while moving the camera still shifts near layers
+    /// more than far ones.
+    bool backdrop = false;
 
     void SetEnabled(bool on) { enabled = on; }
     static void DescribeFields(FieldTable<Component>& t);
+
+    /// Presentation only: the colour the ink shows, not its physics.
+    void SetInkMark(InkMark m) { inkMark_ = m; }
+    InkMark inkMark() const { return inkMark_; }
+    /// Lights the shape up for a moment from game time `now` (a hit).
+    void Flash(float now) { flashStart_ = now; }
+    /// How bright the flash still is at game time `now`: 1 as it starts, 0
+    /// once `kFlashSeconds` have passed (and before any flash).
+    float FlashAt(float now) const;
+    static constexpr float kFlashSeconds = 0.18f;
+
+    /// Joins this round shape to `previous` by a tube swept between their
+    /// centres, as a stroke of ink is drawn: a chain of such links is one
+    /// tube, capped where it ends. The tube parts where either end is gone,
+    /// hidden or pulled further apart than a few widths.
+    void SweepFrom(MeshRenderer& previous) { sweptFrom_ = previous; }
+    MeshRenderer* sweptFrom() const { return sweptFrom_.get(); }
+
+private:
+    Ref<MeshRenderer> sweptFrom_;
+    InkMark inkMark_ = InkMark::None;
+    float flashStart_ = -1e9f;
 };
 
 }  // namespace ink

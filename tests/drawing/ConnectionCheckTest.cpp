@@ -69,6 +69,33 @@ TEST_F(ConnectionCheckTest, AtTheStartALooseJointDetachesAndOneOnTheBaseStays) {
     }
 }
 
+TEST_F(ConnectionCheckTest, TheInkShowsWhatCountsAndWhatHoldsOnToTheOtherSword) {
+    struct Case {
+        const char* name;
+        glm::vec3 at;
+        InkMark whileDrawing, afterTheStart;
+    };
+    const Case cases[] = {
+        {"on its own base", OnBase({0, 0, 0}), InkMark::None, InkMark::None},
+        {"loose in the air", kAir, InkMark::None, InkMark::Detached},
+        {"on the other side's base", enemy().swordGuard()->gameObject().position(),
+         InkMark::Warning, InkMark::None},
+    };
+    for (const Case& c : cases) {
+        Press(c.at);
+        Release();
+    }
+    ASSERT_EQ(draw().joints.size(), std::size(cases));
+    auto mark = [](const DrawnJoint& j) {
+        return j.gameObject().GetComponent<MeshRenderer>()->inkMark();
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(mark(*draw().joints[i]), cases[i].whileDrawing) << cases[i].name;
+    StartMatch();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(mark(*draw().joints[i]), cases[i].afterTheStart) << cases[i].name;
+}
+
 TEST_F(ConnectionCheckTest, AChainKeepsWhatReachesTheBaseThroughTheChecksOfEveryStart) {
     struct Case {
         const char* name;

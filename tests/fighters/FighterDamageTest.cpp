@@ -6,6 +6,7 @@
 #include "fighters/FighterScene.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Ragdoll.h"
+#include "platform/Renderer.h"
 
 namespace ink::test {
 namespace {
@@ -96,6 +97,24 @@ TEST_F(FighterDamageTest, AnAcceptedHitPushesTheLimbAndShowsAnEffectForHalfASeco
     EXPECT_TRUE(clone);
     scene->Frame(kTick);
     EXPECT_FALSE(clone) << "gone at the end of the frame half a second after the hit";
+}
+
+TEST_F(FighterDamageTest, AnAcceptedHitFlashesThatLimbAloneForAMoment) {
+    TickUntil(1.0f);
+    MeshRenderer* head = limb(false, 14)->gameObject().GetComponent<MeshRenderer>();
+    MeshRenderer* hand = limb(false, 11)->gameObject().GetComponent<MeshRenderer>();
+    ASSERT_TRUE(head && hand);
+    Hit(false, limb(false, 14), 1);
+    EXPECT_EQ(head->FlashAt(1.0f), 1.0f);
+    EXPECT_EQ(hand->FlashAt(1.0f), 0.0f);
+    TickUntil(1.5f);
+    EXPECT_EQ(head->FlashAt(1.5f), 0.0f) << "over well before the next hit";
+    Hit(false, limb(false, 14), 1);
+    EXPECT_EQ(head->FlashAt(1.5f), 1.0f);
+    // Within the limb's interval a hit is turned away and does not flash it.
+    TickUntil(1.6875f);
+    Hit(false, limb(false, 14), 1);
+    EXPECT_EQ(head->FlashAt(1.6875f), 0.0f);
 }
 
 TEST_F(FighterDamageTest, EachLimbWaitsOutItsOwnIntervalAfterItsLastAcceptedHit) {

@@ -1,6 +1,6 @@
-// What the window paints of a scene, without a display: the shapes of its
-// renderers and particles, placed in the world, coloured, and in the
-// painter's order.
+// What the window paints of a scene, without a display: the solids of its
+// renderers and particles, placed in the world, coloured, in the painter's
+// order and in as few draw calls as there are materials.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Camera.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Renderer.h"
 #include "platform/SceneMesh.h"
@@ -22,14 +23,13 @@ namespace {
 constexpr float kEps = 1e-4f;
 constexpr float kPi = glm::pi<float>();
 
-/// One painted shape: a run of vertices of one colour, and where they lie.
+/// One painted solid: a run of vertices of one colour and one place in the
+/// painter's order, and where they lie.
 struct Painted {
     Color color;
+    float paint = 0.0f;
     std::size_t vertices = 0;
-    glm::vec2 min{0.0f}, max{0.0f};
-    /// Of its triangles together: a fan folded over itself covers more.
-    float area = 0.0f;
-    float z = 0.0f;
+    glm::vec3 min{0.0f}, max{0.0f};
 };
 
 Color Rgb(float r, float g, float b) {
@@ -50,32 +50,29 @@ protected:
         mr.outline = false;
         return mr;
     }
-    std::vector<MeshVertex> Mesh() const {
-        std::vector<MeshVertex> mesh;
+    SceneMesh Mesh() const {
+        SceneMesh mesh;
         BuildSceneMesh(*scene, mesh);
         return mesh;
     }
-    /// The mesh as runs of one colour; the tests give neighbours distinct colours.
+    /// The mesh as runs of one colour and paint, in the painter's order; the
+    /// tests give neighbours distinct colours.
     std::vector<Painted> Runs() const {
         std::vector<Painted> runs;
-        const std::vector<MeshVertex> mesh = Mesh();
+        const std::vector<MeshVertex> mesh = Mesh().vertices;
         EXPECT_EQ(mesh.size() % 3, 0u);
-        for (std::size_t i = 0; i + 2 < mesh.size(); i += 3) {
-            const MeshVertex& v = mesh[i];
+        for (const MeshVertex& v : mesh) {
             const Color c{v.r, v.g, v.b, v.a};
-            if (runs.empty() || !(runs.back().color == c))
-                runs.push_back({c, 0, glm::vec2(v.x, v.y), glm::vec2(v.x, v.y), 0.0f, v.z});
+            const glm::vec3 at(v.x, v.y, v.z);
+            if (runs.empty() || !(runs.back().color == c) || runs.back().paint != v.paint)
+                runs.push_back({c, v.paint, 0, at, at});
             Painted& run = runs.back();
-            glm::vec2 corner[3];
-            for (std::size_t k = 0; k < 3; ++k) {
-                corner[k] = {mesh[i + k].x, mesh[i + k].y};
-                run.min = glm::min(run.min, corner[k]);
-                run.max = glm::max(run.max, corner[k]);
-            }
-            const glm::vec2 a = corner[1] - corner[0], b = corner[2] - corner[0];
-            run.area += std::abs(a.x * b.y - a.y * b.x) / 2.0f;
-            run.vertices += 3;
+            run.min = glm::min(run.min, at);
+            run.max = glm::max(run.max, at);
+            ++run.vertices;
         }
+        std::stable_sort(runs.begin(), runs.end(),
+                         [](const Painted& a, const Painted& b) { return a.paint < b.paint; });
         return runs;
     }
 
@@ -85,8 +82,7 @@ protected:
 struct ShapeCase {
     std::string name;
     std::function<void(MeshRenderer&)> build;  // on a box renderer at the origin
-    std::size_t vertices;
-    float area;  // of the true shape; the fans cut curves short
+    float depth;                               // whole, along z, centred on the object
     glm::vec2 min, max;
 };
 
@@ -97,15 +93,14 @@ TEST_F(SceneMeshTest, EveryShapeKindLandsInTheWorldWhereItsObjectPutsIt) {
             setUp(mr.gameObject());
         };
     };
-    // A fan of n points is n - 2 triangles: a box 6 vertices, a circle of 20
-    // points 54, a capsule (two half circles of 11 points) 60.
+    // Unless told, a solid is as deep as the shape is narrow: a ball, a
+    // round capsule, a box as deep as its smaller side.
     const std::vector<ShapeCase> cases = {
         {"box",
          [](MeshRenderer& mr) {
              mr.size = {2, 1};
          },
-         6,
-         2,
+         1,
          {-1, -0.5f},
          {1, 0.5f}},
         {"circle off centre",
@@ -114,8 +109,7 @@ TEST_F(SceneMeshTest, EveryShapeKindLandsInTheWorldWhereItsObjectPutsIt) {
              mr.size = {2, 2};
              mr.offset = {1, 0};
          },
-         54,
-         kPi,
+         2,
          {0, -1},
          {2, 1}},
         {"upright capsule",
@@ -123,8 +117,7 @@ TEST_F(SceneMeshTest, EveryShapeKindLandsInTheWorldWhereItsObjectPutsIt) {
              mr.shape = MeshShape::Capsule;
              mr.size = {1, 3};
          },
-         60,
-         2 + kPi / 4,
+         1,
          {-0.5f, -1.5f},
          {0.5f, 1.5f}},
         {"lying capsule",
@@ -132,8 +125,7 @@ TEST_F(SceneMeshTest, EveryShapeKindLandsInTheWorldWhereItsObjectPutsIt) {
              mr.shape = MeshShape::Capsule;
              mr.size = {3, 1};
          },
-         60,
-         2 + kPi / 4,
+         1,
          {-1.5f, -0.5f},
          {1.5f, 0.5f}},
         {"polygon",
@@ -141,7 +133,6 @@ TEST_F(SceneMeshTest, EveryShapeKindLandsInTheWorldWhereItsObjectPutsIt) {
              mr.shape = MeshShape::Polygon;
              mr.points = {{0, 0}, {1, 0}, {0, 2}};
          },
-         3,
          1,
          {0, 0},
          {1, 2}},
@@ -151,14 +142,12 @@ TEST_F(SceneMeshTest, EveryShapeKindLandsInTheWorldWhereItsObjectPutsIt) {
              c.size = {1, 2};
              c.offset = {0.5f, 0};
          }),
-         6,
-         2,
+         1,
          {0, -1},
          {1, 1}},
         {"circle collider",
          collider([](GameObject& o) { o.AddComponent<CircleCollider2D>().radius = 0.25f; }),
-         54,
-         kPi / 16,
+         0.5f,
          {-0.25f, -0.25f},
          {0.25f, 0.25f}},
         {"lying capsule collider",
@@ -167,8 +156,7 @@ TEST_F(SceneMeshTest, EveryShapeKindLandsInTheWorldWhereItsObjectPutsIt) {
              c.size = {2, 0.5f};
              c.direction = CapsuleDirection::Horizontal;
          }),
-         60,
-         0.75f + kPi / 16,
+         0.5f,
          {-1, -0.25f},
          {1, 0.25f}},
         {"polygon collider",
@@ -177,13 +165,11 @@ TEST_F(SceneMeshTest, EveryShapeKindLandsInTheWorldWhereItsObjectPutsIt) {
              c.points = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
              c.offset = {-2, 0};
          }),
-         6,
          1,
          {-2, 0},
          {-1, 1}},
         {"no collider: the renderer's size",
          collider([](GameObject&) {}),
-         6,
          1,
          {-0.5f, -0.5f},
          {0.5f, 0.5f}},
@@ -192,16 +178,14 @@ TEST_F(SceneMeshTest, EveryShapeKindLandsInTheWorldWhereItsObjectPutsIt) {
              mr.size = {2, 1};
              mr.gameObject().Rotate({0, 0, 90});
          },
-         6,
-         2,
+         1,
          {-0.5f, -1},
          {0.5f, 1}},
         {"scaled",
          [](MeshRenderer& mr) {
              mr.gameObject().SetLocalScale({2, 3, 1});
          },
-         6,
-         6,
+         1,
          {-1, -1.5f},
          {1, 1.5f}},
         {"under a moved parent",
@@ -210,10 +194,18 @@ TEST_F(SceneMeshTest, EveryShapeKindLandsInTheWorldWhereItsObjectPutsIt) {
              parent.SetPosition({5, 0, 0});
              mr.gameObject().SetParent(&parent, false);
          },
-         6,
          1,
          {4.5f, -0.5f},
          {5.5f, 0.5f}},
+        {"told its depth", [](MeshRenderer& mr) { mr.depth = 3; }, 3, {-0.5f, -0.5f}, {0.5f, 0.5f}},
+        {"a flat card",
+         [](MeshRenderer& mr) {
+             mr.shape = MeshShape::Circle;
+             mr.depth = 0;
+         },
+         0,
+         {-0.5f, -0.5f},
+         {0.5f, 0.5f}},
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,9 +214,9 @@ TEST_F(SceneMeshTest, EveryShapeKindLandsInTheWorldWhereItsObjectPutsIt) {
         c.build(mr);
         const std::vector<Painted> runs = Runs();
         ASSERT_EQ(runs.size(), 1u);
-        EXPECT_EQ(runs[0].vertices, c.vertices);
-        EXPECT_NEAR(runs[0].area, c.area, 0.02f * c.area);
         EXPECT_EQ(runs[0].color, Rgb(0.2f, 0.4f, 0.6f));
+        EXPECT_NEAR(runs[0].min.z, -c.depth / 2, kEps);
+        EXPECT_NEAR(runs[0].max.z, c.depth / 2, kEps);
         EXPECT_NEAR(runs[0].min.x, c.min.x, kEps);
         EXPECT_NEAR(runs[0].min.y, c.min.y, kEps);
         EXPECT_NEAR(runs[0].max.x, c.max.x, kEps);
@@ -270,7 +262,9 @@ TEST_F(SceneMeshTest, AnOutlineIsADarkerGrownCopyPaintedUnderItsShape) {
     EXPECT_NEAR(runs[1].max.x, 0.5f + 0.07f / std::sqrt(2.0f), kEps);
     EXPECT_NEAR(runs[1].min.y, -0.5f - 0.07f / std::sqrt(2.0f), kEps);
     EXPECT_NEAR(runs[2].max.x, 0.5f, kEps);
-    EXPECT_FLOAT_EQ(runs[1].z, 1.0f);
+    // Grown in depth too, around the box's own 1 from z 0.5 to 1.5.
+    EXPECT_NEAR(runs[1].min.z, 0.5f - 0.07f, kEps);
+    EXPECT_NEAR(runs[1].max.z, 1.5f + 0.07f, kEps);
 }
 
 TEST_F(SceneMeshTest, PaintsFarToNearThenByOrderThenByCreation) {
@@ -307,26 +301,234 @@ TEST_F(SceneMeshTest, ParticlesAreSmallDiscsThatFadeWithAge) {
 
     const auto& alive = particles.particles();
     ASSERT_EQ(alive.size(), 3u);
-    const std::vector<MeshVertex> mesh = Mesh();
-    // Eight points around each, so six triangles.
-    ASSERT_EQ(mesh.size(), 3u * 18u);
+    const std::vector<Painted> runs = Runs();
+    ASSERT_EQ(runs.size(), 3u);
     for (std::size_t i = 0; i < alive.size(); ++i) {
         SCOPED_TRACE(i);
         const float fade = 1.0f - alive[i].age / particles.lifetime;
         ASSERT_GT(alive[i].age, 0.0f);
-        glm::vec2 lo(1e9f), hi(-1e9f);
-        for (std::size_t k = i * 18; k < (i + 1) * 18; ++k) {
-            const MeshVertex& v = mesh[k];
-            lo = glm::min(lo, glm::vec2(v.x, v.y));
-            hi = glm::max(hi, glm::vec2(v.x, v.y));
-            EXPECT_NEAR(v.a, 0.8f * fade, kEps);
-            EXPECT_EQ(v.r, 1.0f);
-            EXPECT_NEAR(v.z, 0.49f, kEps);
-        }
+        // The runs come in the order the particles are listed.
+        const glm::vec3 lo = runs[i].min, hi = runs[i].max;
+        EXPECT_NEAR(runs[i].color.a, 0.8f * fade, kEps);
+        EXPECT_EQ(runs[i].color.r, 1.0f);
+        EXPECT_NEAR((lo.z + hi.z) / 2, 0.49f, kEps);
         EXPECT_NEAR((lo.x + hi.x) / 2, alive[i].position.x, kEps);
         EXPECT_NEAR((lo.y + hi.y) / 2, alive[i].position.y, kEps);
         EXPECT_NEAR(hi.x - lo.x, 0.2f, kEps);
         EXPECT_NEAR(hi.y - lo.y, 0.2f, kEps);
+    }
+}
+
+/// Round joints of ink along a gently bent line, each swept from the one
+/// before it as a stroke links them.
+class InkTubeTest : public SceneMeshTest {
+protected:
+    static constexpr float kRadius = 0.22f;
+    // Around a tube: 8 quads a stretch; a cap is a half ball of 2 rings of
+    // 8, less the 8 triangles that close up at its pole; a ball of its own 4
+    // rings of 16, less 32.
+    static constexpr std::size_t kStretch = 8 * 6;
+    static constexpr std::size_t kCap = (2 * 8 * 2 - 8) * 3;
+    static constexpr std::size_t kBall = (4 * 16 * 2 - 32) * 3;
+
+    std::vector<MeshRenderer*> Stroke(int count) {
+        std::vector<MeshRenderer*> joints;
+        for (int i = 0; i < count; ++i) {
+            const float x = 0.2f * static_cast<float>(i);
+            MeshRenderer& mr = Shape("joint", {x, 0.05f * x * x, 0}, Rgb(0.1f, 0.1f, 0.2f), 4);
+            mr.shape = MeshShape::Circle;
+            mr.size = glm::vec2(2 * kRadius);
+            if (!joints.empty())
+                mr.SweepFrom(*joints.back());
+            joints.push_back(&mr);
+        }
+        return joints;
+    }
+    static glm::vec3 Centre(const MeshRenderer* mr) { return mr->gameObject().position(); }
+};
+
+TEST_F(InkTubeTest, AStrokeIsOneTubeOfRingsRoundItsLineCappedAtBothEnds) {
+    const std::vector<MeshRenderer*> joints = Stroke(5);
+    const std::vector<MeshVertex> mesh = Mesh().vertices;
+    ASSERT_EQ(mesh.size(), 4 * kStretch + 2 * kCap);
+    for (const MeshVertex& v : mesh) {
+        const glm::vec3 p(v.x, v.y, v.z), n(v.nx, v.ny, v.nz);
+        ASSERT_NEAR(glm::length(n), 1.0f, 1e-3f);
+        // The nearest point of the line the joints' centres make.
+        glm::vec3 nearest = Centre(joints[0]);
+        for (std::size_t i = 1; i < joints.size(); ++i) {
+            const glm::vec3 a = Centre(joints[i - 1]), b = Centre(joints[i]);
+            const float t = std::clamp(glm::dot(p - a, b - a) / glm::dot(b - a, b - a), 0.0f, 1.0f);
+            const glm::vec3 q = a + (b - a) * t;
+            if (glm::distance(p, q) < glm::distance(p, nearest))
+                nearest = q;
+        }
+        // On the tube's skin, facing away from its line.
+        EXPECT_NEAR(glm::distance(p, nearest), kRadius, 0.02f * kRadius);
+        EXPECT_GT(glm::dot(n, glm::normalize(p - nearest)), 0.97f);
+    }
+}
+
+TEST_F(InkTubeTest, TheTubePartsWhereAJointIsHiddenOrTornAway) {
+    struct Case {
+        std::string name;
+        std::function<void(std::vector<MeshRenderer*>&)> change;
+        std::size_t vertices;
+    };
+    const std::vector<Case> cases = {
+        {"whole", [](auto&) {}, 4 * kStretch + 2 * kCap},
+        {"the middle one hidden", [](auto& j) { j[2]->enabled = false; }, 2 * kStretch + 4 * kCap},
+        {"the middle one broken",
+         [this](auto& j) {
+             scene->Destroy(j[2]->gameObject());
+             scene->Frame(kFrame);
+         },
+         2 * kStretch + 4 * kCap},
+        // A joint thrown clear is a ball of its own.
+        {"the last one thrown clear",
+         [](auto& j) {
+             j[4]->gameObject().SetPosition({3, 0, 0});
+         },
+         3 * kStretch + 2 * kCap + kBall},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = MakeScene();
+        std::vector<MeshRenderer*> joints = Stroke(5);
+        c.change(joints);
+        EXPECT_EQ(Mesh().vertices.size(), c.vertices);
+    }
+}
+
+TEST_F(SceneMeshTest, AFrameIsOneDrawCallPerMaterialHoweverMuchIsDrawn) {
+    MeshRenderer& cloud = Shape("cloud", {0, 5, 3}, {1, 1, 1, 0.8f});
+    cloud.shape = MeshShape::Capsule;
+    cloud.size = {4, 1};
+    Shape("ground", {0, -1, 0}, Rgb(0.4f, 0.3f, 0.2f)).outline = true;
+    auto& dust = scene->CreateObject("dust").AddComponent<ParticleSystem>();
+    dust.count = 4;
+    dust.Play();
+    scene->Frame(kFrame);
+    MeshRenderer* last = nullptr;
+    int made = 0;
+    for (int joints : {1, 10, 70}) {
+        SCOPED_TRACE(joints);
+        while (scene->FindObjectsOfType<MeshRenderer>().size() <
+               2u + static_cast<std::size_t>(joints)) {
+            const float x = 0.2f * static_cast<float>(made++);
+            MeshRenderer& mr = Shape("joint", {x, 1, 0}, Rgb(0, 0, 0), 4);
+            mr.shape = MeshShape::Circle;
+            mr.size = {0.44f, 0.44f};
+            mr.outline = true;
+            if (last)
+                mr.SweepFrom(*last);
+            last = &mr;
+        }
+        const SceneMesh mesh = Mesh();
+        ASSERT_EQ(mesh.batches.size(), 2u);
+        EXPECT_EQ(mesh.batches[0].material, MeshMaterial::Opaque);
+        EXPECT_EQ(mesh.batches[1].material, MeshMaterial::Translucent);
+        // Together they draw the whole mesh, each vertex once.
+        EXPECT_EQ(mesh.batches[0].first, 0u);
+        EXPECT_EQ(mesh.batches[1].first, mesh.batches[0].count);
+        EXPECT_EQ(mesh.batches[0].count + mesh.batches[1].count, mesh.vertices.size());
+        for (const MeshBatch& b : mesh.batches)
+            for (std::size_t i = b.first; i < b.first + b.count; ++i)
+                ASSERT_EQ(mesh.vertices[i].a < 0.999f, b.material == MeshMaterial::Translucent);
+    }
+}
+
+TEST_F(SceneMeshTest, InkShowsWhetherItCountsAndAHitLimbFlashes) {
+    const Color ink = Rgb(0.1f, 0.1f, 0.2f);
+    MeshRenderer& mr = Shape("joint", {0, 0, 0}, ink);
+    const float now = scene->clock().time();
+    struct Case {
+        std::string name;
+        InkMark mark;
+        float flashedAgo;  // below zero: never
+        Color shown;
+    };
+    const Color grey{0.6f, 0.6f, 0.62f, 1.0f};
+    const Color warning{0.775f, 0.34f, 0.11f, 1.0f};
+    const float t = MeshRenderer::kFlashSeconds;
+    const std::vector<Case> cases = {
+        {"as drawn", InkMark::None, -1, ink},
+        {"detached", InkMark::Detached, -1, grey},
+        {"welded to the other side", InkMark::Warning, -1, warning},
+        // A flash starts near white and fades back to the colour it lights.
+        {"just hit", InkMark::None, 0, {0.82f, 0.788f, 0.744f, 1.0f}},
+        {"hit half a flash ago", InkMark::None, t / 2, {0.46f, 0.444f, 0.472f, 1.0f}},
+        {"hit a flash ago", InkMark::None, t, ink},
+        {"detached and just hit", InkMark::Detached, 0, {0.92f, 0.888f, 0.828f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mr.SetInkMark(c.mark);
+        mr.Flash(c.flashedAgo < 0 ? -1e9f : now - c.flashedAgo);
+        const std::vector<Painted> runs = Runs();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_NEAR(runs[0].color.r, c.shown.r, kEps);
+        EXPECT_NEAR(runs[0].color.g, c.shown.g, kEps);
+        EXPECT_NEAR(runs[0].color.b, c.shown.b, kEps);
+    }
+}
+
+TEST_F(SceneMeshTest, TheBackdropTurnsWithTheCameraAndTheStageDoesNot) {
+    GameObject& eye = scene->CreateObject("eye");
+    eye.SetTag("MainCamera");
+    eye.AddComponent<Camera>();
+    eye.SetPosition({2, 1, -10});
+    const Color hill = Rgb(0, 1, 0), stage = Rgb(1, 0, 0);
+    MeshRenderer& far = Shape("hill", {2, 1, 30}, hill);
+    far.backdrop = true;
+    far.depth = 0;
+    Shape("stage", {2, 1, 0}, stage);
+    // Turned to look along +x, as the win camera does from the side.
+    eye.Rotate({0, 90, 0});
+    ASSERT_NEAR((eye.rotation() * glm::vec3(0, 0, 1)).x, 1.0f, kEps);
+    for (const Painted& run : Runs()) {
+        const glm::vec3 centre = (run.min + run.max) / 2.0f;
+        if (run.color == hill) {
+            // Still 40 ahead of the camera, now along x, and facing it.
+            EXPECT_NEAR(centre.x, 42.0f, kEps);
+            EXPECT_NEAR(centre.z, -10.0f, kEps);
+            EXPECT_NEAR(run.max.x - run.min.x, 0.0f, kEps);
+            EXPECT_NEAR(run.max.z - run.min.z, 1.0f, kEps);
+        } else {
+            // Where it stood, though only the faces the camera sees are left.
+            EXPECT_GE(run.min.x, 1.5f - kEps);
+            EXPECT_LE(run.max.x, 2.5f + kEps);
+            EXPECT_GE(run.min.z, -0.5f - kEps);
+            EXPECT_LE(run.max.z, 0.5f + kEps);
+        }
+    }
+}
+
+TEST_F(SceneMeshTest, OnlyTheFacesTheCameraCanSeeAreGiven) {
+    struct Case {
+        std::string name;
+        bool camera;
+        bool outline;
+        std::size_t vertices;
+    };
+    // A box: two faces and four sides of two triangles each. From straight in
+    // front only its face shows; its outline's hull keeps what faces away.
+    const std::vector<Case> cases = {
+        {"no camera", false, false, 36},
+        {"a camera in front", true, false, 6},
+        {"outlined, a camera in front", true, true, 6 + 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = MakeScene();
+        if (c.camera) {
+            GameObject& eye = scene->CreateObject("eye");
+            eye.SetTag("MainCamera");
+            eye.AddComponent<Camera>();
+            eye.SetPosition({0, 0, -10});
+        }
+        Shape("box", {0, 0, 0}, Rgb(1, 0, 0)).outline = c.outline;
+        EXPECT_EQ(Mesh().vertices.size(), c.vertices);
     }
 }
 

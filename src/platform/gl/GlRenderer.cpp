@@ -13,14 +13,33 @@ namespace ink {
 
 namespace {
 
+// The light comes from the upper left, in front of the camera, and turns
+// with the camera's heading; a face turned straight at the front camera gets
+// exactly its material's colour, so the game's front view keeps its palette
+// and the solids shade only toward their rims.
+// `paint` replaces the depth in the front view (the painter's order decides
+// there), true depth takes over as the camera turns away.
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 position;
-layout(location = 1) in vec4 colour;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec4 colour;
+layout(location = 3) in vec2 paintLift;
 uniform mat4 viewProjection;
+uniform float frontView;
+uniform vec3 light;
 out vec4 tint;
+const float facing = 0.787;  // the light's share along the camera's view
+const float ambient = 0.55;
 void main() {
-    gl_Position = viewProjection * vec4(position, 1.0);
-    tint = colour;
+    vec3 p = position - vec3(0.0, 0.0, paintLift.y * (1.0 - frontView));
+    vec4 clip = viewProjection * vec4(p, 1.0);
+    float painted = (1.0 - 2.0 * paintLift.x) * clip.w;
+    clip.z = mix(clip.z, painted, frontView);
+    gl_Position = clip;
+    float shade = 1.0;
+    if (dot(normal, normal) > 0.0)
+        shade = ambient + (1.0 - ambient) * max(dot(normal, light), 0.0) / facing;
+    tint = vec4(colour.rgb * min(shade, 1.15), colour.a);
 })";
 
 const char* kFragmentShader = R"(
@@ -28,9 +47,15 @@ in vec4 tint;
 out vec4 fragment;
 void main() { fragment = tint; })";
 
+/// Toward the light, for the camera looking along +z: its z is the facing
+/// share the shader divides by.
+constexpr glm::vec3 kLight(-0.36f, 0.5f, -0.787f);
+
 /// A vertical sky gradient behind everything, in clip space.
 void AppendSky(std::vector<MeshVertex>& out, Color top, Color bottom) {
-    auto v = [&](float x, float y, Color c) { out.push_back({x, y, 0.999f, c.r, c.g, c.b, c.a}); };
+    auto v = [&](float x, float y, Color c) {
+        out.push_back({x, y, 1.0f, 0, 0, 0, c.r, c.g, c.b, c.a, 0, 0});
+    };
     v(-1, -1, bottom), v(1, -1, bottom), v(1, 1, top);
     v(-1, -1, bottom), v(1, 1, top), v(-1, 1, top);
 }
@@ -42,17 +67,24 @@ bool GlRenderer::Init() {
     if (!program_)
         return false;
     viewProjection_ = glGetUniformLocation(program_, "viewProjection");
+    frontView_ = glGetUniformLocation(program_, "frontView");
+    light_ = glGetUniformLocation(program_, "light");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-    glEnableVertexAttribArray(1);
-    // GL takes the attribute's offset into the bound buffer as a pointer.
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          // NOLINTNEXTLINE(performance-no-int-to-ptr)
-                          reinterpret_cast<void*>(offsetof(MeshVertex, r)));
+    // GL takes an attribute's offset into the bound buffer as a pointer.
+    auto attribute = [](GLuint index, GLint size, std::size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              // NOLINTNEXTLINE(performance-no-int-to-ptr)
+                              reinterpret_cast<void*>(offset));
+    };
+    attribute(1, 3, offsetof(MeshVertex, nx));
+    attribute(2, 4, offsetof(MeshVertex, r));
+    attribute(3, 2, offsetof(MeshVertex, paint));
     glBindVertexArray(0);
     return true;
 }
@@ -72,42 +104,81 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     const Camera* cam = Camera::Main(scene);
     const Color sky = cam ? cam->background : Color{0.55f, 0.75f, 0.95f, 1.0f};
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(program_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
 
-    std::vector<MeshVertex> sky6;
-    AppendSky(sky6, sky, {sky.r * 0.7f + 0.3f, sky.g * 0.7f + 0.3f, sky.b * 0.8f + 0.2f, 1.0f});
-    const glm::mat4 identity(1.0f);
-    glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(identity));
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sky6.size() * sizeof(MeshVertex)),
-                 sky6.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sky6.size()));
+    if (cam)
+        BuildSceneMesh(scene, mesh_);
+    else
+        mesh_ = {};
+    // The sky goes last into the buffer, and is painted after the opaque
+    // solids at the far end of the depth range: only where none of them is.
+    const std::size_t skyFirst = mesh_.vertices.size();
+    AppendSky(mesh_.vertices, sky,
+              {sky.r * 0.7f + 0.3f, sky.g * 0.7f + 0.3f, sky.b * 0.8f + 0.2f, 1.0f});
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh_.vertices.size() * sizeof(MeshVertex)),
+                 mesh_.vertices.data(), GL_STREAM_DRAW);
 
-    lastVertices_ = 0;
-    if (!cam)
-        return;
-    std::vector<MeshVertex> mesh;
-    BuildSceneMesh(scene, mesh);
-    const GameObject& o = cam->gameObject();
-    // Left-handed: the camera looks along its own +z.
-    const glm::mat4 world =
-        glm::translate(glm::mat4(1.0f), cam->viewPosition()) * glm::mat4_cast(o.rotation());
-    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(cam->verticalFieldOfView()),
-                                                       aspect, cam->nearClip, cam->farClip);
-    const glm::mat4 viewProjection = projection * glm::inverse(world);
-    glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(MeshVertex)),
-                 mesh.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mesh.size()));
+    glm::mat4 viewProjection(1.0f);
+    float frontView = 0.0f;
+    glm::vec3 light = kLight;
+    if (cam) {
+        const GameObject& o = cam->gameObject();
+        // Left-handed: the camera looks along its own +z.
+        const glm::mat4 world =
+            glm::translate(glm::mat4(1.0f), cam->viewPosition()) * glm::mat4_cast(o.rotation());
+        const float aspect =
+            height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+        const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(cam->verticalFieldOfView()),
+                                                           aspect, cam->nearClip, cam->farClip);
+        viewProjection = projection * glm::inverse(world);
+        frontView = FrontViewWeight(o.rotation() * glm::vec3(0, 0, 1));
+        light = ViewHeading(scene) * kLight;
+    }
+    auto useWorld = [&](bool world) {
+        const glm::mat4 identity(1.0f);
+        glUniformMatrix4fv(viewProjection_, 1, GL_FALSE,
+                           glm::value_ptr(world ? viewProjection : identity));
+        glUniform1f(frontView_, world ? frontView : 0.0f);
+        glUniform3f(light_, light.x, light.y, light.z);
+    };
+    auto draw = [](std::size_t first, std::size_t count) {
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
+    };
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    lastBatches_ = 0;
+    useWorld(true);
+    for (const MeshBatch& batch : mesh_.batches)
+        if (batch.material == MeshMaterial::Opaque) {
+            glDepthMask(GL_TRUE);
+            draw(batch.first, batch.count);
+            ++lastBatches_;
+        }
+    glDepthMask(GL_FALSE);
+    useWorld(false);
+    draw(skyFirst, mesh_.vertices.size() - skyFirst);
+    useWorld(true);
+    for (const MeshBatch& batch : mesh_.batches)
+        if (batch.material == MeshMaterial::Translucent) {
+            draw(batch.first, batch.count);
+            ++lastBatches_;
+        }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
-    lastVertices_ = mesh.size();
+    lastVertices_ = skyFirst;
 }
 
 }  // namespace ink

@@ -1,5 +1,5 @@
-// The world renderer on OpenGL 3.3 core: every active object's shape as flat
-// outlined geometry through the scene's main camera, the particles, and a sky.
+// The world renderer on OpenGL 3.3 core: every active object's shape as a lit,
+// outlined solid through the scene's main camera, the particles, and a sky.
 //
 // Entry points, in the manner of a backend: Init (after the GL context is
 // current), Draw (once per frame), Shutdown.
@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/SceneMesh.h"
 
 namespace ink {
 
@@ -21,13 +23,19 @@ public:
     void Draw(Scene& scene, int width, int height);
     /// Triangles drawn in the last frame.
     std::size_t triangles() const { return lastVertices_ / 3; }
+    /// Draw calls of the scene's batches in the last frame (the sky aside).
+    std::size_t batches() const { return lastBatches_; }
 
 private:
     std::uint32_t program_ = 0;
     std::uint32_t vao_ = 0;
     std::uint32_t vbo_ = 0;
     int viewProjection_ = -1;
+    int frontView_ = -1;
+    int light_ = -1;
     std::size_t lastVertices_ = 0;
+    std::size_t lastBatches_ = 0;
+    SceneMesh mesh_;  // kept between frames for its storage
 };
 
 }  // namespace ink

@@ -169,7 +169,7 @@ bool WebCanvas::Open(glm::ivec2 fixedSize, std::string* error) {
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
     attributes.antialias = EM_TRUE;
-    attributes.depth = EM_FALSE;
+    attributes.depth = EM_TRUE;
     attributes.stencil = EM_FALSE;
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
     context_ = emscripten_webgl_create_context(kCanvas, &attributes);
