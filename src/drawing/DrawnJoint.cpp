@@ -17,11 +17,25 @@
 
 namespace ink {
 
-Event<>& DrawnJoint::startCheck() {
-    // Class-wide and process-long; listeners of destroyed joints are skipped.
-    static thread_local Event<> event;
+DrawnJoint::StartCheckEvent& DrawnJoint::startCheck() {
+    // Class-wide and process-long.
+    static thread_local StartCheckEvent event;
     return event;
 }
+
+/// The mark loads as a bool. A clone's mark holds the original's value until
+/// the clone is created, as a loaded one does.
+template <>
+struct FieldTraits<VisitMark> {
+    static void Load(VisitMark& out, const Json& j, LoadContext& ctx) {
+        bool set = false;
+        fieldjson::LoadValue(set, j, ctx);
+        out = VisitMark::Held(set);
+    }
+    static void Copy(VisitMark& out, const VisitMark& in, const CloneContext&) {
+        out = VisitMark::Held(in);
+    }
+};
 
 void DrawnJoint::DescribeFields(FieldTable<Component>& t) {
     t.Add("isPlayer", &DrawnJoint::isPlayer)
@@ -46,7 +60,8 @@ void DrawnJoint::DescribeFields(FieldTable<Component>& t) {
 }
 
 void DrawnJoint::OnCreate() {
-    startCheck().Subscribe(*this, [this] { StartConnectionCheck(); });
+    // Every startCheck from here on clears the mark, as a listener would.
+    connectionTested.Listen();
     GameManager::Instance().onGameOver.Subscribe(*this, [this](bool win) { OnGameOver(win); });
     rBody = gameObject().GetComponent<Rigidbody2D>();
     rend = gameObject().GetComponent<MeshRenderer>();
@@ -106,16 +121,35 @@ bool DrawnJoint::CheckConnection(DrawnJoint* destroy) {
     connectionTested = true;
     if (connectedToBase)
         return true;
-    for (std::size_t i = 0; i < connections.size(); ++i) {
-        DrawnJoint* neighbour = connections[i].get();
-        if (!neighbour || neighbour->connectionTested)
+    // Depth first, as a call per joint would go, on a stack of its own: the
+    // route back to the base may run through every joint of a long sword.
+    // A joint entered is marked at once and is not on the base; one whose
+    // neighbours all fail detaches before the search goes back to the joint
+    // it came from.
+    struct Visit {
+        DrawnJoint* joint;
+        std::size_t next;
+    };
+    std::vector<Visit> path{{this, 0}};
+    while (!path.empty()) {
+        Visit& at = path.back();
+        DrawnJoint* into = nullptr;
+        while (!into && at.next < at.joint->connections.size()) {
+            DrawnJoint* neighbour = at.joint->connections[at.next++].get();
+            if (!neighbour || neighbour->connectionTested)
+                continue;
+            if (neighbour->connectedToBase)
+                return true;
+            into = neighbour;
+        }
+        if (into) {
+            into->connectionTested = true;
+            path.push_back({into, 0});
             continue;
-        if (neighbour->connectedToBase)
-            return true;
-        if (neighbour->CheckConnection(nullptr))
-            return true;
+        }
+        at.joint->Detach();
+        path.pop_back();
     }
-    Detach();
     return false;
 }
 

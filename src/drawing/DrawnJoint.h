@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "drawing/VisitMark.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Physics2D.h"
@@ -31,7 +32,7 @@ public:
     /// Break effect: its particles take the joint's colour; a sound on it plays with the break.
     Ref<GameObject> pfxDestroy;
     /// The visited mark of the connection check.
-    bool connectionTested = false;
+    VisitMark connectionTested;
 
     /// Welds this fresh joint to every joint, attachment and sword base its
     /// circle of radius `r` overlaps.
@@ -48,8 +49,18 @@ public:
     void Kill();
     void ResetVelocity();
 
-    /// Every joint clears its visited mark when this fires.
-    static Event<>& startCheck();
+    /// The class-wide event whose firing clears every joint's visited mark,
+    /// then calls the listeners subscribed to it.
+    class StartCheckEvent : private Event<> {
+    public:
+        using Event<>::ListenerCount;
+        using Event<>::Subscribe;
+        void Fire() {
+            VisitMark::ClearAll();
+            Event<>::Fire();
+        }
+    };
+    static StartCheckEvent& startCheck();
 
     static void DescribeFields(FieldTable<Component>& t);
 
@@ -58,7 +69,6 @@ protected:
     void OnCollisionBegin(const Collision2D& collision) override;
 
 private:
-    void StartConnectionCheck() { connectionTested = false; }
     void NotifyNeighbors();
     void NotifyAttachments();
     void Detach();
