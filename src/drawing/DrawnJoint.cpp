@@ -1,10 +1,12 @@
 #include "drawing/DrawnJoint.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <unordered_set>
 
 #include "attachments/Attachment.h"
+#include "drawing/JointNetwork.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
 #include "match/GameManager.h"
@@ -105,14 +107,40 @@ void DrawnJoint::AddConnection(FixedJoint2D* j) {
     joints.push_back(j);
 }
 
-void DrawnJoint::StartGame() {
-    gameObject().SetParent(nullptr, true);
+void DrawnJoint::StartBody() {
+    // A joint at the top of the tree has no parent to leave; setting none
+    // again would only mark its pose as moved, for every body to be put
+    // back where it already is before the next step.
+    if (gameObject().parent())
+        gameObject().SetParent(nullptr, true);
     if (rBody)
         rBody->SetKinematic(false);
+}
+
+void DrawnJoint::StartGame() {
+    StartBody();
     if (isPlayer) {
         startCheck().Fire();
         CheckConnection(nullptr);
     }
+}
+
+void DrawnJoint::StartAll(const std::vector<Ref<DrawnJoint>>& joints) {
+    JointNetwork network(joints);
+    for (std::size_t i = 0; i < joints.size(); ++i) {
+        DrawnJoint* j = joints[i].get();
+        if (!j)
+            continue;
+        j->StartBody();
+        if (j->isPlayer) {
+            startCheck().Fire();
+            network.MarksCleared();
+            network.Check(*j);
+        }
+    }
+    network.WriteMarks();
+    assert(network.Unchanged() &&
+           "DrawnJoint::StartAll: a start changed a weld list; start the joints one by one");
 }
 
 bool DrawnJoint::CheckConnection(DrawnJoint* destroy) {

@@ -2,6 +2,7 @@
 // its route of welds to the sword base, breaks, and hurts the other side.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "drawing/VisitMark.h"
@@ -40,6 +41,10 @@ public:
     void AddConnection(FixedJoint2D* j);
     /// Match start: unparented, dynamic, and (player side) a full check.
     void StartGame();
+    /// StartGame on every joint of `joints` that exists, in order. The
+    /// checks walk a copy of the welds made once for them all, as nothing
+    /// a start does changes a weld.
+    static void StartAll(const std::vector<Ref<DrawnJoint>>& joints);
     /// Whether a route of welds reaches the sword base; a joint without one
     /// detaches. `destroy` is first dropped from this joint's neighbours.
     bool CheckConnection(DrawnJoint* destroy);
@@ -69,6 +74,9 @@ protected:
     void OnCollisionBegin(const Collision2D& collision) override;
 
 private:
+    friend class JointNetwork;
+    /// StartGame but for the check.
+    void StartBody();
     void NotifyNeighbors();
     void NotifyAttachments();
     void Detach();
@@ -85,6 +93,8 @@ private:
     Ref<MeshRenderer> rend;
     bool detached = false;
     bool broken = false;
+    /// Where the last JointNetwork that held this joint keeps it.
+    std::uint32_t networkSlot_ = 0;
 };
 
 }  // namespace ink

@@ -30,6 +30,8 @@ public:
         m = set;
         return m;
     }
+    /// Whether ClearAll clears this mark: its joint has been created.
+    bool listening() const { return listening_; }
     /// From now on ClearAll clears this mark; its value stays as it is.
     void Listen() {
         const bool set = *this;
