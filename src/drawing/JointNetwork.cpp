@@ -13,47 +13,43 @@ std::uint32_t JointNetwork::IndexOf(const DrawnJoint& j) const {
     return i < joints_.size() && joints_[i] == &j ? i : kNone;
 }
 
-void JointNetwork::Add(DrawnJoint& j) {
-    if (IndexOf(j) != kNone)
-        return;
-    j.networkSlot_ = static_cast<std::uint32_t>(joints_.size());
+std::uint32_t JointNetwork::Add(DrawnJoint& j) {
+    if (const std::uint32_t i = IndexOf(j); i != kNone)
+        return i;
+    const auto i = static_cast<std::uint32_t>(joints_.size());
+    j.networkSlot_ = i;
     joints_.push_back(&j);
+    Node& n = nodes_.emplace_back();
+    n.onBase = j.connectedToBase;
+    n.listening = j.connectionTested.listening();
+    if (j.connectionTested)
+        Mark(n, round_);
+    return i;
 }
 
 JointNetwork::JointNetwork(const std::vector<Ref<DrawnJoint>>& from) {
     for (const Ref<DrawnJoint>& j : from)
         if (DrawnJoint* joint = j.get())
             Add(*joint);
-    for (std::size_t i = 0; i < joints_.size(); ++i)
-        for (const Ref<DrawnJoint>& c : joints_[i]->connections)
-            if (DrawnJoint* neighbour = c.get())
-                Add(*neighbour);
-
-    nodes_.resize(joints_.size());
+    // Joints reached from the ones before are added behind them, so one pass
+    // takes in the whole network and every joint's neighbours.
     for (std::size_t i = 0; i < joints_.size(); ++i) {
-        const DrawnJoint& j = *joints_[i];
-        Node& n = nodes_[i];
-        n.firstExtraEdge = static_cast<std::uint32_t>(extraEdges_.size());
-        // A neighbour that is gone is passed over by every search: left out.
         std::uint32_t count = 0;
-        for (const Ref<DrawnJoint>& c : j.connections) {
-            const DrawnJoint* neighbour = c.get();
+        nodes_[i].firstExtraEdge = static_cast<std::uint32_t>(extraEdges_.size());
+        for (const Ref<DrawnJoint>& c : joints_[i]->connections) {
+            // A neighbour that is gone is passed over by every search: left out.
+            DrawnJoint* neighbour = c.get();
             if (!neighbour)
                 continue;
-            const std::uint32_t to = IndexOf(*neighbour);
+            const std::uint32_t to = Add(*neighbour);
             if (count < kInlineEdges)
-                n.edges[count] = to;
+                nodes_[i].edges[count] = to;
             else
                 extraEdges_.push_back(to);
             ++count;
         }
-        assert(count <= UINT16_MAX &&
-               "JointNetwork: a joint with more than 65535 welded neighbours");
-        n.edgeCount = static_cast<std::uint16_t>(count);
-        n.onBase = j.connectedToBase;
-        n.listening = j.connectionTested.listening();
-        if (j.connectionTested)
-            Mark(n, round_);
+        assert(count <= UINT16_MAX && "JointNetwork: a joint with more than 65535 neighbours");
+        nodes_[i].edgeCount = static_cast<std::uint16_t>(count);
     }
 }
 

@@ -64,7 +64,8 @@ private:
     }
     /// The joint's node, or kNone.
     std::uint32_t IndexOf(const DrawnJoint& j) const;
-    void Add(DrawnJoint& j);
+    /// The joint's node, made when it has none.
+    std::uint32_t Add(DrawnJoint& j);
 
     static constexpr std::uint32_t kNone = ~std::uint32_t{0};
     std::vector<DrawnJoint*> joints_;
