@@ -25,10 +25,6 @@ class TypeRegistry;
 /// such as the physics demo, passes.
 void CheckMatchScene(const std::vector<GameObject*>& roots, LoadContext& ctx);
 
-}  // namespace ink
-
-namespace ink {
-
 /// The asset library of match scenes over `root`, kept by this thread for
 /// its whole life and made on first use, with CheckMatchScene as its rule:
 /// every match of a process (the sim's one after another) clones the same
