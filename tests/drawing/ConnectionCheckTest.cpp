@@ -321,7 +321,7 @@ void OnStackOf(std::size_t bytes, std::function<void()> body) {
 TEST(LongSwordCheckTest, ARouteThroughMoreJointsThanTheStackHasCallsForIsFollowedToTheEnd) {
     // A search that took a call per joint needs at least 48 bytes a joint, a
     // megabyte for this chain: four times the thread's stack.
-    constexpr std::size_t kStack = 256 * 1024;
+    constexpr std::size_t kStack = std::size_t{256} * 1024;
     constexpr int kJoints = 20000;
     for (bool onBase : {true, false}) {
         SCOPED_TRACE(onBase ? "the first joint on the base" : "no joint on the base");
