@@ -1,6 +1,8 @@
 #include "drawing/JointNetwork.h"
 
+#include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "drawing/DrawnJoint.h"
 #include "platform/GameObject.h"
@@ -51,22 +53,87 @@ JointNetwork::JointNetwork(const std::vector<Ref<DrawnJoint>>& from) {
         assert(count <= UINT16_MAX && "JointNetwork: a joint with more than 65535 neighbours");
         nodes_[i].edgeCount = static_cast<std::uint16_t>(count);
     }
+    routeWords_ = (nodes_.size() + 63) / 64;
+    routeOf_.assign(nodes_.size(), kNone);
+    // A joint not created yet keeps a mark a search gives it for good, so a
+    // search is no longer its neighbour's again: every search walks then.
+    routesKept_ =
+        std::all_of(nodes_.begin(), nodes_.end(), [](const Node& n) { return n.listening; });
+}
+
+void JointNetwork::MarksCleared() {
+    ++round_;
+    pendingRoute_ = kNone;
+    fresh_ = true;
+}
+
+bool JointNetwork::InRoute(std::uint32_t route, std::uint32_t node) const {
+    return (routes_[route * routeWords_ + node / 64] >> (node % 64)) & 1u;
+}
+
+std::uint32_t JointNetwork::NewRoute(std::uint32_t copyOf) {
+    const auto route = static_cast<std::uint32_t>(routes_.size() / routeWords_);
+    if (copyOf == kNone) {
+        routes_.resize(routes_.size() + routeWords_, 0);
+    } else {
+        const std::size_t from = copyOf * routeWords_;
+        routes_.resize(routes_.size() + routeWords_);
+        std::copy_n(routes_.begin() + static_cast<std::ptrdiff_t>(from), routeWords_,
+                    routes_.end() - static_cast<std::ptrdiff_t>(routeWords_));
+    }
+    return route;
+}
+
+void JointNetwork::AddToRoute(std::uint32_t route, std::uint32_t node) {
+    routes_[route * routeWords_ + node / 64] |= std::uint64_t{1} << (node % 64);
+}
+
+void JointNetwork::MarkPendingRoute() {
+    if (pendingRoute_ == kNone)
+        return;
+    for (std::uint32_t i = 0; i < nodes_.size(); ++i)
+        if (InRoute(pendingRoute_, i))
+            Mark(nodes_[i], round_);
+    pendingRoute_ = kNone;
 }
 
 bool JointNetwork::Check(const DrawnJoint& start) {
-    // As CheckConnection goes. The joint the search is in and the index of
-    // its next neighbour stay in registers; the path back holds the rest.
     std::uint32_t node = IndexOf(start);
     assert(node != kNone && "JointNetwork::Check: start from a joint of the network");
+    MarkPendingRoute();
+    const bool fresh = std::exchange(fresh_, false) && routesKept_;
+    const std::uint32_t first = node;
     const std::uint32_t round = round_;
     Node* at = &nodes_[node];
+    if (fresh && !at->onBase) {
+        // With nothing marked yet, the search enters the first neighbour that
+        // is not the joint itself. If that one's own search went straight to
+        // the base, detaching nothing, without meeting this joint, this search
+        // goes the same way: the same joints marked, nothing detached.
+        for (std::uint32_t e = 0; e < at->edgeCount; ++e) {
+            const std::uint32_t neighbour = Edge(*at, e);
+            if (neighbour == node)
+                continue;
+            const std::uint32_t route = routeOf_[neighbour];
+            if (nodes_[neighbour].onBase || route == kNone || InRoute(route, node))
+                break;
+            const std::uint32_t mine = NewRoute(route);
+            AddToRoute(mine, node);
+            routeOf_[node] = mine;
+            pendingRoute_ = mine;
+            return true;
+        }
+    }
     Mark(*at, round);
     if (at->onBase)
         return true;
+    // As CheckConnection goes. The joint the search is in and the index of
+    // its next neighbour stay in registers; the path back holds the rest.
     std::vector<Visit> path = std::move(path_);
     path.clear();
     std::uint32_t next = 0;
     bool found = false;
+    bool detached = false;
     for (;;) {
         if (next < at->edgeCount) {
             const std::uint32_t neighbour = Edge(*at, next++);
@@ -85,6 +152,7 @@ bool JointNetwork::Check(const DrawnJoint& start) {
             continue;
         }
         joints_[node]->Detach();
+        detached = true;
         if (path.empty())
             break;
         node = path.back().node;
@@ -92,11 +160,20 @@ bool JointNetwork::Check(const DrawnJoint& start) {
         path.pop_back();
         at = &nodes_[node];
     }
+    if (fresh && found && !detached) {
+        // Every joint this search marked is on its path.
+        const std::uint32_t mine = NewRoute(kNone);
+        for (const Visit& v : path)
+            AddToRoute(mine, v.node);
+        AddToRoute(mine, node);
+        routeOf_[first] = mine;
+    }
     path_ = std::move(path);
     return found;
 }
 
-void JointNetwork::WriteMarks() const {
+void JointNetwork::WriteMarks() {
+    MarkPendingRoute();
     for (std::size_t i = 0; i < joints_.size(); ++i)
         if (Marked(nodes_[i], round_))
             joints_[i]->connectionTested = true;

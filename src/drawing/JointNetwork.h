@@ -22,14 +22,14 @@ public:
     explicit JointNetwork(const std::vector<Ref<DrawnJoint>>& from);
 
     /// startCheck has fired: the marks here are clear, as the joints' are.
-    void MarksCleared() { ++round_; }
+    void MarksCleared();
     /// DrawnJoint::CheckConnection(nullptr) on `start`, step for step: the
     /// same joints marked and detached in the same order, the same result.
     /// `start` must be one of the network's joints. The marks are kept here
     /// (nothing that detaching calls reads them) until WriteMarks.
     bool Check(const DrawnJoint& start);
     /// Sets the mark of every joint marked here since the last clearing.
-    void WriteMarks() const;
+    void WriteMarks();
     /// Whether the joints' lists and base welds are still what was copied.
     bool Unchanged() const;
 
@@ -67,6 +67,15 @@ private:
     /// The joint's node, made when it has none.
     std::uint32_t Add(DrawnJoint& j);
 
+    /// Routes: the joints a search from a clear start marked on its way
+    /// straight to the base, one bit each, kept for the searches after it.
+    bool InRoute(std::uint32_t route, std::uint32_t node) const;
+    /// A new route, empty or a copy of `copyOf`.
+    std::uint32_t NewRoute(std::uint32_t copyOf);
+    void AddToRoute(std::uint32_t route, std::uint32_t node);
+    /// Puts the marks of a search that took its neighbour's route on the nodes.
+    void MarkPendingRoute();
+
     static constexpr std::uint32_t kNone = ~std::uint32_t{0};
     std::vector<DrawnJoint*> joints_;
     std::vector<Node> nodes_;
@@ -74,6 +83,15 @@ private:
     std::vector<Visit> path_;
     /// Starts at 1, so that a stamp of 0 is never a mark.
     std::uint32_t round_ = 1;
+    /// Nothing has been marked since the last clearing.
+    bool fresh_ = false;
+    bool routesKept_ = false;
+    std::size_t routeWords_ = 0;
+    std::vector<std::uint64_t> routes_;
+    /// Each joint's route, when its last search from a clear start had one.
+    std::vector<std::uint32_t> routeOf_;
+    /// The route whose marks are not yet on the nodes.
+    std::uint32_t pendingRoute_ = kNone;
 };
 
 }  // namespace ink

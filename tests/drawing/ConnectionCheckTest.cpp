@@ -357,7 +357,8 @@ struct RandomNetwork {
     std::vector<Ref<DrawnJoint>> started;
     Attachment* attachment = nullptr;
 
-    RandomNetwork(Scene& scene, unsigned seed) {
+    /// `stroke`: welded as a line drawn; otherwise at random.
+    RandomNetwork(Scene& scene, unsigned seed, bool stroke) {
         std::mt19937 random(seed);
         auto chance = [&](int percent) {
             return std::uniform_int_distribution<int>(0, 99)(random) < percent;
@@ -372,27 +373,40 @@ struct RandomNetwork {
             o.SetActive(created);
             DrawnJoint& j = o.AddComponent<DrawnJoint>();
             j.isPlayer = chance(85);
-            j.connectedToBase = chance(10);
+            j.connectedToBase = chance(stroke ? 5 : 10) || (stroke && i == kCount - 2);
             j.connectionTested = !created && chance(50);
             j.attachments.push_back(attachment);
             attachment->connections.push_back(&j);
             joints.push_back(&j);
         }
-        std::uniform_int_distribution<int> pick(0, kCount - 1);
-        for (int w = 0; w < kCount * 3 / 2; ++w) {
-            DrawnJoint* a = joints[pick(random)];
-            DrawnJoint* b = joints[pick(random)];
-            if (a == b)
-                continue;
+        auto weld = [](DrawnJoint* a, DrawnJoint* b) {
             a->connections.push_back(b);
             b->connections.push_back(a);
+        };
+        if (stroke) {
+            // As a stroke welds: each joint to the one or two drawn before it,
+            // started in the order drawn, the base somewhere along it.
+            for (int i = 1; i + 1 < kCount; ++i) {
+                weld(joints[i], joints[i - 1]);
+                if (i > 1 && chance(30))
+                    weld(joints[i], joints[i - 2]);
+            }
+        } else {
+            std::uniform_int_distribution<int> pick(0, kCount - 1);
+            for (int w = 0; w < kCount * 3 / 2; ++w) {
+                DrawnJoint* a = joints[pick(random)];
+                DrawnJoint* b = joints[pick(random)];
+                if (a != b)
+                    weld(a, b);
+            }
+            for (DrawnJoint* j : joints)
+                std::shuffle(j->connections.begin(), j->connections.end(), random);
         }
-        for (DrawnJoint* j : joints)
-            std::shuffle(j->connections.begin(), j->connections.end(), random);
         for (int i = 0; i + 1 < kCount; ++i)
-            if (chance(85))
+            if (stroke || chance(85))
                 started.push_back(joints[i]);
-        std::shuffle(started.begin(), started.end(), random);
+        if (!stroke)
+            std::shuffle(started.begin(), started.end(), random);
         if (!started.empty())
             started.push_back(started.front());
     }
@@ -415,10 +429,11 @@ struct RandomNetwork {
 TEST(MatchStartTest, StartingEveryJointAtOnceEndsAsStartingThemOneByOne) {
     Scene scene(SceneSetup{INKBLADE_ASSETS, &GameTypes(), 1});
     int detachedSomewhere = 0;
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        RandomNetwork oneByOne(scene, seed);
-        RandomNetwork atOnce(scene, seed);
+    for (unsigned seed = 1; seed <= 80; ++seed) {
+        const bool stroke = seed > 40;
+        SCOPED_TRACE("seed " + std::to_string(seed) + (stroke ? ", a stroke" : ""));
+        RandomNetwork oneByOne(scene, seed, stroke);
+        RandomNetwork atOnce(scene, seed, stroke);
         ASSERT_EQ(oneByOne.State(), atOnce.State());
         // Each start clears every joint's mark, the other network's too: each
         // is read right after its own start.
@@ -432,7 +447,7 @@ TEST(MatchStartTest, StartingEveryJointAtOnceEndsAsStartingThemOneByOne) {
         DrawnJoint::startCheck().Fire();
         EXPECT_EQ(atOnce.State(), oneByOne.State());
     }
-    EXPECT_GT(detachedSomewhere, 10) << "the networks exercise detaching, too";
+    EXPECT_GT(detachedSomewhere, 20) << "the networks exercise detaching, too";
 }
 
 }  // namespace
