@@ -55,8 +55,9 @@ JointNetwork::JointNetwork(const std::vector<Ref<DrawnJoint>>& from) {
     }
     routeWords_ = (nodes_.size() + 63) / 64;
     routeOf_.assign(nodes_.size(), kNone);
-    // A joint not created yet keeps a mark a search gives it for good, so a
-    // search is no longer its neighbour's again: every search walks then.
+    // A joint not created yet keeps its mark through every clearing, so a
+    // search that marks it changes the searches after it: with such a joint
+    // in the network, every search walks.
     routesKept_ =
         std::all_of(nodes_.begin(), nodes_.end(), [](const Node& n) { return n.listening; });
 }
