@@ -1,6 +1,8 @@
 // The scene reload between matches (the restart button): the game scene with
 // a played sword torn down and loaded anew, beside Box2D destroying a world
-// of the same bodies and building the base world again.
+// of the same bodies and building the base world again. And a match in a new
+// scene, as the sim plays each one: its files parsed anew, or cloned from the
+// library that parsed them once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,11 +17,14 @@
 #include "SwordBench.h"
 #include "SwordScene.h"
 #include "Tables.h"
+#include "app/GameTypes.h"
+#include "app/MatchScene.h"
 #include "drawing/DrawManager.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
 #include "platform/Physics2D.h"
 #include "platform/Scene.h"
+#include "platform/Settings.h"
 #include "presentation/UIManager.h"
 
 namespace ink::bench {
@@ -32,6 +37,11 @@ constexpr int kReloadLengths[] = {0, 70, 700, 7000};
 /// Steps the raw world runs before it goes, as many as the engine's scene
 /// has run by its reload (33 frames: two in, the press, 30 of the duel).
 constexpr int kPlayedSteps = 27;
+
+/// A new match's load: the rounds of raw, anew and once that alternate, and
+/// the matches each one loads.
+constexpr int kMatchLoadRounds = 5;
+constexpr int kMatchLoadIterations = 20;
 
 std::string RunSuffix(int joints) {
     return "/N:" + std::to_string(joints);
@@ -107,6 +117,55 @@ void RawWorldReload(benchmark::State& state, int joints) {
     state.counters["bodies"] = bodiesBefore;
 }
 
+/// Where a new match's scene gets its parsed files from.
+enum class Parsed { Anew, Kept };
+
+/// A new scene, loaded and one frame in: the match is ready to be drawn.
+void MatchLoad(benchmark::State& state, Parsed parsed) {
+    ReleaseGameScenes();
+    const int baseBodies = RawSword(GamePhysics(), 0, false).bodyCount();
+    // The sim's library, already holding every file its first match asked for.
+    std::shared_ptr<AssetLibrary> kept = MatchAssets(GameAssets(), GameTypes());
+    {
+        SettingsStore settings;
+        Scene first(SceneSetup{.types = &GameTypes(), .services = {&settings}, .library = kept});
+        if (!first.LoadInitial(nullptr)) {
+            state.SkipWithError("the game scene does not load");
+            return;
+        }
+        first.Frame(kFrameTime);
+    }
+    for (auto _ : state) {
+        SettingsStore settings;
+        const auto started = BenchClock::now();
+        std::shared_ptr<AssetLibrary> library =
+            parsed == Parsed::Kept
+                ? kept
+                : std::make_shared<AssetLibrary>(GameAssets(), GameTypes(), CheckMatchScene);
+        auto scene = std::make_unique<Scene>(
+            SceneSetup{.types = &GameTypes(), .services = {&settings}, .library = library});
+        const bool loaded = scene->LoadInitial(nullptr);
+        if (loaded)
+            scene->Frame(kFrameTime);
+        state.SetIterationTime(SecondsSince(started));
+        if (!loaded || !Ready(*scene, 0, baseBodies)) {
+            state.SkipWithError("the new scene is not the game's base scene");
+            return;
+        }
+    }
+    state.counters["bodies"] = baseBodies;
+}
+
+/// Box2D building the base world of a new match.
+void RawMatchLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto started = BenchClock::now();
+        const RawSword base(GamePhysics(), 0, false);
+        state.SetIterationTime(SecondsSince(started));
+        benchmark::DoNotOptimize(base.bodyCount());
+    }
+}
+
 }  // namespace
 
 void RegisterReloadBenchmarks() {
@@ -117,6 +176,20 @@ void RegisterReloadBenchmarks() {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("SceneReload" + RunSuffix(n)).c_str(), SceneReload, n)
             ->Iterations(FreshSceneIterations(n))
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (int round = 0; round < kMatchLoadRounds; ++round) {
+        benchmark::RegisterBenchmark("RawMatchLoad", RawMatchLoad)
+            ->Iterations(kMatchLoadIterations)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("MatchLoad/parsed_anew", MatchLoad, Parsed::Anew)
+            ->Iterations(kMatchLoadIterations)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("MatchLoad/parsed_once", MatchLoad, Parsed::Kept)
+            ->Iterations(kMatchLoadIterations)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     }
@@ -141,6 +214,24 @@ void PrintReloadTable(const RatioReporter& reporter) {
                     engine->microseconds - raw->microseconds);
     }
     PrintExponents("engine reload", engineTimes);
+
+    std::printf(
+        "\nA new match in a new scene, as the sim plays each one: loaded and one frame in\n");
+    std::printf("%-13s %11s %14s %14s %11s %11s\n", "bodies", "raw us", "parsed anew us",
+                "parsed once us", "once/anew", "once/raw");
+    std::vector<double> raw, anew, once;
+    for (const auto* run : reporter.runsNamed("RawMatchLoad"))
+        raw.push_back(run->microseconds);
+    for (const auto* run : reporter.runsNamed("MatchLoad/parsed_anew"))
+        anew.push_back(run->microseconds);
+    for (const auto* run : reporter.runsNamed("MatchLoad/parsed_once"))
+        once.push_back(run->microseconds);
+    if (raw.empty() || anew.size() != raw.size() || once.size() != raw.size())
+        return;
+    const auto runs = reporter.runsNamed("MatchLoad/parsed_once");
+    std::printf("%-13.0f %11.1f %14.1f %14.1f %11.3f %11.1f\n", runs.back()->counter("bodies"),
+                Median(raw), Median(anew), Median(once), MedianRatio(once, anew),
+                MedianRatio(once, raw));
 }
 
 }  // namespace ink::bench

@@ -121,9 +121,6 @@ SwordScene::SwordScene(int joints, const std::filesystem::path& assets)
     }
     if (joints > 0)
         tipFromBase_ = SwordJointPosition(base_, joints - 1) - base_;
-    // Listeners of the joints of earlier scenes are still on the class-wide
-    // event until it next fires; the game's start would walk them once.
-    DrawnJoint::startCheck().Fire();
 }
 
 SwordScene::~SwordScene() = default;

@@ -1,5 +1,6 @@
 #include "app/MatchScene.h"
 
+#include <map>
 #include <string>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
 #include "match/GameManager.h"
+#include "platform/Assets.h"
 #include "platform/Camera.h"
 #include "platform/EngineTypes.h"
 #include "platform/Fields.h"
@@ -31,6 +33,14 @@ bool Is(const Component& c) {
 bool IsMainCamera(const Component& c) {
     return Is<Camera>(c) && c.gameObject().CompareTag("MainCamera");
 }
+
+/// The libraries MatchAssets keeps, by root and type registry.
+struct KeptLibraries {
+    // The table of live objects must outlive the libraries' objects, which
+    // leave it when the thread ends: made first, it goes last.
+    KeptLibraries() { ObjectTable::Get(); }
+    std::map<std::pair<std::string, const TypeRegistry*>, std::shared_ptr<AssetLibrary>> byRoot;
+};
 
 bool IsEngineType(const std::string& name) {
     static const TypeRegistry engine = [] {
@@ -75,6 +85,16 @@ void CheckMatchScene(const std::vector<GameObject*>& roots, LoadContext& ctx) {
         if (!member.found)
             ctx.Fail(std::string("a match needs ") + member.what +
                      " on an active object; the scene has none");
+}
+
+std::shared_ptr<AssetLibrary> MatchAssets(const std::filesystem::path& root,
+                                          const TypeRegistry& types) {
+    static thread_local KeptLibraries kept;
+    std::shared_ptr<AssetLibrary>& library =
+        kept.byRoot[{std::filesystem::absolute(root).lexically_normal().string(), &types}];
+    if (!library)
+        library = std::make_shared<AssetLibrary>(root, types, CheckMatchScene);
+    return library;
 }
 
 }  // namespace ink

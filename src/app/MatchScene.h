@@ -7,12 +7,16 @@
 // missing manager on demand; only the executable knows it is about to play.
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace ink {
 
+class AssetLibrary;
 class GameObject;
 class LoadContext;
+class TypeRegistry;
 
 /// For SceneSetup::sceneRule in the executable. A scene that holds any
 /// component of the game's (not the engine's) must hold, on active objects,
@@ -20,5 +24,13 @@ class LoadContext;
 /// UIManager and a Camera tagged "MainCamera". A scene of engine parts alone,
 /// such as the physics demo, passes.
 void CheckMatchScene(const std::vector<GameObject*>& roots, LoadContext& ctx);
+
+/// The asset library of match scenes over `root`, kept by this thread for
+/// its whole life and made on first use, with CheckMatchScene as its rule:
+/// every match of a process (the sim's one after another) clones the same
+/// parsed files instead of reading them again. Files changed on disk after
+/// their first use are not read again.
+std::shared_ptr<AssetLibrary> MatchAssets(const std::filesystem::path& root,
+                                          const TypeRegistry& types);
 
 }  // namespace ink

@@ -28,7 +28,10 @@ bool WriteFile(const std::filesystem::path& file, const std::string& text, std::
 /// command here with one message, and the level count comes from the scene.
 bool ProbeGame(SimOptions& options, const TypeRegistry& types, std::string* error) {
     SettingsStore settings;
-    Scene scene(SceneSetup{options.assets, &types, 1, {&settings}, CheckMatchScene});
+    Scene scene(SceneSetup{.types = &types,
+                           .seed = 1,
+                           .services = {&settings},
+                           .library = MatchAssets(options.assets, types)});
     if (!scene.LoadInitial(error))
         return false;
     auto* gm = scene.FindObjectOfType<GameManager>();

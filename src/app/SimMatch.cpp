@@ -277,7 +277,10 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
     VibrationManager::Reset();
     SettingsStore settings;
     settings.SetInt(keys::kLevel, result.level - 1);
-    Scene scene(SceneSetup{options.assets, &types, seed, {&settings}, CheckMatchScene});
+    Scene scene(SceneSetup{.types = &types,
+                           .seed = seed,
+                           .services = {&settings},
+                           .library = MatchAssets(options.assets, types)});
     std::string error;
     if (!scene.LoadInitial(&error)) {
         std::fprintf(stderr, "inkblade sim: match %d: %s\n", index, error.c_str());

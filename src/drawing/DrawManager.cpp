@@ -104,9 +104,7 @@ void DrawManager::SpawnJoint(glm::vec3 pos) {
 void DrawManager::OnGameStart() {
     gameStarted = true;
     // Joints killed before the start stay listed; they have nothing to start.
-    for (std::size_t i = 0; i < joints.size(); ++i)
-        if (DrawnJoint* j = joints[i].get())
-            j->StartGame();
+    DrawnJoint::StartAll(joints);
 }
 
 void DrawManager::ResetVelocities() {

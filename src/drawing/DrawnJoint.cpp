@@ -1,10 +1,12 @@
 #include "drawing/DrawnJoint.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <unordered_set>
 
 #include "attachments/Attachment.h"
+#include "drawing/JointNetwork.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
 #include "match/GameManager.h"
@@ -17,11 +19,25 @@
 
 namespace ink {
 
-Event<>& DrawnJoint::startCheck() {
-    // Class-wide and process-long; listeners of destroyed joints are skipped.
-    static thread_local Event<> event;
+DrawnJoint::StartCheckEvent& DrawnJoint::startCheck() {
+    // Class-wide and process-long.
+    static thread_local StartCheckEvent event;
     return event;
 }
+
+/// The mark loads as a bool. A clone's mark holds the original's value until
+/// the clone is created, as a loaded one does.
+template <>
+struct FieldTraits<VisitMark> {
+    static void Load(VisitMark& out, const Json& j, LoadContext& ctx) {
+        bool set = false;
+        fieldjson::LoadValue(set, j, ctx);
+        out = VisitMark::Held(set);
+    }
+    static void Copy(VisitMark& out, const VisitMark& in, const CloneContext&) {
+        out = VisitMark::Held(in);
+    }
+};
 
 void DrawnJoint::DescribeFields(FieldTable<Component>& t) {
     t.Add("isPlayer", &DrawnJoint::isPlayer)
@@ -46,7 +62,8 @@ void DrawnJoint::DescribeFields(FieldTable<Component>& t) {
 }
 
 void DrawnJoint::OnCreate() {
-    startCheck().Subscribe(*this, [this] { StartConnectionCheck(); });
+    // Every startCheck from here on clears the mark, as a listener would.
+    connectionTested.Listen();
     GameManager::Instance().onGameOver.Subscribe(*this, [this](bool win) { OnGameOver(win); });
     rBody = gameObject().GetComponent<Rigidbody2D>();
     rend = gameObject().GetComponent<MeshRenderer>();
@@ -118,16 +135,42 @@ void DrawnJoint::AddConnection(FixedJoint2D* j) {
     joints.push_back(j);
 }
 
-void DrawnJoint::StartGame() {
-    gameObject().SetParent(nullptr, true);
+void DrawnJoint::StartBody() {
+    // A joint at the top of the tree has no parent to leave; setting none
+    // again would only mark its pose as moved, for every body to be put
+    // back where it already is before the next step.
+    if (gameObject().parent())
+        gameObject().SetParent(nullptr, true);
     if (MeshRenderer* r = rend.get(); r && r->inkMark() == InkMark::Warning)
         r->SetInkMark(InkMark::None);
     if (rBody)
         rBody->SetKinematic(false);
+}
+
+void DrawnJoint::StartGame() {
+    StartBody();
     if (isPlayer) {
         startCheck().Fire();
         CheckConnection(nullptr);
     }
+}
+
+void DrawnJoint::StartAll(const std::vector<Ref<DrawnJoint>>& joints) {
+    JointNetwork network(joints);
+    for (std::size_t i = 0; i < joints.size(); ++i) {
+        DrawnJoint* j = joints[i].get();
+        if (!j)
+            continue;
+        j->StartBody();
+        if (j->isPlayer) {
+            startCheck().Fire();
+            network.MarksCleared();
+            network.Check(*j);
+        }
+    }
+    network.WriteMarks();
+    assert(network.Unchanged() &&
+           "DrawnJoint::StartAll: a start changed a weld list; start the joints one by one");
 }
 
 bool DrawnJoint::CheckConnection(DrawnJoint* destroy) {
@@ -136,16 +179,35 @@ bool DrawnJoint::CheckConnection(DrawnJoint* destroy) {
     connectionTested = true;
     if (connectedToBase)
         return true;
-    for (std::size_t i = 0; i < connections.size(); ++i) {
-        DrawnJoint* neighbour = connections[i].get();
-        if (!neighbour || neighbour->connectionTested)
+    // Depth first, as a call per joint would go, on a stack of its own: the
+    // route back to the base may run through every joint of a long sword.
+    // A joint entered is marked at once and is not on the base; one whose
+    // neighbours all fail detaches before the search goes back to the joint
+    // it came from.
+    struct Visit {
+        DrawnJoint* joint;
+        std::size_t next;
+    };
+    std::vector<Visit> path{{this, 0}};
+    while (!path.empty()) {
+        Visit& at = path.back();
+        DrawnJoint* into = nullptr;
+        while (!into && at.next < at.joint->connections.size()) {
+            DrawnJoint* neighbour = at.joint->connections[at.next++].get();
+            if (!neighbour || neighbour->connectionTested)
+                continue;
+            if (neighbour->connectedToBase)
+                return true;
+            into = neighbour;
+        }
+        if (into) {
+            into->connectionTested = true;
+            path.push_back({into, 0});
             continue;
-        if (neighbour->connectedToBase)
-            return true;
-        if (neighbour->CheckConnection(nullptr))
-            return true;
+        }
+        at.joint->Detach();
+        path.pop_back();
     }
-    Detach();
     return false;
 }
 

@@ -2,8 +2,10 @@
 // its route of welds to the sword base, breaks, and hurts the other side.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "drawing/VisitMark.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Physics2D.h"
@@ -31,7 +33,7 @@ public:
     /// Break effect: its particles take the joint's colour; a sound on it plays with the break.
     Ref<GameObject> pfxDestroy;
     /// The visited mark of the connection check.
-    bool connectionTested = false;
+    VisitMark connectionTested;
 
     /// Welds this fresh joint to every joint, attachment and sword base its
     /// circle of radius `r` overlaps.
@@ -39,6 +41,10 @@ public:
     void AddConnection(FixedJoint2D* j);
     /// Match start: unparented, dynamic, and (player side) a full check.
     void StartGame();
+    /// StartGame on every joint of `joints` that exists, in order. The
+    /// checks walk a copy of the welds made once for them all, as nothing
+    /// a start does changes a weld.
+    static void StartAll(const std::vector<Ref<DrawnJoint>>& joints);
     /// Whether a route of welds reaches the sword base; a joint without one
     /// detaches. `destroy` is first dropped from this joint's neighbours.
     bool CheckConnection(DrawnJoint* destroy);
@@ -48,8 +54,18 @@ public:
     void Kill();
     void ResetVelocity();
 
-    /// Every joint clears its visited mark when this fires.
-    static Event<>& startCheck();
+    /// The class-wide event whose firing clears every joint's visited mark,
+    /// then calls the listeners subscribed to it.
+    class StartCheckEvent : private Event<> {
+    public:
+        using Event<>::ListenerCount;
+        using Event<>::Subscribe;
+        void Fire() {
+            VisitMark::ClearAll();
+            Event<>::Fire();
+        }
+    };
+    static StartCheckEvent& startCheck();
 
     static void DescribeFields(FieldTable<Component>& t);
 
@@ -58,7 +74,9 @@ protected:
     void OnCollisionBegin(const Collision2D& collision) override;
 
 private:
-    void StartConnectionCheck() { connectionTested = false; }
+    friend class JointNetwork;
+    /// StartGame but for the check.
+    void StartBody();
     void NotifyNeighbors();
     void NotifyAttachments();
     void Detach();
@@ -80,6 +98,8 @@ private:
     Ref<MeshRenderer> rend;
     bool detached = false;
     bool broken = false;
+    /// Where the last JointNetwork that held this joint keeps it.
+    std::uint32_t networkSlot_ = 0;
 };
 
 }  // namespace ink

@@ -28,7 +28,11 @@ using SceneRule = std::function<void(const std::vector<GameObject*>& roots, Load
 
 /// Owns the loaded templates: object trees that belong to no scene and are
 /// only ever cloned. Every method throws AssetError, whose message names the
-/// file, the object path and the field, when a file is broken.
+/// file, the object path and the field, when a file is broken. A file is read
+/// once, on first use, and kept whole for as long as the library lives (a
+/// change on disk after that is not seen); a broken file is kept out, so
+/// asking for it again reports it again. Several scenes may share one library:
+/// they clone its objects and leave them as they are.
 class AssetLibrary {
 public:
     /// `sceneRule`, when given, is checked on every scene file as it loads.
@@ -37,6 +41,7 @@ public:
     ~AssetLibrary();
 
     const std::filesystem::path& root() const { return root_; }
+    const TypeRegistry& types() const { return types_; }
     /// The top-level objects of a scene file (a path under the root, or absolute).
     const std::vector<GameObject*>& Scene(const std::string& file);
     /// The root object of a template file.
@@ -44,8 +49,11 @@ public:
     /// The data asset in a file.
     std::shared_ptr<DataAsset> Data(const std::string& file);
     /// Layers, their names and the collision matrix, from physics.json (the
-    /// defaults when the file does not exist).
+    /// defaults when the file does not exist). A broken file throws once;
+    /// the defaults stand after that.
     const PhysicsSettings& Physics();
+    /// The message physics.json's one error gave, or empty.
+    const std::string& physicsError() const { return physicsError_; }
 
 private:
     friend class FileLoader;
@@ -74,6 +82,7 @@ private:
     /// The keys of the files being loaded, outermost first.
     std::vector<std::string> loading_;
     std::unique_ptr<PhysicsSettings> physics_;
+    std::string physicsError_;
 };
 
 }  // namespace ink

@@ -1,8 +1,8 @@
 // Events with listeners bound to an owner component.
 #pragma once
 
+#include <deque>
 #include <functional>
-#include <vector>
 
 #include "platform/GameObject.h"
 
@@ -28,11 +28,9 @@ public:
         ++firing_;
         const std::size_t count = listeners_.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (!listeners_[i].owner)
-                continue;
-            // Copy: a listener may subscribe more, which reallocates the list.
-            Listener call = listeners_[i].call;
-            call(args...);
+            const Entry& entry = listeners_[i];
+            if (entry.owner)
+                entry.call(args...);
         }
         if (--firing_ == 0)
             ForgetDead();
@@ -56,7 +54,9 @@ private:
         std::erase_if(listeners_, [](const Entry& e) { return !e.owner; });
     }
 
-    std::vector<Entry> listeners_;
+    /// A deque, so that a listener subscribing more while it runs leaves
+    /// the entries being called where they are.
+    std::deque<Entry> listeners_;
     int firing_ = 0;
 };
 

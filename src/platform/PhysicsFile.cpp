@@ -149,7 +149,12 @@ const PhysicsSettings& AssetLibrary::Physics() {
     const std::filesystem::path path = root_ / "physics.json";
     if (std::filesystem::exists(path)) {
         FileLoader loader(*this, "physics.json");
-        ReadPhysics(loader, loader.Read(path), *settings);
+        try {
+            ReadPhysics(loader, loader.Read(path), *settings);
+        } catch (const AssetError& e) {
+            physicsError_ = e.what();
+            throw;
+        }
     }
     physics_ = std::move(settings);
     return *physics_;

@@ -44,12 +44,21 @@ Scene::Scene(SceneSetup setup)
         services_.haptics = (ownHaptics_ = std::make_unique<RecordingHaptics>()).get();
     if (!services_.audio)
         services_.audio = (ownAudio_ = std::make_unique<Silence>()).get();
-    assets_ = std::make_unique<AssetLibrary>(assetRoot_, *types_, std::move(setup.sceneRule));
+    if (setup.library) {
+        assets_ = std::move(setup.library);
+        assert(&assets_->types() == types_ &&
+               "SceneSetup::library: give the library the scene's TypeRegistry");
+        assetRoot_ = assets_->root();
+    } else {
+        assets_ = std::make_shared<AssetLibrary>(assetRoot_, *types_, std::move(setup.sceneRule));
+    }
     try {
         assets_->Physics();
-    } catch (const AssetError& e) {
-        setupError_ = e.what();  // reported by the first load; the defaults stand meanwhile
+    } catch (const AssetError&) {
+        // Kept by the library for every scene that shares it.
     }
+    // Reported by the first load; the defaults stand meanwhile.
+    setupError_ = assets_->physicsError();
     physics_ = std::make_unique<PhysicsEngine>(assets_->Physics());
     clock_.SetFixedDeltaTime(assets_->Physics().fixedDeltaTime);
     liveScenes.push_back(this);

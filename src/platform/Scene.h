@@ -92,6 +92,12 @@ struct SceneSetup {
     Services services;
     /// A rule every scene file must keep to load, beyond its fields (none when empty).
     SceneRule sceneRule;
+    /// Parsed files to share with other scenes, so that each file is read and
+    /// checked once for all of them: the scene clones what the library holds
+    /// and never changes it. Its root and rule stand in for `assetRoot` and
+    /// `sceneRule`. When empty, the scene parses its files itself, once for
+    /// its own loads and reloads.
+    std::shared_ptr<AssetLibrary> library;
 };
 
 /// Runs one scene: its objects, its frame loop and its physics world.
@@ -257,7 +263,7 @@ private:
     std::unique_ptr<Analytics> ownAnalytics_;
     std::unique_ptr<HapticDevice> ownHaptics_;
     std::unique_ptr<AudioDevice> ownAudio_;
-    std::unique_ptr<AssetLibrary> assets_;
+    std::shared_ptr<AssetLibrary> assets_;
     std::unique_ptr<PhysicsEngine> physics_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*>

@@ -256,6 +256,16 @@ TEST(AssetErrors, MissingSceneFileAndBrokenPhysicsSettings) {
     auto second = MakeScene(physics.path());
     EXPECT_FALSE(second->LoadInitial(&error));
     EXPECT_THAT(error, HasSubstr("physics.json: field \"subSteps\": must lie in [1, 16], not 0"));
+
+    // Parsed once for several scenes, the broken file fails each of them.
+    auto shared = std::make_shared<AssetLibrary>(physics.path(), TestTypes());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        Scene sharing(SceneSetup{.types = &TestTypes(), .library = shared});
+        error.clear();
+        EXPECT_FALSE(sharing.LoadInitial(&error));
+        EXPECT_THAT(error, HasSubstr("physics.json: field \"subSteps\""));
+    }
 }
 
 TEST(AssetErrors, GoodFileLoadsEveryKindOfValue) {
