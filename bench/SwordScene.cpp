@@ -145,6 +145,11 @@ void SwordScene::BeginDuel() {
         Frame();
 }
 
+void SwordScene::BeginMatch() {
+    scene_->input().Press({640.0f, 300.0f});
+    scene_->Frame(kFrameTime);
+}
+
 void SwordScene::Frame() {
     const bool in = frame_ % 180 < 90;
     ++frame_;

@@ -10,6 +10,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 #include "platform/GameObject.h"
@@ -221,7 +222,13 @@ void Box2DWorld::Form(const std::vector<Rigidbody2D*>& group,
     for (std::size_t i = 0; i < group.size(); ++i)
         for (const b2Fixture* f = group[i]->body_->GetFixtureList(); f; f = f->GetNext())
             CopyFixture(*f, frames[i], *compound->body);
-    compound->body->SetMassData(&mass);
+    // Box2D gets one member's share of the mass (see CompoundBody).
+    compound->mass = mass.mass;
+    compound->inertia = inertia;
+    compound->share = settings.weldProjection ? 1.0f / static_cast<float>(group.size()) : 1.0f;
+    b2MassData light{compound->share * mass.mass, mass.center, 0.0f};
+    light.I = compound->share * inertia + light.mass * mass.center.LengthSquared();
+    compound->body->SetMassData(&light);
 
     regrouping = true;
     for (std::size_t i = 0; i < group.size(); ++i) {
@@ -318,29 +325,91 @@ void Box2DWorld::MakeSubstitutes() {
     }
 }
 
+void CompoundBody::AddForce(b2Vec2 f, b2Vec2 at) {
+    force += f;
+    torque += b2Cross(at - body->GetWorldCenter(), f);
+    body->ApplyForce(share * f, at, true);
+}
+
+void CompoundBody::AddTorque(float t) {
+    torque += t;
+    body->ApplyTorque(share * t, true);
+}
+
+void CompoundBody::ClearForces() {
+    force = {0.0f, 0.0f};
+    torque = 0.0f;
+}
+
 void Box2DWorld::ApplyCompoundGravity() {
     const b2Vec2 gravity = world.GetGravity();
     for (const auto& compound : compounds) {
         b2Body* body = compound->body;
         if (compound->gravityDirty) {
             compound->gravityDirty = false;
-            const float first = compound->members.front().rb->gravityScale;
-            compound->uniformGravity = true;
             compound->gravityMass = 0.0f;
             compound->gravityArm = {0.0f, 0.0f};
             for (const CompoundBody::Member& m : compound->members) {
                 const float weight = m.mass * m.rb->gravityScale;
-                compound->uniformGravity = compound->uniformGravity && m.rb->gravityScale == first;
                 compound->gravityMass += weight;
                 compound->gravityArm += weight * (m.center - body->GetLocalCenter());
             }
-            body->SetGravityScale(compound->uniformGravity ? first : 0.0f);
         }
-        if (compound->uniformGravity || !body->IsAwake())
+        if (!body->IsAwake() || compound->gravityMass == 0.0f)
             continue;
-        body->ApplyForceToCenter(compound->gravityMass * gravity, false);
-        body->ApplyTorque(b2Cross(b2Mul(body->GetTransform().q, compound->gravityArm), gravity),
-                          false);
+        const b2Vec2 arm =
+            b2Mul(body->GetTransform().q, (1.0f / compound->gravityMass) * compound->gravityArm);
+        compound->AddForce(compound->gravityMass * gravity, body->GetWorldCenter() + arm);
+    }
+}
+
+namespace {
+
+/// Whether the body touches a static or kinematic one: that stops it as it
+/// stops any body, whatever its mass, and Box2D's answer stands as it is.
+bool TouchesUnmoved(const b2Body& body) {
+    for (const b2ContactEdge* e = body.GetContactList(); e; e = e->next)
+        if (e->other->GetType() != b2_dynamicBody && e->contact->IsTouching() &&
+            e->contact->IsEnabled())
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void Box2DWorld::BeginCompoundSubStep() {
+    for (const auto& compound : compounds) {
+        const b2Body* body = compound->body;
+        compound->velocity0 = body->GetLinearVelocity();
+        compound->spin0 = body->GetAngularVelocity();
+    }
+}
+
+void Box2DWorld::EndCompoundSubStep(float dt) {
+    constexpr float kSlack = 1e-4f;
+    for (const auto& compound : compounds) {
+        CompoundBody& c = *compound;
+        b2Body* body = c.body;
+        if (!body->IsAwake() || c.share == 1.0f || TouchesUnmoved(*body))
+            continue;
+        // The forces' part of the change is right as Box2D made it (it was
+        // given their share); the rest came from contacts and welds acting
+        // on the light body, and is what they would do to the whole.
+        const b2Vec2 pushed = c.velocity0 + (dt / c.mass) * c.force;
+        const float turned = c.spin0 + (c.inertia > 0.0f ? dt * c.torque / c.inertia : 0.0f);
+        const b2Vec2 light = body->GetLinearVelocity();
+        const float lightSpin = body->GetAngularVelocity();
+        const b2Vec2 velocity = pushed + c.share * (light - pushed);
+        const float spin = turned + c.share * (lightSpin - turned);
+        body->SetLinearVelocity(velocity);
+        body->SetAngularVelocity(spin);
+        // It moved as far as the light body's motion took it: only as far as
+        // the whole's does, and as far out of what it overlaps as Box2D put it.
+        const b2Vec2 center = body->GetWorldCenter() + dt * (velocity - light);
+        const float angle = body->GetAngle() + dt * (spin - lightSpin);
+        if ((center - body->GetWorldCenter()).LengthSquared() > kSlack * kSlack ||
+            std::abs(angle - body->GetAngle()) > kSlack)
+            body->SetTransform(center - b2Mul(b2Rot(angle), body->GetLocalCenter()), angle);
     }
 }
 
