@@ -64,8 +64,17 @@ struct CompoundBody {
     b2Vec2 force{0.0f, 0.0f};
     float torque = 0.0f;
     /// Motion before the sub-step now being run.
-    b2Vec2 velocity0{0.0f, 0.0f};
-    float spin0 = 0.0f;
+    b2Vec2 velocity0{0.0f, 0.0f}, center0{0.0f, 0.0f};
+    float spin0 = 0.0f, angle0 = 0.0f;
+
+    /// Impulses of the sub-step from the welds to bodies outside.
+    b2Vec2 heldImpulse{0.0f, 0.0f};
+    float heldAngularImpulse = 0.0f;
+    /// Impulses of the sub-step from static and kinematic bodies, and the
+    /// members' colliders (slots) they touched.
+    b2Vec2 stopImpulse{0.0f, 0.0f};
+    float stopAngularImpulse = 0.0f;
+    std::vector<std::uintptr_t> touching;
 
     /// A force at a point (world space), for this step.
     void AddForce(b2Vec2 f, b2Vec2 at);
@@ -194,6 +203,7 @@ private:
     // b2ContactListener: only recorded here; the world is locked.
     void BeginContact(b2Contact* contact) override { Record(contact, true); }
     void EndContact(b2Contact* contact) override { Record(contact, false); }
+    void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
     void Record(b2Contact* contact, bool begin);
     // b2DestructionListener: Box2D dropped these along with a body.
     void SayGoodbye(b2Joint* joint) override;

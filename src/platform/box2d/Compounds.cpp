@@ -363,50 +363,112 @@ void Box2DWorld::ApplyCompoundGravity() {
     }
 }
 
-namespace {
-
-/// Whether the body touches a static or kinematic one: that stops it as it
-/// stops any body, whatever its mass, and Box2D's answer stands as it is.
-bool TouchesUnmoved(const b2Body& body) {
-    for (const b2ContactEdge* e = body.GetContactList(); e; e = e->next)
-        if (e->other->GetType() != b2_dynamicBody && e->contact->IsTouching() &&
-            e->contact->IsEnabled())
-            return true;
-    return false;
+void Box2DWorld::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) {
+    // What a static or kinematic body did to a compound. A projected chain
+    // meets such a contact with each part that touches, and is stopped as
+    // much as those parts are; the compound is answered as one light body,
+    // so that answer is scaled to as many parts as touch. Contacts with
+    // moving bodies are scaled to the whole after the sub-step.
+    if (compounds.empty())
+        return;
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    for (const auto& c : compounds) {
+        float sign;
+        b2Fixture* own;
+        if (c->body == fb->GetBody() && fa->GetBody()->GetType() != b2_dynamicBody) {
+            sign = 1.0f;
+            own = fb;
+        } else if (c->body == fa->GetBody() && fb->GetBody()->GetType() != b2_dynamicBody) {
+            sign = -1.0f;
+            own = fa;
+        } else {
+            continue;
+        }
+        b2WorldManifold m;
+        contact->GetWorldManifold(&m);
+        const b2Vec2 tangent = b2Cross(m.normal, 1.0f);
+        const b2Vec2 center = c->body->GetWorldCenter();
+        for (int i = 0; i < impulse->count; ++i) {
+            const b2Vec2 p = sign * (impulse->normalImpulses[i] * m.normal +
+                                     impulse->tangentImpulses[i] * tangent);
+            c->stopImpulse += p;
+            c->stopAngularImpulse += b2Cross(m.points[i] - center, p);
+        }
+        const std::uintptr_t slot = own->GetUserData().pointer;
+        if (std::find(c->touching.begin(), c->touching.end(), slot) == c->touching.end())
+            c->touching.push_back(slot);
+        return;
+    }
 }
-
-}  // namespace
 
 void Box2DWorld::BeginCompoundSubStep() {
     for (const auto& compound : compounds) {
         const b2Body* body = compound->body;
         compound->velocity0 = body->GetLinearVelocity();
         compound->spin0 = body->GetAngularVelocity();
+        compound->heldImpulse = {0.0f, 0.0f};
+        compound->touching.clear();
+        compound->stopImpulse = {0.0f, 0.0f};
+        compound->stopAngularImpulse = 0.0f;
+        compound->center0 = body->GetWorldCenter();
+        compound->angle0 = body->GetAngle();
+        compound->heldAngularImpulse = 0.0f;
     }
 }
 
 void Box2DWorld::EndCompoundSubStep(float dt) {
     constexpr float kSlack = 1e-4f;
+    // The welds to bodies outside stand too: what the weld took from the
+    // other body it gave the compound, so the momentum of both stays whole
+    // (the projection then moves them as one).
+    for (b2Joint* j : substitutes) {
+        const b2Vec2 p = dt * j->GetReactionForce(1.0f / dt);
+        const float z = dt * j->GetReactionTorque(1.0f / dt);
+        for (const auto& c : compounds) {
+            const bool isB = c->body == j->GetBodyB();
+            if (!isB && c->body != j->GetBodyA())
+                continue;
+            const float sign = isB ? 1.0f : -1.0f;
+            const b2Vec2 at = isB ? j->GetAnchorB() : j->GetAnchorA();
+            c->heldImpulse += sign * p;
+            c->heldAngularImpulse += sign * (b2Cross(at - c->body->GetWorldCenter(), p) + z);
+        }
+    }
     for (const auto& compound : compounds) {
         CompoundBody& c = *compound;
         b2Body* body = c.body;
-        if (!body->IsAwake() || c.share == 1.0f || TouchesUnmoved(*body))
+        if (!body->IsAwake() || c.share == 1.0f)
             continue;
-        // The forces' part of the change is right as Box2D made it (it was
-        // given their share); the rest came from contacts and welds acting
-        // on the light body, and is what they would do to the whole.
-        const b2Vec2 pushed = c.velocity0 + (dt / c.mass) * c.force;
-        const float turned = c.spin0 + (c.inertia > 0.0f ? dt * c.torque / c.inertia : 0.0f);
+        // The forces', damping's and welds' part of the change is right as
+        // Box2D made it (it was given their share); what static bodies did
+        // counts for as many parts as touch them; the rest came from moving
+        // bodies' contacts on the light body and is what they do to the whole.
+        const float lightMass = c.share * c.mass, lightInertia = c.share * c.inertia;
+        const b2Vec2 pushed = (1.0f / (1.0f + dt * body->GetLinearDamping())) *
+                                  (c.velocity0 + (dt / c.mass) * c.force) +
+                              (1.0f / lightMass) * c.heldImpulse;
+        const float turned = (1.0f / (1.0f + dt * body->GetAngularDamping())) *
+                                 (c.spin0 + (c.inertia > 0.0f ? dt * c.torque / c.inertia : 0.0f)) +
+                             (lightInertia > 0.0f ? c.heldAngularImpulse / lightInertia : 0.0f);
+        const float stopped = std::min(1.0f, c.share * static_cast<float>(c.touching.size()));
+        const b2Vec2 stop = (1.0f / lightMass) * c.stopImpulse;
+        const float stopSpin = lightInertia > 0.0f ? c.stopAngularImpulse / lightInertia : 0.0f;
         const b2Vec2 light = body->GetLinearVelocity();
         const float lightSpin = body->GetAngularVelocity();
-        const b2Vec2 velocity = pushed + c.share * (light - pushed);
-        const float spin = turned + c.share * (lightSpin - turned);
+        const b2Vec2 velocity = pushed + stopped * stop + c.share * (light - pushed - stop);
+        const float spin = turned + stopped * stopSpin + c.share * (lightSpin - turned - stopSpin);
         body->SetLinearVelocity(velocity);
         body->SetAngularVelocity(spin);
         // It moved as far as the light body's motion took it: only as far as
-        // the whole's does, and as far out of what it overlaps as Box2D put it.
-        const b2Vec2 center = body->GetWorldCenter() + dt * (velocity - light);
-        const float angle = body->GetAngle() + dt * (spin - lightSpin);
+        // the whole's does. Box2D also pushed it out of what it overlaps: by
+        // the touching parts' share, as parts of a chain knocked out of line
+        // move their chain.
+        const float kept = std::max(stopped, c.share);
+        const b2Vec2 moved = c.center0 + dt * light;
+        const float turnedTo = c.angle0 + dt * lightSpin;
+        const b2Vec2 center = c.center0 + dt * velocity + kept * (body->GetWorldCenter() - moved);
+        const float angle = c.angle0 + dt * spin + kept * (body->GetAngle() - turnedTo);
         if ((center - body->GetWorldCenter()).LengthSquared() > kSlack * kSlack ||
             std::abs(angle - body->GetAngle()) > kSlack)
             body->SetTransform(center - b2Mul(b2Rot(angle), body->GetLocalCenter()), angle);
