@@ -1,6 +1,7 @@
 // A whole headless match with a drawn sword of N joints, from the scene's
 // load to its end, beside raw Box2D building the same bodies and welds and
-// stepping them for as many physics steps.
+// stepping them for as many physics steps. The match runs on the game's
+// physics.json, and again with welded pieces as compound bodies.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -31,14 +32,14 @@ float MatchCap(int joints) {
     return joints <= 700 ? 30.0f : 5.0f;
 }
 
-/// Physics steps of the last engine run at each length: what the raw run
-/// after it steps.
+/// Physics steps of the last game-settings match at each length: what the
+/// raw run after it steps.
 std::map<int, long>& StepsPlayed() {
     static std::map<int, long> steps;
     return steps;
 }
 
-void WholeMatch(benchmark::State& state, int joints) {
+void WholeMatch(benchmark::State& state, int joints, bool compounds) {
     ReleaseGameScenes();
     long steps = 0;
     double gameSeconds = 0.0;
@@ -46,7 +47,7 @@ void WholeMatch(benchmark::State& state, int joints) {
     for (auto _ : state) {
         const auto started = BenchClock::now();
         {
-            SwordScene match(joints, GameAssets());
+            SwordScene match(joints, compounds ? GameAssetsWithCompounds() : GameAssets());
             match.Start();
             match.BeginMatch();
             while (match.duelRunning() && match.scene().clock().time() < MatchCap(joints))
@@ -58,7 +59,8 @@ void WholeMatch(benchmark::State& state, int joints) {
         state.SetIterationTime(SecondsSince(started));
     }
     const double matches = static_cast<double>(state.iterations());
-    StepsPlayed()[joints] = std::lround(static_cast<double>(steps) / matches);
+    if (!compounds)
+        StepsPlayed()[joints] = std::lround(static_cast<double>(steps) / matches);
     state.counters["N"] = joints;
     state.counters["steps"] = static_cast<double>(steps) / matches;
     state.counters["gameSeconds"] = gameSeconds / matches;
@@ -91,10 +93,13 @@ void RegisterMatchBenchmarks() {
     for (int n : kSwordLengths) {
         const std::string suffix = "/N:" + std::to_string(n);
         for (int round = 0; round < kMatchRounds; ++round) {
-            benchmark::RegisterBenchmark(("WholeMatch" + suffix).c_str(), WholeMatch, n)
-                ->Iterations(MatchIterations(n))
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            for (bool compounds : {false, true})
+                benchmark::RegisterBenchmark(
+                    ((compounds ? "WholeMatchCompound" : "WholeMatch") + suffix).c_str(),
+                    WholeMatch, n, compounds)
+                    ->Iterations(MatchIterations(n))
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("RawMatch" + suffix).c_str(), RawMatch, n)
                 ->Iterations(MatchIterations(n))
                 ->UseManualTime()
@@ -104,38 +109,47 @@ void RegisterMatchBenchmarks() {
 }
 
 void PrintMatchTable(const RatioReporter& reporter) {
-    std::printf("\nWhole match: scene load, N drawn joints, start, duel to its end (or the cap)\n");
-    std::printf("%-5s %7s %8s %11s %11s %10s %12s %12s %10s %10s\n", "N", "steps", "game s",
-                "raw ms", "engine ms", "raw/engine", "matches/s", "game s/s", "raw g s/s",
-                "us/step");
-    std::map<int, double> perStep;
-    for (int n : kSwordLengths) {
-        const std::string suffix = "/N:" + std::to_string(n);
-        const auto engineRuns = reporter.runsNamed("WholeMatch" + suffix);
-        const auto rawRuns = reporter.runsNamed("RawMatch" + suffix);
-        if (engineRuns.empty() || rawRuns.empty())
-            continue;
-        std::vector<double> engine, raw, game, steps;
-        for (const auto* run : engineRuns) {
-            engine.push_back(run->microseconds);
-            game.push_back(run->counter("gameSeconds"));
-            steps.push_back(run->counter("steps"));
-        }
-        for (const auto* run : rawRuns)
-            raw.push_back(run->microseconds);
-        const double engineSeconds = Median(engine) * 1e-6;
-        const double rawSeconds = Median(raw) * 1e-6;
-        const double gameSeconds = Median(game);
-        perStep[n] = Median(engine) / Median(steps);
-        std::printf("%-5d %7.0f %8.2f %11.2f %11.2f %10.3f %12.2f %12.1f %10.1f %10.1f\n", n,
-                    Median(steps), gameSeconds, rawSeconds * 1e3, engineSeconds * 1e3,
-                    MedianRatio(raw, engine), 1.0 / engineSeconds, gameSeconds / engineSeconds,
-                    gameSeconds / rawSeconds, perStep[n]);
-    }
     std::printf(
-        "(one core: the suite is single-threaded; raw/engine is the engine's speed as a\n"
-        " share of raw Box2D's, the runs paired in the order they alternated)\n");
-    PrintExponents("whole match per step", perStep);
+        "\nWhole match: scene load, N drawn joints, start, duel to its end (or the cap); one "
+        "core\n");
+    std::printf("%-5s %-8s %6s %7s %10s %10s %10s %10s %10s %10s %9s\n", "N", "pieces", "steps",
+                "game s", "raw ms", "engine ms", "raw/eng", "matches/s", "game s/s", "raw g s/s",
+                "us/step");
+    std::map<bool, std::map<int, double>> perStep;
+    for (int n : kSwordLengths)
+        for (bool compounds : {false, true}) {
+            const std::string suffix = "/N:" + std::to_string(n);
+            const auto engineRuns =
+                reporter.runsNamed((compounds ? "WholeMatchCompound" : "WholeMatch") + suffix);
+            const auto rawRuns = reporter.runsNamed("RawMatch" + suffix);
+            if (engineRuns.empty() || rawRuns.empty())
+                continue;
+            // Per physics step, so that a compound match that lasted another
+            // number of steps compares with the raw run too.
+            std::vector<double> engine, enginePerStep, rawPerStep, game, steps;
+            for (const auto* run : engineRuns) {
+                engine.push_back(run->microseconds);
+                enginePerStep.push_back(run->microseconds / run->counter("steps"));
+                game.push_back(run->counter("gameSeconds"));
+                steps.push_back(run->counter("steps"));
+            }
+            for (const auto* run : rawRuns)
+                rawPerStep.push_back(run->microseconds / run->counter("steps"));
+            const double engineSeconds = Median(engine) * 1e-6;
+            const double gameSeconds = Median(game);
+            const double rawSeconds = Median(rawPerStep) * Median(steps) * 1e-6;
+            perStep[compounds][n] = Median(enginePerStep);
+            std::printf(
+                "%-5d %-8s %6.0f %7.2f %10.2f %10.2f %10.3f %10.2f %10.1f %10.1f %9.1f\n", n,
+                compounds ? "compound" : "welds", Median(steps), gameSeconds, rawSeconds * 1e3,
+                engineSeconds * 1e3, MedianRatio(rawPerStep, enginePerStep), 1.0 / engineSeconds,
+                gameSeconds / engineSeconds, gameSeconds / rawSeconds, Median(enginePerStep));
+        }
+    std::printf(
+        "(raw/eng: the engine's speed as a share of raw Box2D's stepping the same bodies\n"
+        " and welds, per physics step, the runs paired in the order they alternated)\n");
+    PrintExponents("whole match per step, welds   ", perStep[false]);
+    PrintExponents("whole match per step, compound", perStep[true]);
 }
 
 }  // namespace ink::bench

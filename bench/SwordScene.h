@@ -22,6 +22,8 @@ std::filesystem::path GameAssets();
 /// projection; made on first use (links to the game's files), removed by
 /// RemoveGeneratedAssets.
 std::filesystem::path GameAssetsWithoutWeldProjection();
+/// The same for a physics.json with welded pieces as compound bodies.
+std::filesystem::path GameAssetsWithCompounds();
 void RemoveGeneratedAssets();
 
 /// The game's physics settings, as its physics.json gives them.

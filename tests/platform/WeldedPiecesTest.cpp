@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <vector>
 
 #include "support/TestScene.h"
@@ -81,10 +80,7 @@ TEST_P(WeldedPieces, AHitOnOneEndMovesTheWholePieceWithTheMomentumItBrought) {
     glm::vec2 chainVelocity(0.0f);
     for (const Rigidbody2D* b : bodies)
         chainVelocity += b->velocity() / static_cast<float>(bodies.size());
-    // Separate bodies are knocked on again in each step the ball overlaps
-    // them; a compound is pushed out of the ball by its parts' share.
-    EXPECT_GT(chainVelocity.y, std::string(GetParam()) == "welded" ? 1.0f : 0.3f)
-        << "the chain was hit and moves";
+    EXPECT_GT(chainVelocity.y, 1.0f) << "the chain was hit and moves";
     EXPECT_NEAR(after.x, before.x, 0.05f);
     EXPECT_NEAR(after.y, before.y, 0.05f * before.y) << "no momentum lost or made";
     EXPECT_NEAR(after.z, before.z, 0.1f * std::abs(before.z)) << "nor turn";

@@ -127,7 +127,7 @@ void Rigidbody2D::AddForce(glm::vec2 force) {
     if (!b)
         return;
     if (compound_)
-        compound_->AddForce(ToB2(force), Box2DWorld::MemberCenter(*this));
+        compound_->body->ApplyForce(ToB2(force), Box2DWorld::MemberCenter(*this), true);
     else
         b->ApplyForceToCenter(ToB2(force), true);
 }
@@ -136,18 +136,13 @@ void Rigidbody2D::AddTorque(float torque) {
     b2Body* b = Body();
     if (!b)
         return;
-    if (compound_)
-        compound_->AddTorque(torque);
-    else
-        b->ApplyTorque(torque, true);
+    (compound_ ? compound_->body : b)->ApplyTorque(torque, true);
 }
 
 void Rigidbody2D::ClearForces() {
     b2Body* b = Body();
-    if (b && compound_) {
-        compound_->ClearForces();
+    if (b && compound_)
         b = compound_->body;
-    }
     // Box2D clears a body's forces only when it falls asleep (and a sleeping
     // body has none): a moment's sleep, with the velocities put back after.
     if (!b || !b->IsAwake())

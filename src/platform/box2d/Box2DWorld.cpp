@@ -122,17 +122,11 @@ void Box2DWorld::Step(float dt) {
     ApplyCompoundGravity();
     const int sub = std::max(1, settings.subSteps);
     // The welds cannot change during the sub-steps of one step.
-    if (settings.weldProjection) {
-        welded.massScale.clear();
-        for (const auto& c : compounds)
-            welded.massScale[c->body] = 1.0f / c->share;
+    if (settings.weldProjection)
         welded.Plan(world);
-    }
-    const float h = dt / static_cast<float>(sub);
     for (int i = 0; i < sub; ++i) {
-        BeginCompoundSubStep();
-        world.Step(h, settings.velocityIterations, settings.positionIterations);
-        EndCompoundSubStep(h);
+        world.Step(dt / static_cast<float>(sub), settings.velocityIterations,
+                   settings.positionIterations);
         // Poses are put right once per step: velocities alone keep a piece
         // rigid through the sub-steps before, and every pose put right
         // costs the broad phase a re-filing of the body.
@@ -140,8 +134,6 @@ void Box2DWorld::Step(float dt) {
             welded.Project(i == sub - 1);
     }
     world.ClearForces();
-    for (const auto& c : compounds)
-        c->ClearForces();
     FlushSuspended();
     WritePosesBack();
 }

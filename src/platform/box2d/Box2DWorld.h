@@ -44,42 +44,13 @@ struct CompoundBody {
     b2Body* body = nullptr;
     std::vector<Member> members;
     std::size_t index = 0;  // in Box2DWorld::compounds
-    /// What the members weigh together, and their inertia about their centre.
-    /// Where welds project, Box2D is given `share` of both (one member's
-    /// part): a projected chain meets a contact with the mass of the part
-    /// that touches and spreads the push over the piece, and so does a
-    /// compound, the change of motion contacts and welds make in a sub-step
-    /// scaled back to the whole. Else the share is 1: one solid body.
-    float mass = 0.0f;
-    float inertia = 0.0f;
-    float share = 1.0f;
     /// A member's gravity scale changed: the gravity below is worked out anew.
     bool gravityDirty = true;
-    /// Gravity, a force each step: sum of mass times gravity scale, and its
-    /// moment arm from the centre of mass (in the compound's frame).
+    /// Gravity, a force each step (the members' scales may differ): sum of
+    /// mass times gravity scale, and its moment arm from the centre of mass
+    /// (in the compound's frame).
     float gravityMass = 0.0f;
     b2Vec2 gravityArm{0.0f, 0.0f};
-    /// The forces and torque (about the centre of mass) acting this step, at
-    /// their full size; Box2D is given `share` of them.
-    b2Vec2 force{0.0f, 0.0f};
-    float torque = 0.0f;
-    /// Motion before the sub-step now being run.
-    b2Vec2 velocity0{0.0f, 0.0f}, center0{0.0f, 0.0f};
-    float spin0 = 0.0f, angle0 = 0.0f;
-
-    /// Impulses of the sub-step from the welds to bodies outside.
-    b2Vec2 heldImpulse{0.0f, 0.0f};
-    float heldAngularImpulse = 0.0f;
-    /// Impulses of the sub-step from static and kinematic bodies, and the
-    /// members' colliders (slots) they touched.
-    b2Vec2 stopImpulse{0.0f, 0.0f};
-    float stopAngularImpulse = 0.0f;
-    std::vector<std::uintptr_t> touching;
-
-    /// A force at a point (world space), for this step.
-    void AddForce(b2Vec2 f, b2Vec2 at);
-    void AddTorque(float t);
-    void ClearForces();
 };
 
 class Box2DWorld final : b2ContactListener, b2ContactFilter, b2DestructionListener {
@@ -133,10 +104,6 @@ public:
     void FormCompounds();
     void Dissolve(CompoundBody& compound);
     void ApplyCompoundGravity();
-    /// Before and after each Box2D sub-step: the change of motion Box2D gave
-    /// the light compounds, scaled back to their full mass.
-    void BeginCompoundSubStep();
-    void EndCompoundSubStep(float dt);
     /// The body with this Box2D body as its own, if any.
     Rigidbody2D* RigidbodyOf(const b2Body* b) const {
         return rigidbodies.Get(const_cast<b2Body*>(b)->GetUserData().pointer);
@@ -203,7 +170,6 @@ private:
     // b2ContactListener: only recorded here; the world is locked.
     void BeginContact(b2Contact* contact) override { Record(contact, true); }
     void EndContact(b2Contact* contact) override { Record(contact, false); }
-    void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
     void Record(b2Contact* contact, bool begin);
     // b2DestructionListener: Box2D dropped these along with a body.
     void SayGoodbye(b2Joint* joint) override;

@@ -222,13 +222,7 @@ void Box2DWorld::Form(const std::vector<Rigidbody2D*>& group,
     for (std::size_t i = 0; i < group.size(); ++i)
         for (const b2Fixture* f = group[i]->body_->GetFixtureList(); f; f = f->GetNext())
             CopyFixture(*f, frames[i], *compound->body);
-    // Box2D gets one member's share of the mass (see CompoundBody).
-    compound->mass = mass.mass;
-    compound->inertia = inertia;
-    compound->share = settings.weldProjection ? 1.0f / static_cast<float>(group.size()) : 1.0f;
-    b2MassData light{compound->share * mass.mass, mass.center, 0.0f};
-    light.I = compound->share * inertia + light.mass * mass.center.LengthSquared();
-    compound->body->SetMassData(&light);
+    compound->body->SetMassData(&mass);
 
     regrouping = true;
     for (std::size_t i = 0; i < group.size(); ++i) {
@@ -325,22 +319,6 @@ void Box2DWorld::MakeSubstitutes() {
     }
 }
 
-void CompoundBody::AddForce(b2Vec2 f, b2Vec2 at) {
-    force += f;
-    torque += b2Cross(at - body->GetWorldCenter(), f);
-    body->ApplyForce(share * f, at, true);
-}
-
-void CompoundBody::AddTorque(float t) {
-    torque += t;
-    body->ApplyTorque(share * t, true);
-}
-
-void CompoundBody::ClearForces() {
-    force = {0.0f, 0.0f};
-    torque = 0.0f;
-}
-
 void Box2DWorld::ApplyCompoundGravity() {
     const b2Vec2 gravity = world.GetGravity();
     for (const auto& compound : compounds) {
@@ -359,119 +337,7 @@ void Box2DWorld::ApplyCompoundGravity() {
             continue;
         const b2Vec2 arm =
             b2Mul(body->GetTransform().q, (1.0f / compound->gravityMass) * compound->gravityArm);
-        compound->AddForce(compound->gravityMass * gravity, body->GetWorldCenter() + arm);
-    }
-}
-
-void Box2DWorld::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) {
-    // What a static or kinematic body did to a compound. A projected chain
-    // meets such a contact with each part that touches, and is stopped as
-    // much as those parts are; the compound is answered as one light body,
-    // so that answer is scaled to as many parts as touch. Contacts with
-    // moving bodies are scaled to the whole after the sub-step.
-    if (compounds.empty())
-        return;
-    b2Fixture* fa = contact->GetFixtureA();
-    b2Fixture* fb = contact->GetFixtureB();
-    for (const auto& c : compounds) {
-        float sign;
-        b2Fixture* own;
-        if (c->body == fb->GetBody() && fa->GetBody()->GetType() != b2_dynamicBody) {
-            sign = 1.0f;
-            own = fb;
-        } else if (c->body == fa->GetBody() && fb->GetBody()->GetType() != b2_dynamicBody) {
-            sign = -1.0f;
-            own = fa;
-        } else {
-            continue;
-        }
-        b2WorldManifold m;
-        contact->GetWorldManifold(&m);
-        const b2Vec2 tangent = b2Cross(m.normal, 1.0f);
-        const b2Vec2 center = c->body->GetWorldCenter();
-        for (int i = 0; i < impulse->count; ++i) {
-            const b2Vec2 p = sign * (impulse->normalImpulses[i] * m.normal +
-                                     impulse->tangentImpulses[i] * tangent);
-            c->stopImpulse += p;
-            c->stopAngularImpulse += b2Cross(m.points[i] - center, p);
-        }
-        const std::uintptr_t slot = own->GetUserData().pointer;
-        if (std::find(c->touching.begin(), c->touching.end(), slot) == c->touching.end())
-            c->touching.push_back(slot);
-        return;
-    }
-}
-
-void Box2DWorld::BeginCompoundSubStep() {
-    for (const auto& compound : compounds) {
-        const b2Body* body = compound->body;
-        compound->velocity0 = body->GetLinearVelocity();
-        compound->spin0 = body->GetAngularVelocity();
-        compound->heldImpulse = {0.0f, 0.0f};
-        compound->touching.clear();
-        compound->stopImpulse = {0.0f, 0.0f};
-        compound->stopAngularImpulse = 0.0f;
-        compound->center0 = body->GetWorldCenter();
-        compound->angle0 = body->GetAngle();
-        compound->heldAngularImpulse = 0.0f;
-    }
-}
-
-void Box2DWorld::EndCompoundSubStep(float dt) {
-    constexpr float kSlack = 1e-4f;
-    // The welds to bodies outside stand too: what the weld took from the
-    // other body it gave the compound, so the momentum of both stays whole
-    // (the projection then moves them as one).
-    for (b2Joint* j : substitutes) {
-        const b2Vec2 p = dt * j->GetReactionForce(1.0f / dt);
-        const float z = dt * j->GetReactionTorque(1.0f / dt);
-        for (const auto& c : compounds) {
-            const bool isB = c->body == j->GetBodyB();
-            if (!isB && c->body != j->GetBodyA())
-                continue;
-            const float sign = isB ? 1.0f : -1.0f;
-            const b2Vec2 at = isB ? j->GetAnchorB() : j->GetAnchorA();
-            c->heldImpulse += sign * p;
-            c->heldAngularImpulse += sign * (b2Cross(at - c->body->GetWorldCenter(), p) + z);
-        }
-    }
-    for (const auto& compound : compounds) {
-        CompoundBody& c = *compound;
-        b2Body* body = c.body;
-        if (!body->IsAwake() || c.share == 1.0f)
-            continue;
-        // The forces', damping's and welds' part of the change is right as
-        // Box2D made it (it was given their share); what static bodies did
-        // counts for as many parts as touch them; the rest came from moving
-        // bodies' contacts on the light body and is what they do to the whole.
-        const float lightMass = c.share * c.mass, lightInertia = c.share * c.inertia;
-        const b2Vec2 pushed = (1.0f / (1.0f + dt * body->GetLinearDamping())) *
-                                  (c.velocity0 + (dt / c.mass) * c.force) +
-                              (1.0f / lightMass) * c.heldImpulse;
-        const float turned = (1.0f / (1.0f + dt * body->GetAngularDamping())) *
-                                 (c.spin0 + (c.inertia > 0.0f ? dt * c.torque / c.inertia : 0.0f)) +
-                             (lightInertia > 0.0f ? c.heldAngularImpulse / lightInertia : 0.0f);
-        const float stopped = std::min(1.0f, c.share * static_cast<float>(c.touching.size()));
-        const b2Vec2 stop = (1.0f / lightMass) * c.stopImpulse;
-        const float stopSpin = lightInertia > 0.0f ? c.stopAngularImpulse / lightInertia : 0.0f;
-        const b2Vec2 light = body->GetLinearVelocity();
-        const float lightSpin = body->GetAngularVelocity();
-        const b2Vec2 velocity = pushed + stopped * stop + c.share * (light - pushed - stop);
-        const float spin = turned + stopped * stopSpin + c.share * (lightSpin - turned - stopSpin);
-        body->SetLinearVelocity(velocity);
-        body->SetAngularVelocity(spin);
-        // It moved as far as the light body's motion took it: only as far as
-        // the whole's does. Box2D also pushed it out of what it overlaps: by
-        // the touching parts' share, as parts of a chain knocked out of line
-        // move their chain.
-        const float kept = std::max(stopped, c.share);
-        const b2Vec2 moved = c.center0 + dt * light;
-        const float turnedTo = c.angle0 + dt * lightSpin;
-        const b2Vec2 center = c.center0 + dt * velocity + kept * (body->GetWorldCenter() - moved);
-        const float angle = c.angle0 + dt * spin + kept * (body->GetAngle() - turnedTo);
-        if ((center - body->GetWorldCenter()).LengthSquared() > kSlack * kSlack ||
-            std::abs(angle - body->GetAngle()) > kSlack)
-            body->SetTransform(center - b2Mul(b2Rot(angle), body->GetLocalCenter()), angle);
+        body->ApplyForce(compound->gravityMass * gravity, body->GetWorldCenter() + arm, false);
     }
 }
 

@@ -119,7 +119,7 @@ WeldedPieces::Piece WeldedPieces::LayOut(const WeldGraph& graph, int root,
     piece.first = members_.size();
     if (!Moves(first))
         piece.anchor = first;
-    members_.push_back({first, {0.0f, 0.0f}, 0.0f, first->GetLocalCenter(), OwnInertiaOf(first)});
+    members_.push_back({first, {0.0f, 0.0f}, 0.0f, first->GetLocalCenter(), OwnInertia(first)});
     std::vector<int> queue(1, root);
     for (std::size_t q = 0; q < queue.size(); ++q) {
         const Member parent = members_[piece.first + q];
@@ -141,21 +141,11 @@ WeldedPieces::Piece WeldedPieces::LayOut(const WeldGraph& graph, int root,
                 anchor - Rotate(angle, parentIsA ? w->GetLocalAnchorB() : w->GetLocalAnchorA());
             members_.push_back({child, origin, angle,
                                 origin + Rotate(angle, child->GetLocalCenter()),
-                                OwnInertiaOf(child)});
+                                OwnInertia(child)});
         }
     }
     piece.count = members_.size() - piece.first;
     return piece;
-}
-
-float WeldedPieces::Mass(const b2Body* b) const {
-    const auto it = massScale.find(b);
-    return it == massScale.end() ? b->GetMass() : it->second * b->GetMass();
-}
-
-float WeldedPieces::OwnInertiaOf(const b2Body* b) const {
-    const auto it = massScale.find(b);
-    return it == massScale.end() ? OwnInertia(b) : it->second * OwnInertia(b);
 }
 
 /// The piece's mass, centre and inertia, from its moving bodies.
@@ -164,8 +154,8 @@ void WeldedPieces::AddMass(Piece& piece) const {
         const Member& m = members_[i];
         if (!Moves(m.body))
             continue;
-        piece.mass += Mass(m.body);
-        piece.center += Mass(m.body) * m.center;
+        piece.mass += m.body->GetMass();
+        piece.center += m.body->GetMass() * m.center;
         if (m.body->IsFixedRotation() && piece.fixedRotation == kNone)
             piece.fixedRotation = i;
     }
@@ -175,7 +165,7 @@ void WeldedPieces::AddMass(Piece& piece) const {
         const Member& m = members_[i];
         if (Moves(m.body))
             piece.inertia +=
-                m.ownInertia + Mass(m.body) * (m.center - piece.center).LengthSquared();
+                m.ownInertia + m.body->GetMass() * (m.center - piece.center).LengthSquared();
     }
 }
 
@@ -214,8 +204,8 @@ void WeldedPieces::ProjectFree(const Piece& piece, bool placePoses) const {
     b2Vec2 center{0.0f, 0.0f}, momentum{0.0f, 0.0f};
     for (std::size_t i = piece.first; i < piece.first + piece.count; ++i) {
         const b2Body* b = members_[i].body;
-        center += Mass(b) * b->GetWorldCenter();
-        momentum += Mass(b) * b->GetLinearVelocity();
+        center += b->GetMass() * b->GetWorldCenter();
+        momentum += b->GetMass() * b->GetLinearVelocity();
     }
     center *= 1.0f / piece.mass;
     const b2Vec2 velocity = (1.0f / piece.mass) * momentum;
@@ -227,10 +217,10 @@ void WeldedPieces::ProjectFree(const Piece& piece, bool placePoses) const {
         const Member& m = members_[i];
         const b2Body* b = m.body;
         const b2Vec2 from = m.center - piece.center, to = b->GetWorldCenter() - center;
-        along += Mass(b) * b2Dot(from, to);
-        across += Mass(b) * b2Cross(from, to);
-        angularMomentum +=
-            m.ownInertia * b->GetAngularVelocity() + Mass(b) * b2Cross(to, b->GetLinearVelocity());
+        along += b->GetMass() * b2Dot(from, to);
+        across += b->GetMass() * b2Cross(from, to);
+        angularMomentum += m.ownInertia * b->GetAngularVelocity() +
+                           b->GetMass() * b2Cross(to, b->GetLinearVelocity());
     }
     const Member& first = members_[piece.first];
     float turn = first.body->GetAngle() - first.angle;

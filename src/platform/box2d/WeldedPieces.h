@@ -10,7 +10,6 @@
 #include <box2d/box2d.h>
 
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 namespace ink {
@@ -20,9 +19,6 @@ public:
     /// Finds the pieces among the enabled welds and works out their layouts.
     /// Welds and bodies must stay as they are until the next Plan.
     void Plan(b2World& world);
-    /// Bodies whose Box2D mass is a share of what they weigh (the compounds,
-    /// light in contacts): their mass and inertia are Box2D's times this.
-    std::unordered_map<const b2Body*, float> massScale;
     /// Gives every awake piece the motion of one rigid body and, with
     /// `placePoses`, puts it back into its layout.
     void Project(bool placePoses) const;
@@ -54,8 +50,6 @@ private:
     };
 
     struct WeldGraph;
-    float Mass(const b2Body* b) const;
-    float OwnInertiaOf(const b2Body* b) const;
     Piece LayOut(const WeldGraph& graph, int root, std::vector<char>& seen);
     void AddMass(Piece& piece) const;
     void ProjectFollowing(const Piece& piece, bool placePoses) const;
