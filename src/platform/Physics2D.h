@@ -62,7 +62,9 @@ struct PhysicsSettings {
     /// shapes (a compound); each body's position, velocity, forces and
     /// contacts are its own, mapped onto the compound. Welds to anything
     /// else (a kinematic, static or fixed-rotation body, a hinged bone)
-    /// stay real joints.
+    /// stay real joints. Far cheaper than projected welds, but not the same
+    /// duel: a solid piece meets a contact with its whole mass, where a
+    /// projected chain meets it with the touching part's and sweeps on.
     bool compoundBodies = false;
     /// A height far below every ground: a dynamic body whose origin falls
     /// under it has nothing left to meet, so it is put to rest and stops being
