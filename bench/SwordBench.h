@@ -38,6 +38,11 @@ void PrintWeldQueryTable(const RatioReporter& reporter);
 void RegisterReloadBenchmarks();
 void PrintReloadTable(const RatioReporter& reporter);
 
+/// A whole headless match with a sword of N joints, beside raw Box2D building
+/// and stepping the same bodies for as many steps; and its table.
+void RegisterMatchBenchmarks();
+void PrintMatchTable(const RatioReporter& reporter);
+
 // Shared by the benchmarks that run the game scene.
 
 /// The game scene kept between runs: the one `make` made for `key`, made

@@ -50,39 +50,59 @@ std::filesystem::path GameAssets() {
     return INKBLADE_ASSETS;
 }
 
-std::filesystem::path GameAssetsWithoutWeldProjection() {
-    std::filesystem::path& folder = GeneratedAssets();
+namespace {
+
+/// A folder of links to the game's assets but for physics.json, which is the
+/// game's own with one value turned, so that nothing else can drift from
+/// what the game runs.
+std::filesystem::path GenerateAssets(std::filesystem::path& folder, const std::string& name,
+                                     const std::string& from, const std::string& to) {
     if (!folder.empty())
         return folder;
     folder = std::filesystem::temp_directory_path() /
-             ("inkblade_bench_no_projection_" + std::to_string(getpid()));
+             ("inkblade_bench_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     for (const auto& entry : std::filesystem::directory_iterator(GameAssets()))
         if (entry.path().filename() != "physics.json")
             std::filesystem::create_directory_symlink(entry.path(),
                                                       folder / entry.path().filename());
-    // The game's own file with one value turned, so that nothing else can
-    // drift from what the game runs.
     std::ifstream in(GameAssets() / "physics.json");
     std::stringstream text;
     text << in.rdbuf();
     std::string physics = text.str();
-    const std::string on = "\"weldProjection\": true";
-    const auto at = physics.find(on);
+    const auto at = physics.find(from);
     if (at == std::string::npos)
-        Fail("assets/physics.json does not say \"weldProjection\": true");
-    physics.replace(at, on.size(), "\"weldProjection\": false");
+        Fail("assets/physics.json does not say " + from);
+    physics.replace(at, from.size(), to);
     std::ofstream(folder / "physics.json") << physics;
     return folder;
 }
 
+std::filesystem::path& CompoundAssets() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+}  // namespace
+
+std::filesystem::path GameAssetsWithoutWeldProjection() {
+    return GenerateAssets(GeneratedAssets(), "no_projection", "\"weldProjection\": true",
+                          "\"weldProjection\": false");
+}
+
+std::filesystem::path GameAssetsWithCompounds() {
+    return GenerateAssets(CompoundAssets(), "compounds", "\"compoundBodies\": false",
+                          "\"compoundBodies\": true");
+}
+
 void RemoveGeneratedAssets() {
-    std::filesystem::path& folder = GeneratedAssets();
-    if (folder.empty())
-        return;
-    std::filesystem::remove_all(folder);
-    folder.clear();
+    for (std::filesystem::path* folder : {&GeneratedAssets(), &CompoundAssets()}) {
+        if (folder->empty())
+            continue;
+        std::filesystem::remove_all(*folder);
+        folder->clear();
+    }
 }
 
 const PhysicsSettings& GamePhysics() {
@@ -140,6 +160,11 @@ void SwordScene::BeginDuel() {
     scene_->Frame(kFrameTime);
     for (int i = 0; i < kDuelWarmUpFrames; ++i)
         Frame();
+}
+
+void SwordScene::BeginMatch() {
+    scene_->input().Press({640.0f, 300.0f});
+    scene_->Frame(kFrameTime);
 }
 
 void SwordScene::Frame() {

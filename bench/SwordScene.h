@@ -22,6 +22,8 @@ std::filesystem::path GameAssets();
 /// projection; made on first use (links to the game's files), removed by
 /// RemoveGeneratedAssets.
 std::filesystem::path GameAssetsWithoutWeldProjection();
+/// The same for a physics.json with welded pieces as compound bodies.
+std::filesystem::path GameAssetsWithCompounds();
 void RemoveGeneratedAssets();
 
 /// The game's physics settings, as its physics.json gives them.
@@ -56,6 +58,9 @@ public:
     /// After the start: hits that hurt nobody, the player pressing to run,
     /// and a few frames for the duel to get going.
     void BeginDuel();
+    /// After the start, for a whole match: the player presses to run, and
+    /// hits hurt as in the game, so the match ends as the game's would.
+    void BeginMatch();
     /// One frame of 1/60 s; the player runs in for 1.5 s and back for 1.5 s,
     /// so the sword swings.
     void Frame();

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     const bool worldsAgree = ink::bench::CheckWorldsAgree();
     ink::bench::RegisterPhysicsStepBenchmarks();
     ink::bench::RegisterSwordBenchmarks();
+    ink::bench::RegisterMatchBenchmarks();
     ink::bench::RegisterWeldQueryBenchmarks();
     ink::bench::RegisterReloadBenchmarks();
     ink::bench::RegisterPeakMemoryBenchmarks();
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     ink::bench::ReleaseSwordWorlds();
     reporter.PrintTable();
     ink::bench::PrintSwordTables(reporter);
+    ink::bench::PrintMatchTable(reporter);
     ink::bench::PrintWeldQueryTable(reporter);
     ink::bench::PrintReloadTable(reporter);
     ink::bench::PrintPeakMemoryTable(reporter);

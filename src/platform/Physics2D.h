@@ -37,6 +37,7 @@ class b2Shape;
 namespace ink {
 
 struct ShapePlacement;
+struct CompoundBody;
 class Box2DWorld;
 class Rigidbody2D;
 
@@ -56,6 +57,15 @@ struct PhysicsSettings {
     /// rigid body with the momentum of its bodies (or follows the kinematic or
     /// static body it is welded to), so long welded chains keep their shape.
     bool weldProjection = false;
+    /// Rigidly welded dynamic bodies that turn freely and carry no other
+    /// kind of joint are simulated as one Box2D body carrying all their
+    /// shapes (a compound); each body's position, velocity, forces and
+    /// contacts are its own, mapped onto the compound. Welds to anything
+    /// else (a kinematic, static or fixed-rotation body, a hinged bone)
+    /// stay real joints. Far cheaper than projected welds, but not the same
+    /// duel: a solid piece meets a contact with its whole mass, where a
+    /// projected chain meets it with the touching part's and sweeps on.
+    bool compoundBodies = false;
     /// A height far below every ground: a dynamic body whose origin falls
     /// under it has nothing left to meet, so it is put to rest and stops being
     /// simulated (as if its object were inactive) rather than falling for the
@@ -98,6 +108,7 @@ public:
     /// A continuous torque (newton metres, counter-clockwise), for the next step.
     void AddTorque(float torque);
     /// Drops the forces and torque added for the next step; velocities stay.
+    /// On a body welded into a compound it drops those of the whole compound.
     void ClearForces();
     /// Rotational inertia about the body's origin (its object's position).
     float inertia() const;
@@ -124,6 +135,13 @@ private:
     Box2DWorld* world_ = nullptr;
     std::uint64_t syncedPose_ = ~0ull;
     std::size_t index_ = 0;
+    std::uintptr_t slot_ = 0;
+    /// The compound this body is simulated in, if any, and where the body's
+    /// origin sits in the compound's frame. The body's own Box2D body then
+    /// stays out of the simulation, holding its fixtures, mass and joints.
+    CompoundBody* compound_ = nullptr;
+    glm::vec2 compoundOrigin_{0.0f};
+    float compoundAngle_ = 0.0f;
 };
 
 /// The shape part of a collider: one or more convex pieces.

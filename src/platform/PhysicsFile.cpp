@@ -42,6 +42,8 @@ bool ReadSetting(FileLoader& loader, const std::string& key, const Json& value,
         number(out.continuous);
     } else if (key == "weldProjection") {
         number(out.weldProjection);
+    } else if (key == "compoundBodies") {
+        number(out.compoundBodies);
     } else if (key == "killDepth") {
         number(out.killDepth);
     } else {

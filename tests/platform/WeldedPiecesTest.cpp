@@ -14,9 +14,11 @@ namespace {
 constexpr float kSpacing = 0.2f;
 constexpr float kJointMass = 0.04f;
 
-class WeldedPieces : public ::testing::Test {
+/// Projected as separate bodies, or as one compound body per piece: the
+/// same behaviour either way.
+class WeldedPieces : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override { scene = MakeScene(TestData() / "welded"); }
+    void SetUp() override { scene = MakeScene(TestData() / GetParam()); }
 
     Rigidbody2D& Ball(glm::vec2 at, float radius, float mass, float gravityScale) {
         GameObject& o = scene->CreateObject("ball");
@@ -53,7 +55,7 @@ protected:
     std::unique_ptr<Scene> scene;
 };
 
-TEST_F(WeldedPieces, AHitOnOneEndMovesTheWholePieceWithTheMomentumItBrought) {
+TEST_P(WeldedPieces, AHitOnOneEndMovesTheWholePieceWithTheMomentumItBrought) {
     std::vector<Rigidbody2D*> bodies = Chain(20, {0, 0}, 0.0f, 0.0f);
     const float tipX = 19 * kSpacing;
     Rigidbody2D& ball = Ball({tipX, -1.0f}, 0.2f, 0.5f, 0.0f);
@@ -85,7 +87,7 @@ TEST_F(WeldedPieces, AHitOnOneEndMovesTheWholePieceWithTheMomentumItBrought) {
     EXPECT_LT(WorstStretch(bodies), 1e-3f) << "and the chain kept its shape";
 }
 
-TEST_F(WeldedPieces, ALongPieceDroppedOnTheGroundNeverOutrunsItsFall) {
+TEST_P(WeldedPieces, ALongPieceDroppedOnTheGroundNeverOutrunsItsFall) {
     GameObject& ground = scene->CreateObject("ground");
     ground.SetPosition({0, -0.5f, 0});
     ground.AddComponent<BoxCollider2D>().size = {60, 1};
@@ -105,6 +107,8 @@ TEST_F(WeldedPieces, ALongPieceDroppedOnTheGroundNeverOutrunsItsFall) {
         EXPECT_LT(glm::length(b->velocity()), 1.0f) << "it has come to rest";
     EXPECT_GT(chain.back()->position().y, -0.1f) << "on the ground, not through it";
 }
+
+INSTANTIATE_TEST_SUITE_P(Bodies, WeldedPieces, ::testing::Values("welded", "welded_compound"));
 
 }  // namespace
 }  // namespace ink::test

@@ -38,24 +38,52 @@ b2Body* Rigidbody2D::Body() const {
     return body_;
 }
 
+// A body welded into a compound has no motion of its own: it reads and
+// drives the compound's, at its own place in it.
+
 glm::vec2 Rigidbody2D::velocity() const {
     b2Body* b = Body();
-    return b ? ToGlm(b->GetLinearVelocity()) : glm::vec2(0.0f);
+    if (!b)
+        return glm::vec2(0.0f);
+    if (compound_)
+        return ToGlm(
+            compound_->body->GetLinearVelocityFromWorldPoint(Box2DWorld::MemberCenter(*this)));
+    return ToGlm(b->GetLinearVelocity());
 }
 
 void Rigidbody2D::SetVelocity(glm::vec2 v) {
-    if (b2Body* b = Body())
-        b->SetLinearVelocity(ToB2(v));
+    b2Body* b = Body();
+    if (!b)
+        return;
+    if (compound_) {
+        // The compound keeps its spin; its centre moves so that this body's does at v.
+        b2Body* c = compound_->body;
+        const b2Vec2 arm = Box2DWorld::MemberCenter(*this) - c->GetWorldCenter();
+        c->SetLinearVelocity(ToB2(v) - b2Cross(c->GetAngularVelocity(), arm));
+        return;
+    }
+    b->SetLinearVelocity(ToB2(v));
 }
 
 float Rigidbody2D::angularVelocity() const {
     b2Body* b = Body();
-    return b ? glm::degrees(b->GetAngularVelocity()) : 0.0f;
+    if (!b)
+        return 0.0f;
+    return glm::degrees((compound_ ? compound_->body : b)->GetAngularVelocity());
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
-    if (b2Body* b = Body())
-        b->SetAngularVelocity(glm::radians(degreesPerSecond));
+    b2Body* b = Body();
+    if (!b)
+        return;
+    if (compound_) {
+        // As on a body of its own, a new spin leaves this body's velocity as it was.
+        const glm::vec2 v = velocity();
+        compound_->body->SetAngularVelocity(glm::radians(degreesPerSecond));
+        SetVelocity(v);
+        return;
+    }
+    b->SetAngularVelocity(glm::radians(degreesPerSecond));
 }
 
 float Rigidbody2D::GetMass() const {
@@ -76,6 +104,11 @@ void Rigidbody2D::SetKinematic(bool kinematic) {
     b2Body* b = Body();
     if (!b)
         return;
+    if (compound_ && !kinematic) {
+        compound_->body->SetAwake(true);  // already dynamic, and so is its compound
+        return;
+    }
+    world_->Touch(*this);
     b->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
     world_->ApplyMass(*this);
     b->SetAwake(true);
@@ -85,20 +118,31 @@ void Rigidbody2D::SetGravityScale(float scale) {
     gravityScale = scale;
     if (b2Body* b = Body())
         b->SetGravityScale(scale);
+    if (compound_)
+        compound_->gravityDirty = true;
 }
 
 void Rigidbody2D::AddForce(glm::vec2 force) {
-    if (b2Body* b = Body())
+    b2Body* b = Body();
+    if (!b)
+        return;
+    if (compound_)
+        compound_->body->ApplyForce(ToB2(force), Box2DWorld::MemberCenter(*this), true);
+    else
         b->ApplyForceToCenter(ToB2(force), true);
 }
 
 void Rigidbody2D::AddTorque(float torque) {
-    if (b2Body* b = Body())
-        b->ApplyTorque(torque, true);
+    b2Body* b = Body();
+    if (!b)
+        return;
+    (compound_ ? compound_->body : b)->ApplyTorque(torque, true);
 }
 
 void Rigidbody2D::ClearForces() {
     b2Body* b = Body();
+    if (b && compound_)
+        b = compound_->body;
     // Box2D clears a body's forces only when it falls asleep (and a sleeping
     // body has none): a moment's sleep, with the velocities put back after.
     if (!b || !b->IsAwake())
@@ -118,17 +162,21 @@ float Rigidbody2D::inertia() const {
 
 glm::vec2 Rigidbody2D::centerOfMass() const {
     b2Body* b = Body();
-    return b ? ToGlm(b->GetWorldCenter()) : glm::vec2(gameObject().position());
+    if (!b)
+        return glm::vec2(gameObject().position());
+    return ToGlm(compound_ ? Box2DWorld::MemberCenter(*this) : b->GetWorldCenter());
 }
 
 glm::vec2 Rigidbody2D::position() const {
     b2Body* b = Body();
-    return b ? ToGlm(b->GetPosition()) : glm::vec2(gameObject().position());
+    if (!b)
+        return glm::vec2(gameObject().position());
+    return ToGlm(compound_ ? Box2DWorld::MemberOrigin(*this) : b->GetPosition());
 }
 
 bool Rigidbody2D::simulated() const {
-    b2Body* b = Body();
-    return b && b->IsEnabled();
+    Body();
+    return Box2DWorld::Simulating(*this);
 }
 
 bool Rigidbody2D::IsTouchingLayers(LayerMask mask) const {

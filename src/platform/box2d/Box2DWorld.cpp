@@ -93,6 +93,7 @@ void Box2DWorld::SyncFromObject(Rigidbody2D& rb) {
     GameObject& o = rb.gameObject();
     if (!rb.body_ || rb.syncedPose_ == o.poseVersion())
         return;
+    Touch(rb);
     rb.body_->SetTransform(ToB2(glm::vec2(o.position())), AngleOf(o.rotation()));
     rb.body_->SetAwake(true);
     rb.syncedPose_ = o.poseVersion();
@@ -117,6 +118,8 @@ void Box2DWorld::SortBodies() {
 void Box2DWorld::Step(float dt) {
     Sync();
     SortBodies();
+    FormCompounds();
+    ApplyCompoundGravity();
     const int sub = std::max(1, settings.subSteps);
     // The welds cannot change during the sub-steps of one step.
     if (settings.weldProjection)
@@ -131,21 +134,38 @@ void Box2DWorld::Step(float dt) {
             welded.Project(i == sub - 1);
     }
     world.ClearForces();
+    FlushSuspended();
     WritePosesBack();
 }
 
 void Box2DWorld::WritePosesBack() {
     // Parents first, so a child's pose is set relative to where its parent ended up.
+    std::vector<Rigidbody2D*> fallen;
     for (Rigidbody2D* rb : bodies) {
-        b2Body* b = rb->body_;
         GameObject& o = rb->gameObject();
-        if (!b->IsEnabled() || (!b->IsAwake() && !o.parent()))
-            continue;
+        b2Vec2 position;
+        float angle;
+        if (const CompoundBody* c = rb->compound_) {
+            if (!c->body->IsAwake() && !o.parent())
+                continue;
+            position = MemberOrigin(*rb);
+            angle = c->body->GetAngle() + rb->compoundAngle_;
+        } else {
+            const b2Body* b = rb->body_;
+            if (!b->IsEnabled() || (!b->IsAwake() && !o.parent()))
+                continue;
+            position = b->GetPosition();
+            angle = b->GetAngle();
+        }
         const float z = o.position().z;
-        PhysicsAccess::WritePose(o, glm::vec3(ToGlm(b->GetPosition()), z),
-                                 AngleRotation(b->GetAngle()));
-        if (b->GetType() == b2_dynamicBody && b->GetPosition().y < settings.killDepth)
-            PutToRest(*b);
+        PhysicsAccess::WritePose(o, glm::vec3(ToGlm(position), z), AngleRotation(angle));
+        if (position.y < settings.killDepth &&
+            (rb->compound_ || rb->body_->GetType() == b2_dynamicBody))
+            fallen.push_back(rb);
+    }
+    for (Rigidbody2D* rb : fallen) {
+        Touch(*rb);  // out of its compound, keeping its motion
+        PutToRest(*rb->body_);
     }
 }
 

@@ -8,7 +8,9 @@
 //   or query, the step and the pose write-back after it;
 // - Lifetimes.cpp: bodies, fixtures and joints made, switched and destroyed;
 // - Contacts.cpp: the layer filter, contact buffering and dispatch;
-// - Queries.cpp: overlap, raycast, welds and counts.
+// - Queries.cpp: overlap, raycast, welds and counts;
+// - Compounds.cpp: welded bodies simulated as one Box2D body, and the
+//   bodies' motion read and driven through it.
 //
 // Box2D user data holds slot numbers into this world's tables, never owning
 // pointers; a slot is freed when its component goes.
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,6 +30,28 @@
 #include "platform/box2d/WeldedPieces.h"
 
 namespace ink {
+
+/// Bodies welded rigidly together, simulated as one Box2D body that carries
+/// copies of all their fixtures (same user data, so each still names its own
+/// collider). Made in Box2DWorld::FormCompounds, undone by Dissolve.
+struct CompoundBody {
+    struct Member {
+        Rigidbody2D* rb;
+        float mass;
+        /// The member's centre of mass in the compound's frame.
+        b2Vec2 center;
+    };
+    b2Body* body = nullptr;
+    std::vector<Member> members;
+    std::size_t index = 0;  // in Box2DWorld::compounds
+    /// A member's gravity scale changed: the gravity below is worked out anew.
+    bool gravityDirty = true;
+    /// Gravity, a force each step (the members' scales may differ): sum of
+    /// mass times gravity scale, and its moment arm from the centre of mass
+    /// (in the compound's frame).
+    float gravityMass = 0.0f;
+    b2Vec2 gravityArm{0.0f, 0.0f};
+};
 
 class Box2DWorld final : b2ContactListener, b2ContactFilter, b2DestructionListener {
 public:
@@ -59,6 +84,8 @@ public:
     void AddJoint(Joint2D& j);
     void BuildJoint(Joint2D& j);
     void DestroyJoint(Joint2D& j);
+    /// Touch (below) on both bodies the joint holds.
+    void TouchJointBodies(Joint2D& j);
     void RemoveJoint(Joint2D& j);
 
     // Contacts (Contacts.cpp).
@@ -67,6 +94,27 @@ public:
 
     // Queries (Queries.cpp).
     std::vector<Rigidbody2D*> WeldedTo(Rigidbody2D& body);
+
+    // Compounds (Compounds.cpp).
+    /// The body is about to change in a way a compound cannot follow (type,
+    /// mass, shapes, joints, activity, a move by code): its compound and
+    /// those of the bodies jointed to it go back to separate bodies now,
+    /// keeping their motion; compounds are formed again at the next step.
+    void Touch(Rigidbody2D& rb);
+    void FormCompounds();
+    void Dissolve(CompoundBody& compound);
+    void ApplyCompoundGravity();
+    /// The body with this Box2D body as its own, if any.
+    Rigidbody2D* RigidbodyOf(const b2Body* b) const {
+        return rigidbodies.Get(const_cast<b2Body*>(b)->GetUserData().pointer);
+    }
+    /// Whether the body takes part in the simulation, on its own or in a compound.
+    static bool Simulating(const Rigidbody2D& rb);
+    /// The same for any Box2D body of this world (a static one has no component).
+    bool Simulating(const b2Body* b) const;
+    /// A member's origin and centre of mass in world space.
+    static b2Vec2 MemberOrigin(const Rigidbody2D& rb);
+    static b2Vec2 MemberCenter(const Rigidbody2D& rb);
 
     struct ContactEvent {
         Ref<Collider2D> a, b;
@@ -80,6 +128,7 @@ public:
     b2Body* staticBody;  // joints without a connected body hold on to the world
     SlotTable<Collider2D> colliders;
     SlotTable<Joint2D> joints;
+    SlotTable<Rigidbody2D> rigidbodies;
     std::vector<Rigidbody2D*> bodies;  // parents before children once sorted
     bool orderDirty = false;
     std::map<std::pair<Collider2D*, Collider2D*>, int> pairs;
@@ -87,6 +136,19 @@ public:
     std::vector<Ref<GameObject>> moved;
     WeldedPieces welded;  // planned at each step when welds project
     std::vector<ContactEvent> events;
+    std::vector<std::unique_ptr<CompoundBody>> compounds;
+    /// Welds of compound bodies standing in for members' welds to bodies
+    /// outside the compound; their user data is 0 (no Joint2D).
+    std::vector<b2Joint*> substitutes;
+    /// Something changed that may join or part bodies: regroup at the next step.
+    bool regroup = false;
+    /// Compounds were made or undone since the substitutes were made.
+    bool substitutesStale = false;
+    /// Contacts ending now come from compounds being made or undone: their
+    /// end waits for the next step, where the same pair of colliders most
+    /// often touches again through the new bodies and nothing is reported.
+    bool regrouping = false;
+    std::map<std::pair<Collider2D*, Collider2D*>, ContactEvent> suspended;
     /// Component teardown leaves Box2D alone: the world goes whole.
     bool tearingDown = false;
 
@@ -96,6 +158,12 @@ private:
     void SortBodies();
     void WritePosesBack();
     static void PutToRest(b2Body& b);
+    bool Mergeable(const Rigidbody2D& rb) const;
+    void Form(const std::vector<Rigidbody2D*>& group, const std::vector<b2Transform>& frames);
+    void MakeSubstitutes();
+    void DropSubstitutes(const b2Body* of);
+    /// Reports the ends of suspended contacts that did not touch again.
+    void FlushSuspended();
 
     // b2ContactFilter: layers decide.
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;

@@ -92,13 +92,25 @@ void Box2DWorld::Record(b2Contact* contact, bool begin) {
     if (!a || !b || a == b)
         return;
     // One begin and one end per pair of colliders, however many fixtures touch.
-    auto key = std::minmax(a, b);
-    int& touching = pairs[{key.first, key.second}];
+    const auto [first, second] = std::minmax(a, b);
+    const std::pair<Collider2D*, Collider2D*> key{first, second};
+    int& touching = pairs[key];
     touching += begin ? 1 : -1;
     if (begin ? touching != 1 : touching != 0)
         return;
-    if (!begin)
-        pairs.erase({key.first, key.second});
+    // A pair parted by a regrouping and touching again through the new
+    // bodies never stopped touching as far as the game can tell.
+    if (begin && suspended.erase(key))
+        return;
+    const bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+    if (!begin) {
+        if (regrouping) {
+            suspended.insert_or_assign(
+                key, ContactEvent{Ref<Collider2D>(a), Ref<Collider2D>(b), false, trigger, {}});
+            return;
+        }
+        pairs.erase(key);
+    }
     glm::vec2 point{0.0f};
     if (begin) {
         b2WorldManifold m;
@@ -106,7 +118,6 @@ void Box2DWorld::Record(b2Contact* contact, bool begin) {
         if (contact->GetManifold()->pointCount > 0)
             point = ToGlm(m.points[0]);
     }
-    const bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
     events.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b), begin, trigger, point});
 }
 

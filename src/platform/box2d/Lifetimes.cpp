@@ -60,6 +60,16 @@ void Box2DWorld::AddComponent(Component& c) {
 
 void Box2DWorld::SetSimulated(GameObject& object, bool simulated) {
     Sync();
+    // Whatever is switched goes back to bodies of its own first.
+    for (auto& comp : object.components()) {
+        Component* c = comp.get();
+        if (auto* rb = dynamic_cast<Rigidbody2D*>(c))
+            Touch(*rb);
+        else if (auto* col = dynamic_cast<Collider2D*>(c); col && col->rigidbody_.raw())
+            Touch(*col->rigidbody_.raw());
+        else if (auto* j = dynamic_cast<Joint2D*>(c))
+            TouchJointBodies(*j);
+    }
     for (auto& comp : object.components()) {
         Component* c = comp.get();
         if (auto* rb = dynamic_cast<Rigidbody2D*>(c); rb && rb->body_) {
@@ -110,6 +120,10 @@ void Box2DWorld::AddBody(Rigidbody2D& rb) {
     def.enabled = o.activeInHierarchy();
     rb.body_ = world.CreateBody(&def);
     rb.world_ = this;
+    if (rb.slot_ == 0)
+        rb.slot_ = rigidbodies.Add(&rb);
+    rb.body_->GetUserData().pointer = rb.slot_;
+    regroup = true;
     PhysicsAccess::Track(o);
     rb.syncedPose_ = o.poseVersion();
     rb.index_ = bodies.size();
@@ -122,20 +136,24 @@ void Box2DWorld::RemoveBody(Rigidbody2D& rb) {
     if (!rb.body_)
         return;
     if (!tearingDown) {
+        Touch(rb);
         // Colliders on this object go first; those on children are still attached.
         world.DestroyBody(rb.body_);
+        rigidbodies.Remove(rb.slot_);
         bodies[rb.index_] = bodies.back();
         bodies[rb.index_]->index_ = rb.index_;
         bodies.pop_back();
         orderDirty = true;
     }
     rb.body_ = nullptr;
+    rb.slot_ = 0;
 }
 
 void Box2DWorld::ApplyMass(Rigidbody2D& rb) {
     b2Body* body = rb.body_;
     if (!body || body->GetType() != b2_dynamicBody)
         return;
+    Touch(rb);
     body->ResetMassData();
     if (rb.mass <= 0.0f)
         return;
@@ -164,6 +182,8 @@ void Box2DWorld::BuildFixtures(Collider2D& c) {
     GameObject& o = c.gameObject();
     Rigidbody2D* rb = o.GetComponentInParent<Rigidbody2D>();
     b2Body* body = rb ? rb->body_ : nullptr;
+    if (body)
+        Touch(*rb);
     ShapePlacement placement;
     placement.scale = glm::abs(glm::vec2(o.lossyScale()));
     if (body) {
@@ -197,6 +217,8 @@ void Box2DWorld::DestroyFixtures(Collider2D& c) {
         c.fixtures_.clear();
         return;
     }
+    if (!c.fixtures_.empty() && c.rigidbody_)
+        Touch(*c.rigidbody_);
     for (b2Fixture* f : c.fixtures_)
         f->GetBody()->DestroyFixture(f);
     c.fixtures_.clear();
@@ -215,6 +237,8 @@ void Box2DWorld::RemoveCollider(Collider2D& c) {
 }
 
 void Box2DWorld::Refilter(Collider2D& c) {
+    if (Rigidbody2D* rb = c.rigidbody_.get(); rb && rb->compound_)
+        Touch(*rb);  // the compound's copies of the fixtures go with it
     for (b2Fixture* f : c.fixtures_)
         f->Refilter();
 }
@@ -246,6 +270,9 @@ void Box2DWorld::BuildJoint(Joint2D& j) {
     }
     if (other == own->body_)
         return;
+    Touch(*own);
+    if (Rigidbody2D* rb = j.connectedBody.get())
+        Touch(*rb);
     if (!j.poseTaken_) {
         // The pose of now is the objects' pose, also when code moved them since the last step.
         SyncFromObject(*own);
@@ -261,7 +288,22 @@ void Box2DWorld::BuildJoint(Joint2D& j) {
     j.joint_->GetUserData().pointer = j.slot_;
 }
 
+void Box2DWorld::TouchJointBodies(Joint2D& j) {
+    if (tearingDown)
+        return;
+    if (Rigidbody2D* rb = j.attachedRigidbody())
+        Touch(*rb);
+    if (Rigidbody2D* rb = j.connectedBody.get())
+        Touch(*rb);
+}
+
 void Box2DWorld::DestroyJoint(Joint2D& j) {
+    if (j.joint_ && !tearingDown) {
+        // Both ends by the joint's own bodies: the game's view may already be gone.
+        for (b2Body* b : {j.joint_->GetBodyA(), j.joint_->GetBodyB()})
+            if (Rigidbody2D* rb = RigidbodyOf(b))
+                Touch(*rb);
+    }
     if (j.joint_ && !tearingDown)
         world.DestroyJoint(j.joint_);
     j.joint_ = nullptr;
@@ -279,6 +321,8 @@ void Box2DWorld::RemoveJoint(Joint2D& j) {
 void Box2DWorld::SayGoodbye(b2Joint* joint) {
     if (Joint2D* j = joints.Get(joint->GetUserData().pointer))
         j->joint_ = nullptr;
+    else
+        std::erase(substitutes, joint);
 }
 
 void Box2DWorld::SayGoodbye(b2Fixture* fixture) {

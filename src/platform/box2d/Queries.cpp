@@ -102,7 +102,7 @@ std::vector<Rigidbody2D*> PhysicsWorld::WeldedTo(Rigidbody2D& body) const {
 std::vector<Rigidbody2D*> Box2DWorld::WeldedTo(Rigidbody2D& body) {
     Sync();
     std::vector<Rigidbody2D*> found;
-    if (!body.body_ || !body.body_->IsEnabled())
+    if (!Simulating(body))
         return found;
     std::unordered_set<const Rigidbody2D*> seen{&body};
     found.push_back(&body);
@@ -110,7 +110,7 @@ std::vector<Rigidbody2D*> Box2DWorld::WeldedTo(Rigidbody2D& body) {
         Rigidbody2D* at = found[i];
         for (b2JointEdge* e = at->body_->GetJointList(); e; e = e->next) {
             const Joint2D* j = joints.Get(e->joint->GetUserData().pointer);
-            if (!j || e->joint->GetType() != e_weldJoint || !e->other->IsEnabled())
+            if (!j || e->joint->GetType() != e_weldJoint || !Simulating(e->other))
                 continue;
             Rigidbody2D* own = j->attachedRigidbody();
             Rigidbody2D* other = own == at ? j->connectedBody.get() : own;
@@ -126,7 +126,8 @@ int PhysicsWorld::bodyCount() const {
 }
 
 int PhysicsWorld::jointCount() const {
-    return box2d_->world.GetJointCount();
+    // The compounds' stand-ins for welds are not the game's joints.
+    return box2d_->world.GetJointCount() - static_cast<int>(box2d_->substitutes.size());
 }
 
 const std::vector<Rigidbody2D*>& PhysicsWorld::bodies() const {

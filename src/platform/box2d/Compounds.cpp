@@ -1,0 +1,355 @@
+// Welded bodies as one Box2D body. Box2D's welds give under load and cost a
+// solver row each; a sword of rigidly welded circles is one rigid thing, so
+// it is simulated as one body carrying every circle's shape. The members keep
+// their own Box2D bodies, out of the simulation, with their fixtures, mass and
+// joints: what the game asks of a member is read from the compound and its
+// place in it, and a change the compound cannot follow (a weld made or
+// broken, a body made kinematic or inactive, a shape, a mass, a move by code)
+// puts the members back on their own bodies with the motion they had, to be
+// grouped again at the next step.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "platform/GameObject.h"
+#include "platform/box2d/Box2DShared.h"
+#include "platform/box2d/Box2DWorld.h"
+
+namespace ink {
+
+namespace {
+
+b2Transform Frame(b2Vec2 origin, float angle) {
+    return {origin, b2Rot(angle)};
+}
+
+/// A copy of the fixture on `to`, its shape moved by `frame` (the fixture's
+/// body's frame in `to`'s). Density 0: the compound's mass is set whole, and
+/// Box2D would otherwise sum every fixture again for each one added.
+void CopyFixture(const b2Fixture& f, const b2Transform& frame, b2Body& to) {
+    b2FixtureDef def;
+    def.friction = f.GetFriction();
+    def.restitution = f.GetRestitution();
+    def.restitutionThreshold = f.GetRestitutionThreshold();
+    def.density = 0.0f;
+    def.isSensor = f.IsSensor();
+    def.filter = f.GetFilterData();
+    def.userData = const_cast<b2Fixture&>(f).GetUserData();
+    if (f.GetType() == b2Shape::e_circle) {
+        b2CircleShape circle = *static_cast<const b2CircleShape*>(f.GetShape());
+        circle.m_p = b2Mul(frame, circle.m_p);
+        def.shape = &circle;
+        to.CreateFixture(&def);
+    } else if (f.GetType() == b2Shape::e_polygon) {
+        b2PolygonShape polygon = *static_cast<const b2PolygonShape*>(f.GetShape());
+        for (int i = 0; i < polygon.m_count; ++i) {
+            polygon.m_vertices[i] = b2Mul(frame, polygon.m_vertices[i]);
+            polygon.m_normals[i] = b2Mul(frame.q, polygon.m_normals[i]);
+        }
+        polygon.m_centroid = b2Mul(frame, polygon.m_centroid);
+        def.shape = &polygon;
+        to.CreateFixture(&def);
+    }
+}
+
+bool RigidWeld(const b2Joint* j) {
+    return j->GetType() == e_weldJoint &&
+           static_cast<const b2WeldJoint*>(j)->GetStiffness() <= 0.0f;
+}
+
+}  // namespace
+
+bool Box2DWorld::Simulating(const Rigidbody2D& rb) {
+    return rb.body_ && (rb.compound_ || rb.body_->IsEnabled());
+}
+
+bool Box2DWorld::Simulating(const b2Body* b) const {
+    if (const Rigidbody2D* rb = RigidbodyOf(b))
+        return Simulating(*rb);
+    return b->IsEnabled();
+}
+
+b2Vec2 Box2DWorld::MemberOrigin(const Rigidbody2D& rb) {
+    return rb.compound_->body->GetWorldPoint(ToB2(rb.compoundOrigin_));
+}
+
+b2Vec2 Box2DWorld::MemberCenter(const Rigidbody2D& rb) {
+    const b2Transform frame = Frame(ToB2(rb.compoundOrigin_), rb.compoundAngle_);
+    return rb.compound_->body->GetWorldPoint(b2Mul(frame, rb.body_->GetLocalCenter()));
+}
+
+void Box2DWorld::Touch(Rigidbody2D& rb) {
+    if (tearingDown)
+        return;
+    regroup = true;
+    if (compounds.empty())
+        return;
+    // Collected first: undoing a compound destroys the stand-in welds, which
+    // may be on this body's joint list.
+    std::vector<CompoundBody*> undo;
+    if (rb.compound_)
+        undo.push_back(rb.compound_);
+    if (rb.body_)
+        for (b2JointEdge* e = rb.body_->GetJointList(); e; e = e->next)
+            if (Rigidbody2D* other = RigidbodyOf(e->other);
+                other && other->compound_ &&
+                std::find(undo.begin(), undo.end(), other->compound_) == undo.end())
+                undo.push_back(other->compound_);
+    for (CompoundBody* c : undo)
+        Dissolve(*c);
+}
+
+/// A body that may join a compound: dynamic, in the simulation, free to turn,
+/// and held by welds only (a hinged bone or a fixed-rotation root keeps its
+/// own body, and its weld to a compound stays a real joint).
+bool Box2DWorld::Mergeable(const Rigidbody2D& rb) const {
+    const b2Body* b = rb.body_;
+    if (!b || rb.compound_ || !b->IsEnabled() || b->GetType() != b2_dynamicBody ||
+        b->IsFixedRotation())
+        return false;
+    for (const b2JointEdge* e = b->GetJointList(); e; e = e->next)
+        if (e->joint->GetType() != e_weldJoint)
+            return false;
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        if (f->GetType() != b2Shape::e_circle && f->GetType() != b2Shape::e_polygon)
+            return false;
+    return true;
+}
+
+void Box2DWorld::FormCompounds() {
+    if (!regroup)
+        return;
+    regroup = false;
+    if (!settings.compoundBodies)
+        return;
+    // Breadth first from each body not yet grouped, in the bodies' order, so
+    // equal scenes group alike; each member is placed through the weld it was
+    // reached by, so the compound has the welds' layout exactly.
+    std::vector<char> seen(bodies.size(), 0);
+    std::vector<Rigidbody2D*> group;
+    std::vector<b2Transform> frames;
+    for (Rigidbody2D* start : bodies) {
+        if (seen[start->index_] || !Mergeable(*start))
+            continue;
+        seen[start->index_] = 1;
+        group.assign(1, start);
+        frames.assign(1, Frame({0.0f, 0.0f}, 0.0f));
+        for (std::size_t q = 0; q < group.size(); ++q) {
+            const Rigidbody2D& parent = *group[q];
+            for (b2JointEdge* e = parent.body_->GetJointList(); e; e = e->next) {
+                Rigidbody2D* child = RigidbodyOf(e->other);
+                if (!child || seen[child->index_] || !joints.Get(e->joint->GetUserData().pointer) ||
+                    !RigidWeld(e->joint) || !Mergeable(*child))
+                    continue;
+                seen[child->index_] = 1;
+                auto* w = static_cast<b2WeldJoint*>(e->joint);
+                const bool parentIsA = w->GetBodyA() == parent.body_;
+                const b2Transform& up = frames[q];
+                const float angle = up.q.GetAngle() +
+                                    (parentIsA ? w->GetReferenceAngle() : -w->GetReferenceAngle());
+                const b2Vec2 anchor =
+                    b2Mul(up, parentIsA ? w->GetLocalAnchorA() : w->GetLocalAnchorB());
+                const b2Vec2 origin =
+                    anchor -
+                    b2Mul(b2Rot(angle), parentIsA ? w->GetLocalAnchorB() : w->GetLocalAnchorA());
+                group.push_back(child);
+                frames.push_back(Frame(origin, angle));
+            }
+        }
+        if (group.size() >= 2)
+            Form(group, frames);
+    }
+    if (substitutesStale)
+        MakeSubstitutes();
+}
+
+void Box2DWorld::Form(const std::vector<Rigidbody2D*>& group,
+                      const std::vector<b2Transform>& frames) {
+    auto compound = std::make_unique<CompoundBody>();
+    const b2Body* root = group.front()->body_;
+
+    // Mass, centre and inertia from the members' own (their fixtures'
+    // densities, or the mass their component gives), and the motion of one
+    // rigid body with the momentum the members have together.
+    b2MassData mass{0.0f, {0.0f, 0.0f}, 0.0f};
+    b2Vec2 worldCenter{0.0f, 0.0f}, momentum{0.0f, 0.0f};
+    float linearDamping = 0.0f, angularDamping = 0.0f;
+    bool bullet = false, awake = false;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        const b2Body* b = group[i]->body_;
+        const float m = b->GetMass();
+        const b2Vec2 center = b2Mul(frames[i], b->GetLocalCenter());
+        compound->members.push_back({group[i], m, center});
+        mass.mass += m;
+        mass.center += m * center;
+        mass.I +=
+            b->GetInertia() - m * b->GetLocalCenter().LengthSquared() + m * center.LengthSquared();
+        worldCenter += m * b->GetWorldCenter();
+        momentum += m * b->GetLinearVelocity();
+        linearDamping += m * b->GetLinearDamping();
+        angularDamping += m * b->GetAngularDamping();
+        bullet = bullet || b->IsBullet();
+        awake = awake || b->IsAwake();
+    }
+    const float inverse = mass.mass > 0.0f ? 1.0f / mass.mass : 0.0f;
+    mass.center *= inverse;
+    worldCenter *= inverse;
+    float angularMomentum = 0.0f;
+    for (const Rigidbody2D* rb : group) {
+        const b2Body* b = rb->body_;
+        const float ownInertia =
+            b->GetInertia() - b->GetMass() * b->GetLocalCenter().LengthSquared();
+        angularMomentum +=
+            ownInertia * b->GetAngularVelocity() +
+            b->GetMass() * b2Cross(b->GetWorldCenter() - worldCenter, b->GetLinearVelocity());
+    }
+    const float inertia = mass.I - mass.mass * mass.center.LengthSquared();
+
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position = root->GetPosition();
+    def.angle = root->GetAngle();
+    def.linearVelocity = inverse * momentum;
+    def.angularVelocity = inertia > 0.0f ? angularMomentum / inertia : 0.0f;
+    def.linearDamping = linearDamping * inverse;
+    def.angularDamping = angularDamping * inverse;
+    def.bullet = bullet;
+    def.awake = awake;
+    def.gravityScale = 0.0f;
+    compound->body = world.CreateBody(&def);
+    for (std::size_t i = 0; i < group.size(); ++i)
+        for (const b2Fixture* f = group[i]->body_->GetFixtureList(); f; f = f->GetNext())
+            CopyFixture(*f, frames[i], *compound->body);
+    compound->body->SetMassData(&mass);
+
+    regrouping = true;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        Rigidbody2D& rb = *group[i];
+        rb.body_->SetEnabled(false);
+        rb.compound_ = compound.get();
+        rb.compoundOrigin_ = ToGlm(frames[i].p);
+        rb.compoundAngle_ = frames[i].q.GetAngle();
+    }
+    regrouping = false;
+    compound->index = compounds.size();
+    compounds.push_back(std::move(compound));
+    substitutesStale = true;
+}
+
+void Box2DWorld::Dissolve(CompoundBody& compound) {
+    b2Body* body = compound.body;
+    DropSubstitutes(body);
+    const b2Vec2 velocity = body->GetLinearVelocity();
+    const float spin = body->GetAngularVelocity();
+    const b2Vec2 center = body->GetWorldCenter();
+    const bool awake = body->IsAwake();
+    regrouping = true;
+    for (const CompoundBody::Member& m : compound.members) {
+        Rigidbody2D& rb = *m.rb;
+        b2Body* own = rb.body_;
+        own->SetTransform(MemberOrigin(rb), body->GetAngle() + rb.compoundAngle_);
+        rb.compound_ = nullptr;
+        own->SetEnabled(true);
+        own->SetAwake(awake);
+        if (awake) {
+            own->SetLinearVelocity(velocity + b2Cross(spin, own->GetWorldCenter() - center));
+            own->SetAngularVelocity(spin);
+        }
+    }
+    world.DestroyBody(body);
+    regrouping = false;
+    const std::size_t at = compound.index;
+    compounds[at] = std::move(compounds.back());
+    compounds[at]->index = at;
+    compounds.pop_back();
+    regroup = true;
+    substitutesStale = true;
+}
+
+void Box2DWorld::DropSubstitutes(const b2Body* of) {
+    std::erase_if(substitutes, [&](b2Joint* j) {
+        if (of && j->GetBodyA() != of && j->GetBodyB() != of)
+            return false;
+        world.DestroyJoint(j);
+        return true;
+    });
+}
+
+/// For every joint from a member to a body outside its compound, the same
+/// weld from the compound, in the same pose.
+void Box2DWorld::MakeSubstitutes() {
+    substitutesStale = false;
+    DropSubstitutes(nullptr);
+    std::unordered_set<const b2Joint*> done;
+    // A side of a weld: the body that stands in for it, and its frame there.
+    auto side = [](b2Body* b, const Rigidbody2D* rb) {
+        if (rb && rb->compound_)
+            return std::pair{rb->compound_->body,
+                             Frame(ToB2(rb->compoundOrigin_), rb->compoundAngle_)};
+        return std::pair{b, Frame({0.0f, 0.0f}, 0.0f)};
+    };
+    for (const auto& compound : compounds) {
+        for (const CompoundBody::Member& m : compound->members) {
+            for (b2JointEdge* e = m.rb->body_->GetJointList(); e; e = e->next) {
+                const Rigidbody2D* other = RigidbodyOf(e->other);
+                if ((other && other->compound_ == compound.get()) ||
+                    !joints.Get(e->joint->GetUserData().pointer) ||
+                    e->joint->GetType() != e_weldJoint || !done.insert(e->joint).second)
+                    continue;
+                if (other ? !Simulating(*other) : !e->other->IsEnabled())
+                    continue;
+                auto* w = static_cast<b2WeldJoint*>(e->joint);
+                const auto [a, frameA] = side(w->GetBodyA(), RigidbodyOf(w->GetBodyA()));
+                const auto [b, frameB] = side(w->GetBodyB(), RigidbodyOf(w->GetBodyB()));
+                b2WeldJointDef def;
+                def.bodyA = a;
+                def.bodyB = b;
+                def.localAnchorA = b2Mul(frameA, w->GetLocalAnchorA());
+                def.localAnchorB = b2Mul(frameB, w->GetLocalAnchorB());
+                def.referenceAngle =
+                    w->GetReferenceAngle() + frameA.q.GetAngle() - frameB.q.GetAngle();
+                def.stiffness = w->GetStiffness();
+                def.damping = w->GetDamping();
+                def.collideConnected = w->GetCollideConnected();
+                substitutes.push_back(world.CreateJoint(&def));
+            }
+        }
+    }
+}
+
+void Box2DWorld::ApplyCompoundGravity() {
+    const b2Vec2 gravity = world.GetGravity();
+    for (const auto& compound : compounds) {
+        b2Body* body = compound->body;
+        if (compound->gravityDirty) {
+            compound->gravityDirty = false;
+            compound->gravityMass = 0.0f;
+            compound->gravityArm = {0.0f, 0.0f};
+            for (const CompoundBody::Member& m : compound->members) {
+                const float weight = m.mass * m.rb->gravityScale;
+                compound->gravityMass += weight;
+                compound->gravityArm += weight * (m.center - body->GetLocalCenter());
+            }
+        }
+        if (!body->IsAwake() || compound->gravityMass == 0.0f)
+            continue;
+        const b2Vec2 arm =
+            b2Mul(body->GetTransform().q, (1.0f / compound->gravityMass) * compound->gravityArm);
+        body->ApplyForce(compound->gravityMass * gravity, body->GetWorldCenter() + arm, false);
+    }
+}
+
+void Box2DWorld::FlushSuspended() {
+    for (auto& [key, end] : suspended) {
+        auto it = pairs.find(key);
+        if (it == pairs.end() || it->second != 0)
+            continue;
+        pairs.erase(it);
+        events.push_back(end);
+    }
+    suspended.clear();
+}
+
+}  // namespace ink
