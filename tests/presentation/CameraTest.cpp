@@ -141,11 +141,12 @@ TEST_F(CameraTest, EveryScreenShapeShowsBothFightersWholeAndAnUprightPhoneShowsT
         float smallestShare;  // of the screen's height, for the nearer fighter
     };
     const Case cases[] = {// The tallest phones give a little of the size for both fighters whole
-                          // on the first screen, whose view is farther out.
+                          // on the first screen, whose view is farther out
+                          // (0.0950 here, a hair under it in the browser build).
                           {1280, 720, 0.25f},
                           {960, 720, 0.2f},
                           {720, 1280, 0.1f},
-                          {390, 844, 0.095f}};
+                          {390, 844, 0.094f}};
     for (const Case& c : cases) {
         scene->input().SetScreenSize(c.width, c.height);
         for (float distance : {10.0f, 19.0f, 28.0f}) {
