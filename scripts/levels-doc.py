@@ -18,6 +18,8 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 ASSETS = ROOT / "assets"
 DOCS = ROOT / "docs"
 POLICIES = ["idle", "scripted", "eager", "cautious"]
+STEERING = POLICIES[1:]
+ENDINGS = ("enemy_cut_down", "enemy_fell_off", "player_cut_down", "player_fell_off")
 COLOURS = {"idle": "#9a9a9a", "scripted": "#4a78c2", "eager": "#d0573c", "cautious": "#3c9a5f"}
 
 
@@ -62,12 +64,15 @@ def attachments(sword):
 
 def enemy_blade(sword):
     joints = sum(1 for o, _ in walk(sword) if o.get("tag") == "Joint")
-    spikes = sum(1 for o, _ in walk(sword) if o.get("tag") == "Attachments")
+    kinds = [c["type"] for o, _ in walk(sword) if o.get("tag") == "Attachments"
+             for c in o.get("components", []) if c["type"] in ("Spike", "Canon")]
     damage = {c.get("damage") for o, _ in walk(sword) for c in o.get("components", [])
               if c.get("type") == "DrawnJoint"}
     text = f"{joints} joints"
-    if spikes:
-        text += f", {spikes} spike" + ("s" if spikes > 1 else "")
+    for kind, word in (("Spike", "spike"), ("Canon", "cannon")):
+        n = kinds.count(kind)
+        if n:
+            text += f", {n} {word}" + ("s" if n > 1 else "")
     if damage and damage != {4}:
         text += f", damage {'/'.join(str(d) for d in sorted(damage))}"
     return text
@@ -126,10 +131,18 @@ def targets(levels, figures):
                   falls == 0))
     medians = [float(r["median_seconds"]) for r in figures.values()]
     lines.append(("median duel 8-40 s", all(8 <= m <= 40 for m in medians)))
-    worst = max((max(pct(r[k], r) for k in ("enemy_cut_down", "enemy_fell_off",
-                                            "player_cut_down", "player_fell_off"))
-                 for r in figures.values()), default=0)
-    lines.append((f"no way of ending decides more than 60 % (largest: {worst:.0f} %)", worst <= 60))
+    # The idle player cannot win but by chance, so one ending (its own
+    # defeat) is bound to decide its matches: the test is on the players who steer.
+    shares = {(p, lv, k): pct(r[k], r) for (p, lv), r in figures.items() if p in STEERING
+              for k in ENDINGS}
+    worst = max(shares, key=shares.get, default=None)
+    over = sorted({(p, lv) for (p, lv, k), v in shares.items() if v > 60})
+    text = "no way of ending decides more than 60 % of a steering policy's matches on a level"
+    if worst:
+        text += (f" (largest: {shares[worst]:.0f} %, {worst[2].replace('_', ' ')}, "
+                 f"{worst[0]} on level {worst[1]}; over 60 %: {len(over)} of "
+                 f"{len(shares) // len(ENDINGS)} level and policy pairs)")
+    lines.append((text, not over))
     stalls = max((pct(r["stalls"], r) for r in figures.values()), default=0)
     lines.append((f"stalls at most 1 % (largest: {stalls:.1f} %)", stalls <= 1))
     return lines

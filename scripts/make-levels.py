@@ -7,7 +7,8 @@ Each level has one idea that the drawing phase shows: what the enemy holds,
 what lies around the player's hilt and how far the ground goes. The levels
 are in order of difficulty as the simulator measures it (docs/levels.md,
 `make level-report`). Run it after changing the table; the JSON it writes is
-committed, so the build never needs it.
+committed, so the build never needs it. Its templates go to
+assets/templates/levels/, apart from those of scripts/make-swords.py.
 """
 import importlib.util
 import json
@@ -58,10 +59,10 @@ def ground(name, left, right):
             "children": children}
 
 
-def enemy_cannon(name, joint, at, force):
+def enemy_cannon(name, joint, at, angle, force, interval):
     """A cannon welded to an enemy blade's joint, aimed back at the player
-    and a little up."""
-    c = swords.cannon(name, at, 160)
+    `angle` degrees above the level, firing the enemy's heavier cannonballs."""
+    c = swords.cannon(name, at, 180 - angle)
     c["layer"] = "EnemyAttachment"
     for comp in c["components"]:
         if comp["type"] == "Rigidbody2D":
@@ -69,25 +70,35 @@ def enemy_cannon(name, joint, at, force):
             comp["gravityScale"] = 0
         if comp["type"] == "Canon":
             comp.update({"isPlayers": False, "connections": [joint], "shootForce": force,
-                         "shootInterval": 1.2, "firstShotDelay": 1.0, "backFireForce": 0})
+                         "shootInterval": interval, "firstShotDelay": 1.0, "backFireForce": 0,
+                         "cannonball": "templates/levels/cannonball_enemy.json"})
     c["components"].append({"type": "FixedJoint2D", "connectedBody": joint})
     return c
 
 
-def enemy_sword(name, count, bend=0.0, spikes=(), damage=4, cannon=None):
+# Every enemy carries a small cannon by its hilt (joint, degrees up, force,
+# seconds between shots), its shots landing about where the enemy likes to
+# stand off: a player who never steers is worn down instead of waiting out
+# the match, and one who closes in gets under them. The gunner fires faster.
+PRESSURE = ((3, 20, 70, 1.3),)
+GUNNER = ((3, 20, 75, 0.8),)
+ENEMY_BALL_DAMAGE = 10
+
+
+def enemy_sword(name, count, bend=0.0, spikes=(), damage=4, cannons=PRESSURE):
     sword = swords.enemy_sword(name, count, bend=bend, spikes=spikes)
     for o in sword["children"]:
         for comp in o["components"]:
             if comp["type"] == "DrawnJoint":
                 comp["damage"] = damage
-    if cannon is not None:
-        index, force = cannon
+    for n, (index, angle, force, interval) in enumerate(cannons):
         joint = f"{name}/J{index}"
         j = next(o for o in sword["children"] if o["name"] == f"J{index}")
-        at = (j["position"][0], j["position"][1] + 0.6)
-        sword["children"].append(enemy_cannon(f"{name}/Cannon", joint, at, force))
+        at = (j["position"][0], j["position"][1] + 0.6 + 0.5 * n)
+        cname = f"{name}/Cannon{n}"
+        sword["children"].append(enemy_cannon(cname, joint, at, angle, force, interval))
         dj = next(c for c in j["components"] if c["type"] == "DrawnJoint")
-        dj["attachments"] = dj.get("attachments", []) + [f"{name}/Cannon"]
+        dj["attachments"] = dj.get("attachments", []) + [cname]
     return sword
 
 
@@ -102,14 +113,14 @@ def player_sword(spikes=(), cannons=()):
 GROUNDS = {
     # The enemy's end far away: it can only be cut down.
     "ground_long": ([(-60, -MIDDLE)], [(MIDDLE, 90)]),
-    # The enemy's end close behind its corner: pushed there, it falls.
-    "ground_short_end": ([(-60, -MIDDLE)], [(MIDDLE, 47)]),
-    # A gap behind the enemy's corner: an enemy driven over it drops.
-    "ground_pit": ([(-60, -MIDDLE)], [(MIDDLE, 44), (50, 90)]),
+    # The enemy's end some way behind its corner: pushed hard, it falls.
+    "ground_near_end": ([(-60, -MIDDLE)], [(MIDDLE, 62)]),
+    # A gap well behind the enemy's corner: an enemy driven over it drops.
+    "ground_pit": ([(-60, -MIDDLE)], [(MIDDLE, 61), (66, 90)]),
     # Nothing behind the player: backing off too far is a fall.
     "ground_ledge": ([(-26, -MIDDLE)], [(MIDDLE, 90)]),
     # Ledge behind the player and a short end behind the enemy.
-    "ground_bridge": ([(-26, -MIDDLE)], [(MIDDLE, 50)]),
+    "ground_bridge": ([(-26, -MIDDLE)], [(MIDDLE, 56)]),
 }
 
 # Player swords: the hilt and what lies around it, as offsets from the hilt.
@@ -129,49 +140,49 @@ ENEMY_SWORDS = {
     "sword_enemy_basic": dict(count=20),
     "sword_enemy_long": dict(count=36, bend=0.4),
     "sword_enemy_reach": dict(count=46, bend=0.2),
-    "sword_enemy_curved": dict(count=30, bend=-0.5),
-    "sword_enemy_hooked": dict(count=40, bend=-0.5),
+    "sword_enemy_curved": dict(count=24, bend=-0.6),
+    "sword_enemy_hooked": dict(count=34, bend=-0.5),
     "sword_enemy_spiked": dict(count=28, spikes=(20,)),
     "sword_enemy_double": dict(count=40, bend=0.3, spikes=(16, 32)),
     "sword_enemy_heavy": dict(count=30, damage=7),
-    "sword_enemy_gunner": dict(count=24, cannon=(8, 70)),
-    "sword_enemy_lance": dict(count=50, bend=-0.3, spikes=(40,), damage=5),
+    "sword_enemy_gunner": dict(count=24, cannons=GUNNER),
+    "sword_enemy_lance": dict(count=38, bend=-0.3, spikes=(34,)),
 }
 
 # The levels in order: file, player sword, enemy sword, ground, idea.
 LEVELS = [
-    ("level_01.json", "sword_player_basic", "sword_enemy_stub", "ground_short_end",
-     "The enemy holds a stub and its ground ends close behind it: any blade, pushed on, wins."),
-    ("level_02.json", "sword_player_spike_ahead", "sword_enemy_stub", "ground_long",
+    ("level_01.json", "sword_player_basic", "sword_enemy_stub", "ground_near_end",
+     "The enemy holds a stub and its ground ends not far behind it: any blade, pushed on, wins."),
+    ("level_02.json", "sword_player_spike_ahead", "sword_enemy_stub", "ground_near_end",
      "A spike floats just ahead of the hilt: draw through it and it hits harder than ink."),
-    ("level_03.json", "sword_player_basic", "sword_enemy_basic", "ground_pit",
+    ("level_03.json", "sword_player_spike_ahead", "sword_enemy_gunner", "ground_ledge",
+     "The enemy's cannon fires fast and there is nothing behind you: go in, do not wait."),
+    ("level_04.json", "sword_player_cannon_up", "sword_enemy_basic", "ground_long",
+     "Only a cannon above the hilt and no edge to push to: keep it welded and wear the enemy down."),
+    ("level_05.json", "sword_player_basic", "sword_enemy_basic", "ground_pit",
      "A pit behind the enemy's corner: drive it back over the gap."),
-    ("level_04.json", "sword_player_spike_low", "sword_enemy_basic", "ground_long",
-     "The spike lies low: a blade that dips under the enemy's reaches its legs."),
-    ("level_05.json", "sword_player_cannon_up", "sword_enemy_basic", "ground_long",
-     "A cannon above the hilt: weld it on and it fires while you close in."),
-    ("level_06.json", "sword_player_basic", "sword_enemy_long", "ground_short_end",
-     "A long enemy blade but a short stage behind it: get inside its reach and push."),
-    ("level_07.json", "sword_player_twin_spikes", "sword_enemy_spiked", "ground_long",
-     "Two spikes in a row above the hilt against a spiked blade: one long stroke takes both."),
-    ("level_08.json", "sword_player_basic", "sword_enemy_curved", "ground_ledge",
-     "Nothing behind you and a blade that curls low: hold your ground."),
-    ("level_09.json", "sword_player_cannon_up", "sword_enemy_gunner", "ground_long",
-     "The enemy has a cannon too: close the distance before it wears you down."),
-    ("level_10.json", "sword_player_spike_ahead", "sword_enemy_heavy", "ground_pit",
+    ("level_06.json", "sword_player_spike_low", "sword_enemy_basic", "ground_near_end",
+     "The spike lies low, under the enemy's blade: a stroke that dips through it reaches the legs."),
+    ("level_07.json", "sword_player_armoury", "sword_enemy_reach", "ground_long",
+     "The longest straight blade yet: use every piece around the hilt."),
+    ("level_08.json", "sword_player_twin_spikes", "sword_enemy_double", "ground_bridge",
+     "A blade with two spikes on a short bridge: every step counts."),
+    ("level_09.json", "sword_player_spike_ahead", "sword_enemy_heavy", "ground_pit",
      "A heavy blade that cuts deep: strike first and drive it into the pit."),
+    ("level_10.json", "sword_player_cannon_up", "sword_enemy_gunner", "ground_long",
+     "A fast enemy cannon on a long stage: weld yours on above the hilt and close in."),
     ("level_11.json", "sword_player_armoury", "sword_enemy_long", "ground_ledge",
      "A spike and a cannon, and no room behind you: carry both forward."),
-    ("level_12.json", "sword_player_spike_low", "sword_enemy_hooked", "ground_long",
+    ("level_12.json", "sword_player_basic", "sword_enemy_long", "ground_near_end",
+     "A long enemy blade but a short stage behind it: get inside its reach and push."),
+    ("level_13.json", "sword_player_basic", "sword_enemy_curved", "ground_ledge",
+     "Nothing at the hilt, nothing behind you, and a blade that curls under your guard."),
+    ("level_14.json", "sword_player_twin_spikes", "sword_enemy_spiked", "ground_long",
+     "Two spikes in a row above the hilt against a spiked blade: one long stroke takes both."),
+    ("level_15.json", "sword_player_spike_low", "sword_enemy_hooked", "ground_long",
      "A long hooked blade: only a long stroke of your own reaches past its tip."),
-    ("level_13.json", "sword_player_twin_spikes", "sword_enemy_double", "ground_bridge",
-     "A blade with two spikes on a short bridge: every step counts."),
-    ("level_14.json", "sword_player_armoury", "sword_enemy_reach", "ground_long",
-     "The longest straight blade yet: use every piece around the hilt."),
-    ("level_15.json", "sword_player_spike_ahead", "sword_enemy_gunner", "ground_ledge",
-     "A gunner and nothing behind you: you cannot back away from its shots."),
     ("level_16.json", "sword_player_armoury", "sword_enemy_lance", "ground_ledge",
-     "The lance: long, low, spiked and cutting deep; everything you have, and no retreat."),
+     "The lance: long, low and spiked; everything you have, and no retreat."),
 ]
 
 
@@ -192,22 +203,31 @@ def set_scene_levels(files):
 
 
 def main():
+    for stale in (ASSETS / "templates/levels").glob("*.json"):
+        stale.unlink()
+    write("templates/levels/cannonball_enemy.json", {
+        "name": "Enemy Cannonball", "components": [
+            {"type": "Rigidbody2D", "mass": 0.1, "gravityScale": 0.6, "bullet": True},
+            {"type": "CircleCollider2D", "radius": 0.18},
+            {"type": "MeshRenderer", "color": "#5a1420", "order": 6},
+            {"type": "Cannonball", "damage": ENEMY_BALL_DAMAGE},
+        ]})
     used = {kind for _, p, e, g, _ in LEVELS for kind in (p, e, g)}
     for name, (left, right) in GROUNDS.items():
         if name in used:
-            write(f"templates/{name}.json", ground(name.replace("_", " ").title(), left, right))
+            write(f"templates/levels/{name}.json", ground(name.replace("_", " ").title(), left, right))
     for name, parts in PLAYER_SWORDS.items():
         if name in used:
-            write(f"templates/{name}.json", player_sword(**parts))
+            write(f"templates/levels/{name}.json", player_sword(**parts))
     for name, blade in ENEMY_SWORDS.items():
         if name in used:
-            write(f"templates/{name}.json", enemy_sword("Enemy Sword", **blade))
+            write(f"templates/levels/{name}.json", enemy_sword("Enemy Sword", **blade))
     old = {p.name for p in (ASSETS / "levels").glob("level_*.json")}
     for file, player, enemy, grnd, _ in LEVELS:
         write(f"levels/{file}", {"type": "LevelConfig",
-                                 "playerSword": f"templates/{player}.json",
-                                 "enemySword": f"templates/{enemy}.json",
-                                 "ground": f"templates/{grnd}.json"})
+                                 "playerSword": f"templates/levels/{player}.json",
+                                 "enemySword": f"templates/levels/{enemy}.json",
+                                 "ground": f"templates/levels/{grnd}.json"})
     for stale in old - {f for f, *_ in LEVELS}:
         (ASSETS / "levels" / stale).unlink()
     set_scene_levels([f for f, *_ in LEVELS])

@@ -388,10 +388,10 @@ TEST(SimRun, EveryPolicyPlaysTheBatchAndTheEndingsAddUp) {
         EXPECT_EQ(row[2], "3");
         const int wins = std::stoi(row[3]), losses = std::stoi(row[4]);
         EXPECT_EQ(wins + losses + std::stoi(row[5]), 3);
-        EXPECT_DOUBLE_EQ(std::stod(row[6]), wins / 3.0);
+        EXPECT_NEAR(std::stod(row[6]), wins / 3.0, 1e-4) << "written to four places";
         EXPECT_EQ(std::stoi(row[8]) + std::stoi(row[9]), wins);
         EXPECT_EQ(std::stoi(row[10]) + std::stoi(row[11]), losses);
-        EXPECT_THAT(all.output, HasSubstr("\npolicy " + std::string(policies[p]) + "\n"));
+        EXPECT_THAT("\n" + all.output, HasSubstr("\npolicy " + std::string(policies[p]) + "\n"));
         const Rows perMatch = ReadCsv(dir.path() / policies[p] / "sim_matches.csv");
         ASSERT_EQ(perMatch.size(), 4u);
     }
