@@ -352,9 +352,8 @@ TEST(SimRun, EveryLevelLoadsAndPlaysAndSoDoesTheMixBeyondThem) {
     }
 
     TempDir mix;
-    const RunResult beyond =
-        RunGame("sim --matches 4 --seed 4 --policy eager --jobs 2 --level " +
-                std::to_string(levels + 1) + " --out " + mix.path().string());
+    const RunResult beyond = RunGame("sim --matches 4 --seed 4 --policy eager --jobs 2 --level " +
+                                     std::to_string(levels + 1) + " --out " + mix.path().string());
     ASSERT_EQ(beyond.exitCode, 0) << beyond.output;
     const Rows mixRows = ReadCsv(mix.path() / "sim.csv");
     ASSERT_EQ(mixRows.size(), 2u);

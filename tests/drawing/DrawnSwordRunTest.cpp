@@ -96,10 +96,9 @@ TEST(DrawnSwordRun, AnOpponentKilledAtTheEndOfTheStageIsBeatenOnce) {
     const auto data = dir.path() / "data";
     std::filesystem::create_directories(data);
     dir.Write("data/settings.json", R"({"Level": 1})");
-    const RunResult r =
-        RunGame("--headless --frames 1300 --seed 8 --assets " + assets.string() + " --script " +
-                (assets / "scripts/stroke_and_duel.json").string() + " --data-dir " +
-                data.string());
+    const RunResult r = RunGame("--headless --frames 1300 --seed 8 --assets " + assets.string() +
+                                " --script " + (assets / "scripts/stroke_and_duel.json").string() +
+                                " --data-dir " + data.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(CountOf(r.output, "match "), 1) << r.output;
     EXPECT_THAT(r.output, ::testing::HasSubstr("match 1 level=2 result=win "));

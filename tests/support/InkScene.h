@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "attachments/Attachment.h"
+#include "attachments/Canon.h"
 #include "drawing/DrawManager.h"
 #include "drawing/DrawnJoint.h"
 #include "fighters/EnemyController.h"
@@ -44,6 +45,24 @@ protected:
         Run(2);
         haptics.calls.clear();
         audio.calls.clear();
+    }
+
+    /// Level 4 puts a cannon above the player's hilt, at this offset from it.
+    static constexpr int kCannonLevel = 4;
+    static constexpr glm::vec3 kCannonAt{2.5f, 1.8f, 0.0f};
+
+    /// Unloads the cannons of the enemy's sword, so that every ball in the
+    /// scene comes from the player's cannon; returns that one.
+    Canon& UnloadEnemyCannons() {
+        Canon* player = nullptr;
+        for (Canon* c : scene->FindObjectsOfType<Canon>()) {
+            if (c->isPlayers)
+                player = c;
+            else
+                c->cannonball = {};
+        }
+        EXPECT_NE(player, nullptr) << "level " << kCannonLevel << " has the player's cannon";
+        return *player;
     }
 
     DrawManager& draw() { return DrawManager::Instance(); }
