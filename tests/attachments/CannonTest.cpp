@@ -15,7 +15,7 @@ class CannonTest : public InkScene {
 protected:
     void SetUp() override { LoadCannonLevel(); }
     void LoadCannonLevel() {
-        LoadLevel(kCannonLevel);
+        LoadLevel(CannonLevel());
         canon_ = &UnloadEnemyCannons();
         // The enemy holds its ground, so the duel stays out of the cannon's way.
         enemy().acceleration = 0.0f;

@@ -15,7 +15,7 @@ class CannonballTest : public InkScene {
 protected:
     void SetUp() override { LoadCannonLevel(); }
     void LoadCannonLevel() {
-        LoadLevel(kCannonLevel);
+        LoadLevel(CannonLevel());
         canon_ = &UnloadEnemyCannons();
     }
     Canon& canon() { return *canon_; }

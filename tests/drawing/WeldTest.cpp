@@ -79,7 +79,7 @@ TEST_F(WeldTest, TwoCollidersOfOneNeighbourGiveTwoWeldsAndTwoEntriesOnEachSide) 
 }
 
 TEST_F(WeldTest, AWeldedAttachmentMovesToTheJointsAttachmentLayer) {
-    LoadLevel(8);  // two loose spikes above the player's hilt
+    LoadLevel(LevelWith("sword_player_twin_spikes"));
     std::vector<Spike*> spikes;
     for (Spike* s : scene->FindObjectsOfType<Spike>())
         if (s->isPlayers)
