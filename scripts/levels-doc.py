@@ -191,7 +191,8 @@ def markdown(levels, ideas, figures, matches, seed):
     md = ["# Levels", "",
           "Written by `make level-report` (scripts/level-report): the release build's "
           f"`inkblade sim --policy all`, {matches} matches per level and policy, seed {seed}. "
-          "Do not edit by hand.", "",
+          "Do not edit by hand: change the levels in scripts/make-levels.py, run it, then "
+          "`make level-report` (`MATCHES=N` for a quicker, rougher run).", "",
           "Policies: **idle** draws a straight stroke from the hilt and never steers; "
           "**scripted** walks in, slows when close and backs off after each hit taken; "
           "**eager** walks at the opponent and never backs off; **cautious** keeps its "
