@@ -1,7 +1,8 @@
 # The two commands of the quick start, and a few more for developers.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test deps bench fuzz format format-check tidy clean web web-deps serve-web web-test
+.PHONY: play test deps bench fuzz format format-check tidy clean web web-deps serve-web web-test \
+        level-report
 
 deps:
 	@scripts/install-deps
@@ -49,6 +50,11 @@ bench: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target inkblade_bench
 	./build/release/inkblade_bench
+
+# docs/levels.md and its chart from every level played by every sim policy
+# (MATCHES per level and policy, default 500; LEVEL_JOBS sim workers, default 4).
+level-report: deps
+	MATCHES=$(or $(MATCHES),500) JOBS=$(or $(LEVEL_JOBS),4) scripts/level-report
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

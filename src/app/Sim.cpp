@@ -59,44 +59,65 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
         std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
         return 1;
     }
-    if (options->level > options->levelCount) {
-        std::fprintf(stderr, "inkblade sim: --level must be 1 to %d\n%s", options->levelCount,
-                     SimUsage());
+    if (options->level > options->levelCount + 1) {
+        std::fprintf(stderr,
+                     "inkblade sim: --level must be 1 to %d (%d: the mix of the levels beyond "
+                     "the list)\n%s",
+                     options->levelCount + 1, options->levelCount + 1, SimUsage());
         return 2;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(options->out, ec);
-    if (ec) {
-        std::fprintf(stderr, "inkblade sim: cannot use folder %s: %s\n", options->out.c_str(),
-                     ec.message().c_str());
-        return 2;
-    }
-
+    const bool several = options->policies.size() > 1;
+    std::string policyCsv = PolicyCsvHeader();
+    int played = 0;
+    std::string failures;
     const auto began = std::chrono::steady_clock::now();
-    std::vector<MatchResult> results;
-    if (options->only >= 0) {
-        options->matches = 1;
-        results.push_back(PlayMatch(*options, types, options->only));
-    } else if (!RunWorkers(*options, types, &results, &error)) {
+    for (SimPolicy policy : options->policies) {
+        options->policy = policy;
+        // Each policy of a run of several keeps its files apart, in the
+        // format of a run of one.
+        const std::filesystem::path out =
+            several ? options->out / PolicyName(policy) : options->out;
+        std::error_code ec;
+        std::filesystem::create_directories(out, ec);
+        if (ec) {
+            std::fprintf(stderr, "inkblade sim: cannot use folder %s: %s\n", out.c_str(),
+                         ec.message().c_str());
+            return 2;
+        }
+        std::vector<MatchResult> results;
+        if (options->only >= 0) {
+            options->matches = 1;
+            results.push_back(PlayMatch(*options, types, options->only));
+        } else if (!RunWorkers(*options, types, &results, &error)) {
+            std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
+            return 1;
+        }
+        played += options->matches;
+
+        const std::vector<LevelRow> rows = Summarize(results);
+        if (several)
+            std::printf("policy %s\n", PolicyName(policy));
+        std::fputs(TableText(rows).c_str(), stdout);
+        std::fputs(TravelText(results).c_str(), stdout);
+        std::fputs(EndingsText(PolicyName(policy), rows).c_str(), stdout);
+        policyCsv += PolicyCsvLines(PolicyName(policy), rows);
+        if (!WriteFile(out / "sim.csv", CsvText(rows), &error) ||
+            !WriteFile(out / "sim_matches.csv", MatchCsvText(results), &error) ||
+            !WriteFile(out / "sim.svg", SvgChart(rows), &error)) {
+            std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
+            return 1;
+        }
+        failures += FailureText(results);
+    }
+    if (!WriteFile(options->out / "sim_policies.csv", policyCsv, &error)) {
         std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
         return 1;
     }
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-
-    const std::vector<LevelRow> rows = Summarize(results);
-    std::fputs(TableText(rows).c_str(), stdout);
-    std::fputs(TravelText(results).c_str(), stdout);
-    if (!WriteFile(options->out / "sim.csv", CsvText(rows), &error) ||
-        !WriteFile(options->out / "sim_matches.csv", MatchCsvText(results), &error) ||
-        !WriteFile(options->out / "sim.svg", SvgChart(rows), &error)) {
-        std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("%d matches in %.1f s on %d jobs: %.2f matches per second per core\n",
-                options->matches, wall, options->jobs, options->matches / wall / options->jobs);
-    const std::string failures = FailureText(results);
-    std::fflush(stdout);  // the failures come after the table they sum up
+    std::printf("%d matches in %.1f s on %d jobs: %.2f matches per second per core\n", played, wall,
+                options->jobs, played / wall / options->jobs);
+    std::fflush(stdout);  // the failures come after the tables they sum up
     std::fputs(failures.c_str(), stderr);
     return failures.empty() ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // `inkblade sim`: plays many headless matches with made-up strokes and a
-// scripted player, and sums them up per level.
+// simulated player, and sums them up per level.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +15,37 @@ namespace ink {
 
 class TypeRegistry;
 
+/// How the simulated player fights once the duel starts.
+enum class SimPolicy {
+    /// Draws a straight stroke from the hilt and never steers: a first try.
+    Idle,
+    /// Walks in, slows when close and backs off for a moment after each hit taken.
+    Scripted,
+    /// Walks at the opponent and never backs off.
+    Eager,
+    /// Keeps its distance and lunges only when the opponent retreats.
+    Cautious,
+};
+
+const char* PolicyName(SimPolicy policy);
+
 struct SimOptions {
     int matches = 0;
     std::uint64_t seed = 1;
-    /// 1-based; 0 spreads the matches over every level.
+    /// 1-based; 0 spreads the matches over every level; one past the last
+    /// plays the mix of authored swords and grounds that the game makes up
+    /// for the levels beyond its list.
     int level = 0;
     /// How many levels the game has; RunSim reads it from the scene.
     int levelCount = 8;
     /// Strokes used in turn; empty: a random stroke per match.
     std::vector<StrokePoints> strokes;
+    /// What the made-up strokes look like, when no file gives them.
+    StrokeStyle strokeStyle = StrokeStyle::Bent;
+    /// The policies to play the batch with, each on the same match seeds.
+    std::vector<SimPolicy> policies{SimPolicy::Scripted};
+    /// The one being played.
+    SimPolicy policy = SimPolicy::Scripted;
     int jobs = 1;
     /// Plays only this match of the batch (to look into one line of
     /// sim_matches.csv); -1 plays them all.

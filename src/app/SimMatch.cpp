@@ -1,5 +1,5 @@
 // One simulated match: a made-up stroke drawn as a finger would, then a
-// duel against the scripted player, watched until its result settles.
+// duel fought by one of the simulated players, watched until its result settles.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include "app/MatchScene.h"
 #include "app/MatchTrace.h"
 #include "app/Sim.h"
+#include "attachments/Attachment.h"
 #include "drawing/DrawManager.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
@@ -49,6 +50,14 @@ constexpr float kAtRest = 0.05f;
 constexpr float kCloseDistance = 12.0f;
 /// How long the scripted player backs off after losing health.
 constexpr double kBackOffSeconds = 0.6;
+/// The band of distances the cautious player keeps to: out of reach of most
+/// enemy blades, near enough to close in on one that turns away.
+constexpr float kKeepNear = 8.0f;
+constexpr float kKeepFar = 11.0f;
+/// An opponent moving away faster than this (units per second) retreats,
+/// and the cautious player lunges at it for this long.
+constexpr float kRetreatSpeed = 1.5f;
+constexpr double kLungeSeconds = 0.8;
 
 }  // namespace
 
@@ -152,6 +161,7 @@ public:
     int enemyHealth = 0;
     std::optional<glm::vec2> diedAt;
     bool flatGround = false;
+    bool loserFell = false;
 
 protected:
     void OnCreate() override {
@@ -172,6 +182,8 @@ private:
         if (scene().physics().Raycast({p.x, p.y + 1.0f}, {0.0f, -1.0f}, 100.0f, loser.ground)) {
             diedAt = BodyCentre(loser);
             flatGround = FlatAround(loser, diedAt->x);
+        } else {
+            loserFell = true;
         }
     }
 };
@@ -193,14 +205,17 @@ int DetachedJoints() {
     return n;
 }
 
-/// The scripted player: one long press, dragged toward the opponent at full
+/// The simulated player of the duel: one long press, dragged by how far the
+/// policy wants to go. The scripted one walks toward the opponent at full
 /// speed while far, at half speed once close, and away for a moment after
 /// each hit taken.
-class ScriptedPlayer {
+class Pilot {
 public:
-    explicit ScriptedPlayer(Scene& scene) : scene_(scene) {}
+    Pilot(Scene& scene, SimPolicy policy) : scene_(scene), policy_(policy) {}
 
     void BeforeFrame() {
+        if (policy_ == SimPolicy::Idle)
+            return;
         PlayerController& player = PlayerController::Instance();
         EnemyController& enemy = EnemyController::Instance();
         const double now = scene_.clock().time();
@@ -211,9 +226,16 @@ public:
 
         const glm::vec3 me = player.gameObject().position(), them = enemy.gameObject().position();
         const float toward = them.x >= me.x ? 1.0f : -1.0f;
-        float dir = glm::distance(me, them) > kCloseDistance ? toward : 0.5f * toward;
-        if (now < backOffUntil_)
-            dir = -0.7f * toward;
+        float dir = 0.0f;
+        if (policy_ == SimPolicy::Eager) {
+            dir = toward;
+        } else if (policy_ == SimPolicy::Cautious) {
+            dir = Cautious(now, me, them, toward);
+        } else {
+            dir = glm::distance(me, them) > kCloseDistance ? toward : 0.5f * toward;
+            if (now < backOffUntil_)
+                dir = -0.7f * toward;
+        }
 
         const Input& input = scene_.input();
         const glm::vec2 anchor(0.5f * input.screenWidth(), 0.5f * input.screenHeight());
@@ -228,11 +250,36 @@ public:
     }
 
 private:
+    /// Holds the band of distances; an opponent that turns away is chased.
+    float Cautious(double now, glm::vec3 me, glm::vec3 them, float toward) {
+        if (lastThemX_ && (them.x - *lastThemX_) * toward > kRetreatSpeed * kFrameTime)
+            lungeUntil_ = now + kLungeSeconds;
+        lastThemX_ = them.x;
+        const float gap = std::abs(them.x - me.x);
+        if (now < lungeUntil_)
+            return toward;
+        if (gap < kKeepNear)
+            return -toward;
+        return gap > kKeepFar ? 0.5f * toward : 0.0f;
+    }
+
     Scene& scene_;
+    SimPolicy policy_;
     bool pressed_ = false;
     int lastHealth_ = 0;
     double backOffUntil_ = -1.0;
+    std::optional<float> lastThemX_;
+    double lungeUntil_ = -1.0;
 };
+
+/// Where the player's attachments lie from the sword base, for strokes drawn through them.
+std::vector<glm::vec2> AttachmentOffsets(Scene& scene, glm::vec3 base) {
+    std::vector<glm::vec2> offsets;
+    for (const Attachment* a : scene.FindObjectsOfType<Attachment>())
+        if (a->isPlayers)
+            offsets.emplace_back(glm::vec2(a->gameObject().position() - base));
+    return offsets;
+}
 
 }  // namespace
 
@@ -240,7 +287,7 @@ private:
 /// cap; a body that runs away ends it early.
 void PlayDuel(Scene& scene, const SimOptions& options, const ResultWatch& watch, double start,
               MatchResult& result) {
-    ScriptedPlayer policy(scene);
+    Pilot policy(scene, options.policy);
     double nextTrace = start;
     for (;;) {
         const double now = scene.clock().time();
@@ -277,6 +324,9 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
     VibrationManager::Reset();
     SettingsStore settings;
     settings.SetInt(keys::kLevel, result.level - 1);
+    // Past the list, as after a won match: the game draws a new mix from the match's seed.
+    if (result.level > options.levelCount)
+        settings.SetInt(keys::kWin, 1);
     Scene scene(SceneSetup{.types = &types,
                            .seed = seed,
                            .services = {&settings},
@@ -296,11 +346,15 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
     }
 
     const float spacing = DrawManager::Instance().jointDistance;
+    const glm::vec3 base = guard->gameObject().position();
+    // The idle player is a first try: a straight line out of the hilt.
+    const StrokeStyle style =
+        options.policy == SimPolicy::Idle ? StrokeStyle::Straight : options.strokeStyle;
     const StrokePoints stroke =
         options.strokes.empty()
-            ? RandomStroke(seed, spacing)
+            ? StyledStroke(style, seed, spacing, AttachmentOffsets(scene, base))
             : options.strokes[static_cast<std::size_t>(index) % options.strokes.size()];
-    if (!DrawStroke(scene, guard->gameObject().position(), stroke, spacing))
+    if (!DrawStroke(scene, base, stroke, spacing))
         std::fprintf(stderr,
                      "inkblade sim: match %d (level %d): the stroke was still being drawn after "
                      "%.0f s of game time; the duel starts with what was drawn\n",
@@ -321,6 +375,7 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
     }
     result.seconds = watch.at - start;
     result.outcome = watch.win ? MatchOutcome::Win : MatchOutcome::Loss;
+    result.loserFell = watch.loserFell;
     result.playerHealth = watch.playerHealth;
     result.enemyHealth = watch.enemyHealth;
     if (watch.diedAt && !result.runaway) {

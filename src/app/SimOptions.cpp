@@ -21,18 +21,43 @@ bool ParseNumber(std::string_view text, T& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+constexpr SimPolicy kPolicies[] = {SimPolicy::Idle, SimPolicy::Scripted, SimPolicy::Eager,
+                                   SimPolicy::Cautious};
+
 }  // namespace
+
+const char* PolicyName(SimPolicy policy) {
+    switch (policy) {
+        case SimPolicy::Idle:
+            return "idle";
+        case SimPolicy::Eager:
+            return "eager";
+        case SimPolicy::Cautious:
+            return "cautious";
+        default:
+            return "scripted";
+    }
+}
 
 const char* SimUsage() {
     return "usage: inkblade sim --matches N --seed S [--level L] [--strokes random|FILE]\n"
-           "                    [--jobs J] [--out DIR] [--assets DIR] [--match I [--trace S]]\n"
+           "                    [--policy P] [--stroke-style S] [--jobs J] [--out DIR]\n"
+           "                    [--assets DIR] [--match I [--trace S]]\n"
            "  --matches N      matches to play, 1 to 1000000\n"
            "  --seed S         seed of the whole batch; match i gets its own seed from it\n"
-           "  --level L        play only level L (1-based); default: every level in turn\n"
+           "  --level L        play only level L (1-based); default: every level in turn;\n"
+           "                   one past the last: the game's mix for levels beyond its list\n"
            "  --strokes FILE   a JSON list of strokes, each a list of [x, y] offsets from the\n"
            "                   sword base, used in turn (default random: one made per match)\n"
+           "  --policy P       how the player fights: idle (a straight stroke, never steers),\n"
+           "                   scripted (default), eager (never backs off), cautious (keeps\n"
+           "                   its distance, lunges when the opponent retreats), or all: each\n"
+           "                   in turn on the same matches, its files in DIR/POLICY\n"
+           "  --stroke-style S the made-up strokes: bent (default), straight, curved, hooked,\n"
+           "                   attachments (through the level's attachments) or mixed\n"
            "  --jobs J         worker processes (default 1); results do not depend on it\n"
-           "  --out DIR        where sim.csv, sim_matches.csv and sim.svg go (default .)\n"
+           "  --out DIR        where sim.csv, sim_matches.csv, sim.svg and sim_policies.csv\n"
+           "                   go (default .)\n"
            "  --assets DIR     the asset folder\n"
            "  --match I        play only match I of the batch (0-based), as it plays in it\n"
            "  --trace S        with --match: print the duel's state every S game seconds\n"
@@ -56,7 +81,7 @@ std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std
         };
         if (arg != "--matches" && arg != "--seed" && arg != "--level" && arg != "--strokes" &&
             arg != "--jobs" && arg != "--out" && arg != "--assets" && arg != "--match" &&
-            arg != "--trace")
+            arg != "--trace" && arg != "--policy" && arg != "--stroke-style")
             return fail("unknown option " + std::string(arg));
         ++i;
         if (arg == "--matches") {
@@ -85,6 +110,21 @@ std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std
             return fail(std::string(arg) + " needs a value");
         } else if (arg == "--strokes") {
             strokes = v;
+        } else if (arg == "--policy") {
+            const std::string_view word = v;
+            o.policies.clear();
+            for (SimPolicy p : kPolicies)
+                if (word == "all" || word == PolicyName(p))
+                    o.policies.push_back(p);
+            if (o.policies.empty())
+                return fail("--policy needs idle, scripted, eager, cautious or all, not " +
+                            std::string(word));
+        } else if (arg == "--stroke-style") {
+            const auto style = StrokeStyleNamed(v);
+            if (!style)
+                return fail("--stroke-style needs one of " + std::string(StrokeStyleNames()) +
+                            ", not " + std::string(v));
+            o.strokeStyle = *style;
         } else {
             // From the working directory: the asset loader resolves relative names
             // against the asset folder.
@@ -107,6 +147,11 @@ std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std
         *error = "--trace needs --match";
         return std::nullopt;
     }
+    if (o.only >= 0 && o.policies.size() > 1) {
+        *error = "--match plays one policy: --policy all cannot go with it";
+        return std::nullopt;
+    }
+    o.policy = o.policies.front();
     if (!haveSeed) {
         *error = "--seed is needed";
         return std::nullopt;

@@ -31,19 +31,21 @@ std::string Format(const char* format, auto... args) {
 
 std::string EncodeResult(const MatchResult& r) {
     // Fixed decimals, so a result reads back the same whichever worker sent it.
-    return Format("%d %d %c %.4f %d %d %d %d %d %.4f %d %d\n", r.index, r.level,
+    return Format("%d %d %c %.4f %d %d %d %d %d %.4f %d %d %d\n", r.index, r.level,
                   OutcomeLetter(r.outcome), r.seconds, r.detached, r.playerHealth, r.enemyHealth,
-                  r.runaway ? 1 : 0, r.results, r.travel, r.fellOff ? 1 : 0, r.flatGround ? 1 : 0);
+                  r.runaway ? 1 : 0, r.results, r.travel, r.fellOff ? 1 : 0, r.flatGround ? 1 : 0,
+                  r.loserFell ? 1 : 0);
 }
 
 bool DecodeResult(const std::string& line, MatchResult* out) {
     char letter = 0;
-    int runaway = 0, fellOff = 0, flat = 0;
+    int runaway = 0, fellOff = 0, flat = 0, loserFell = 0;
     MatchResult r;
-    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d %d %d %lf %d %d", &r.index, &r.level,
+    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d %d %d %lf %d %d %d", &r.index, &r.level,
                     &letter, &r.seconds, &r.detached, &r.playerHealth, &r.enemyHealth, &runaway,
-                    &r.results, &r.travel, &fellOff, &flat) != 12)
+                    &r.results, &r.travel, &fellOff, &flat, &loserFell) != 13)
         return false;
+    r.loserFell = loserFell != 0;
     r.flatGround = flat != 0;
     r.runaway = runaway != 0;
     r.fellOff = fellOff != 0;
@@ -72,6 +74,10 @@ std::vector<LevelRow> Summarize(const std::vector<MatchResult>& results) {
         row.detachedTotal += r.detached;
         row.runaways += r.runaway;
         row.doubleResults += r.results > 1;
+        if (r.outcome == MatchOutcome::Win)
+            ++(r.loserFell ? row.enemyFellOff : row.enemyCutDown);
+        else if (r.outcome == MatchOutcome::Loss)
+            ++(r.loserFell ? row.playerFellOff : row.playerCutDown);
         lengths[r.level].push_back(r.seconds);
     }
     std::vector<LevelRow> out;
@@ -180,6 +186,36 @@ std::string MatchCsvText(const std::vector<MatchResult>& results) {
                        r.seconds, r.detached, r.playerHealth, r.enemyHealth, r.runaway ? 1 : 0,
                        r.results, r.diedOnStage() ? Format("%.3f", r.travel).c_str() : "",
                        r.fellOff ? 1 : 0, r.flatGround ? 1 : 0);
+    return text;
+}
+
+std::string EndingsText(const char* policy, const std::vector<LevelRow>& rows) {
+    auto share = [](int n, const LevelRow& r) { return r.matches ? 100.0 * n / r.matches : 0.0; };
+    std::string text = Format(
+        "policy %s: win%%, median duel, how matches ended (%% of matches) and stalls\n"
+        "policy    level  matches   win%%  median_s  enemy_cut  enemy_fell  player_cut  "
+        "player_fell  stalls\n",
+        policy);
+    for (const LevelRow& r : rows)
+        text += Format("%-8s  %5d  %7d  %5.1f  %8.1f  %9.1f  %10.1f  %10.1f  %11.1f  %6d\n", policy,
+                       r.level, r.matches, 100.0 * r.winRate(), r.medianSeconds,
+                       share(r.enemyCutDown, r), share(r.enemyFellOff, r),
+                       share(r.playerCutDown, r), share(r.playerFellOff, r), r.stalls);
+    return text;
+}
+
+std::string PolicyCsvHeader() {
+    return "policy,level,matches,wins,losses,stalls,win_rate,median_seconds,enemy_cut_down,"
+           "enemy_fell_off,player_cut_down,player_fell_off,runaway,double_results\n";
+}
+
+std::string PolicyCsvLines(const char* policy, const std::vector<LevelRow>& rows) {
+    std::string text;
+    for (const LevelRow& r : rows)
+        text +=
+            Format("%s,%d,%d,%d,%d,%d,%.4f,%.2f,%d,%d,%d,%d,%d,%d\n", policy, r.level, r.matches,
+                   r.wins, r.losses, r.stalls, r.winRate(), r.medianSeconds, r.enemyCutDown,
+                   r.enemyFellOff, r.playerCutDown, r.playerFellOff, r.runaways, r.doubleResults);
     return text;
 }
 

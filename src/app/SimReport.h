@@ -36,6 +36,8 @@ struct MatchResult {
     bool fellOff = false;
     /// The ground under where the loser died was level for 3 units either side.
     bool flatGround = false;
+    /// The loser lost because no ground was found under it, not to its health.
+    bool loserFell = false;
     bool diedOnStage() const { return travel >= 0.0; }
 };
 
@@ -55,6 +57,12 @@ struct LevelRow {
     int runaways = 0;
     /// Matches with more than one result.
     int doubleResults = 0;
+    /// How the decided matches ended: the enemy or the player cut down (its
+    /// health spent) or fallen off (no ground found under it).
+    int enemyCutDown = 0;
+    int enemyFellOff = 0;
+    int playerCutDown = 0;
+    int playerFellOff = 0;
     double detachedPerMatch() const {
         return matches ? static_cast<double>(detachedTotal) / matches : 0.0;
     }
@@ -75,6 +83,13 @@ std::string FailureText(const std::vector<MatchResult>& results);
 std::string CsvText(const std::vector<LevelRow>& rows);
 /// One line per match, in match order.
 std::string MatchCsvText(const std::vector<MatchResult>& results);
+/// The table of one policy's rows: per level its win rate, median duel,
+/// how the matches ended (as shares of the level's matches) and its stalls.
+std::string EndingsText(const char* policy, const std::vector<LevelRow>& rows);
+/// The header of PolicyCsvLines' lines.
+std::string PolicyCsvHeader();
+/// A line per level of one policy, for sim_policies.csv.
+std::string PolicyCsvLines(const char* policy, const std::vector<LevelRow>& rows);
 /// A bar per level of its win rate, with the level and the rate written by it.
 std::string SvgChart(const std::vector<LevelRow>& rows);
 

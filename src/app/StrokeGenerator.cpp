@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "app/TextFile.h"
 #include "platform/JsonNumber.h"
@@ -28,7 +30,38 @@ glm::vec2 Heading(float degrees) {
     return {std::cos(r), std::sin(r)};
 }
 
+constexpr std::pair<std::string_view, StrokeStyle> kStyles[] = {
+    {"bent", StrokeStyle::Bent},
+    {"straight", StrokeStyle::Straight},
+    {"curved", StrokeStyle::Curved},
+    {"hooked", StrokeStyle::Hooked},
+    {"attachments", StrokeStyle::Attachments},
+    {"mixed", StrokeStyle::Mixed},
+};
+
+/// Points along an arc from `at`, starting at `heading` and turning by
+/// `turn` degrees over `length`, a point every few joints.
+void AddArc(StrokePoints& points, glm::vec2 at, float heading, float turn, float length) {
+    constexpr int kPieces = 12;
+    const float piece = length / kPieces;
+    for (int i = 0; i < kPieces; ++i) {
+        at += Heading(heading + turn * (static_cast<float>(i) + 0.5f) / kPieces) * piece;
+        points.push_back(at);
+    }
+}
+
 }  // namespace
+
+std::optional<StrokeStyle> StrokeStyleNamed(std::string_view name) {
+    for (const auto& [word, style] : kStyles)
+        if (word == name)
+            return style;
+    return std::nullopt;
+}
+
+const char* StrokeStyleNames() {
+    return "bent|straight|curved|hooked|attachments|mixed";
+}
 
 StrokePoints RandomStroke(std::uint64_t seed, float jointDistance) {
     // Apart from the scene's own source, so the stroke does not shift the match's draws.
@@ -49,6 +82,61 @@ StrokePoints RandomStroke(std::uint64_t seed, float jointDistance) {
         at += Heading(heading) * piece;
         points.push_back(at);
         heading = std::clamp(heading + random.Range(-45.0f, 45.0f), -kMaxHeading, kMaxHeading);
+    }
+    return points;
+}
+
+StrokePoints StyledStroke(StrokeStyle style, std::uint64_t seed, float jointDistance,
+                          const std::vector<glm::vec2>& attachments) {
+    if (style == StrokeStyle::Bent)
+        return RandomStroke(seed, jointDistance);
+    // Apart from RandomStroke's source: a style is not the bent stroke redrawn.
+    Random random(seed ^ 0x57e1e57e1e57e1e5ull);
+    if (style == StrokeStyle::Mixed)
+        style = kStyles[random.Range(0, 5)].second;
+    if (style == StrokeStyle::Bent)
+        return RandomStroke(seed, jointDistance);
+    const float length =
+        static_cast<float>(random.Range(kMinJoints, kMaxJoints + 1)) * jointDistance;
+    StrokePoints points{glm::vec2(0.0f)};
+    switch (style) {
+        case StrokeStyle::Curved: {
+            // Bowed up or down, and aimed so that its tip still comes round toward the opponent.
+            const float turn = random.Range(50.0f, 110.0f) * (random.Value() < 0.5f ? 1.0f : -1.0f);
+            AddArc(points, points.back(), -0.5f * turn + random.Range(-15.0f, 15.0f), turn, length);
+            break;
+        }
+        case StrokeStyle::Hooked: {
+            const float heading = random.Range(-20.0f, 20.0f);
+            const float shaft = random.Range(0.6f, 0.8f) * length;
+            points.push_back(Heading(heading) * shaft);
+            const float back =
+                random.Range(110.0f, 160.0f) * (random.Value() < 0.5f ? 1.0f : -1.0f);
+            points.push_back(points.back() + Heading(heading + back) * (length - shaft));
+            break;
+        }
+        case StrokeStyle::Attachments: {
+            std::vector<glm::vec2> stops = attachments;
+            std::sort(stops.begin(), stops.end(),
+                      [](glm::vec2 a, glm::vec2 b) { return glm::dot(a, a) < glm::dot(b, b); });
+            float left = length;
+            for (glm::vec2 stop : stops) {
+                left -= glm::distance(points.back(), stop);
+                points.push_back(stop);
+            }
+            // On past the last stop (or out of the base) with what ink is left,
+            // so that the blade reaches beyond the attachment it carries.
+            const glm::vec2 from = points.size() > 1 ? points[points.size() - 2] : glm::vec2(-1, 0);
+            const glm::vec2 along = points.back() - from;
+            const float heading =
+                std::clamp(glm::degrees(std::atan2(along.y, along.x)), -kMaxHeading, kMaxHeading) +
+                random.Range(-10.0f, 10.0f);
+            points.push_back(points.back() + Heading(heading) * std::max(left, 2.0f));
+            break;
+        }
+        default:
+            points.push_back(Heading(random.Range(-35.0f, 35.0f)) * length);
+            break;
     }
     return points;
 }

@@ -144,20 +144,21 @@ const BrokenInput kAssets[] = {
      "--headless --frames 1 --scene {dir}/scene.json",
      "scene.json"},
     {"a level's ground template that instances itself",
-     {{"templates/ground_flat.json",
-       R"({"name": "Ground", "template": "templates/ground_flat.json"})"}},
+     {{"templates/levels/ground_near_end.json",
+       R"({"name": "Ground", "template": "templates/levels/ground_near_end.json"})"}},
      kGame,
-     "templates/ground_flat.json: object \"Ground\": field \"template\": the file refers to itself "
+     "templates/levels/ground_near_end.json: object \"Ground\": field \"template\": the file "
+     "refers to itself "
      "while it loads",
      true},
     {"two ground templates that instance each other",
-     {{"templates/ground_flat.json",
-       R"({"name": "Flat", "template": "templates/ground_gap.json"})"},
-      {"templates/ground_gap.json",
-       R"({"name": "Gap", "template": "templates/ground_flat.json"})"}},
+     {{"templates/levels/ground_near_end.json",
+       R"({"name": "Near", "template": "templates/levels/ground_pit.json"})"},
+      {"templates/levels/ground_pit.json",
+       R"({"name": "Pit", "template": "templates/levels/ground_near_end.json"})"}},
      kGame,
-     "the file refers to itself while it loads: templates/ground_flat.json -> "
-     "templates/ground_gap.json -> templates/ground_flat.json",
+     "the file refers to itself while it loads: templates/levels/ground_near_end.json -> "
+     "templates/levels/ground_pit.json -> templates/levels/ground_near_end.json",
      true},
     {"a level named as the drawn joint template",
      {{"scene.json", GameSceneWith("DrawManager", "DrawManager", "joint", "levels/level_01.json")}},

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <glm/geometric.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/SimReport.h"
+#include "app/StrokeGenerator.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
@@ -283,7 +287,13 @@ TEST(SimRun, BadArgumentsGiveAMessageAndExitCode2) {
         {"--matches 4 --seed 1 --jobs 0", "--jobs needs a number of workers"},
         {"--matches 4 --seed 1 --jobs", "--jobs needs a number of workers"},
         {"--matches 4 --seed 1 --level 0", "--level needs a level number from 1"},
-        {"--matches 4 --seed 1 --level 9", "--level must be 1 to 8"},
+        {"--matches 4 --seed 1 --level 99", "--level must be 1 to "},
+        {"--matches 4 --seed 1 --policy brave",
+         "--policy needs idle, scripted, eager, cautious or all, not brave"},
+        {"--matches 4 --seed 1 --policy", "--policy needs a value"},
+        {"--seed 1 --match 0 --policy all", "--policy all cannot go with it"},
+        {"--matches 4 --seed 1 --stroke-style zigzag",
+         "--stroke-style needs one of bent|straight|curved|hooked|attachments|mixed, not zigzag"},
         {"--matches 4 --seed 1 --out", "--out needs a value"},
         {"--matches 4 --seed 1 --fast", "unknown option --fast"},
         {"--matches 4 --seed 1 --match 4", "--match must be below --matches"},
@@ -307,6 +317,146 @@ TEST(SimRun, BadArgumentsGiveAMessageAndExitCode2) {
         EXPECT_THAT(r.output, HasSubstr("usage: inkblade sim"));
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "sim.csv")) << "nothing is played";
     }
+}
+
+/// The levels the game's scene lists.
+int LevelCount() {
+    const auto scene =
+        nlohmann::json::parse(ReadFile(std::filesystem::path(INKBLADE_ASSETS) / "scene.json"));
+    for (const auto& object : scene["objects"])
+        for (const auto& component : object.value("components", nlohmann::json::array()))
+            if (component.value("type", "") == "GameManager")
+                return static_cast<int>(component["levels"].size());
+    return 0;
+}
+
+// Every authored level loads and plays a few matches to a sound end, and so
+// does the game's mix for the levels past them.
+TEST(SimRun, EveryLevelLoadsAndPlaysAndSoDoesTheMixBeyondThem) {
+    const int levels = LevelCount();
+    ASSERT_GE(levels, 16);
+    TempDir dir;
+    const RunResult r = RunGame("sim --matches " + std::to_string(2 * levels) +
+                                " --seed 3 --policy eager --jobs 2 --out " + dir.path().string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const Rows rows = ReadCsv(dir.path() / "sim.csv");
+    ASSERT_EQ(rows.size(), levels + 1u) << r.output;
+    for (int level = 1; level <= levels; ++level) {
+        const auto& row = rows[level];
+        SCOPED_TRACE(level);
+        EXPECT_EQ(row[0], std::to_string(level));
+        EXPECT_EQ(row[1], "2");
+        EXPECT_EQ(row[4], "0") << "an eager player gets a result";
+        EXPECT_EQ(row[8], "0") << "no body ran away";
+        EXPECT_EQ(row[9], "0") << "no match ended twice";
+    }
+
+    TempDir mix;
+    const RunResult beyond = RunGame("sim --matches 4 --seed 4 --policy eager --jobs 2 --level " +
+                                     std::to_string(levels + 1) + " --out " + mix.path().string());
+    ASSERT_EQ(beyond.exitCode, 0) << beyond.output;
+    const Rows mixRows = ReadCsv(mix.path() / "sim.csv");
+    ASSERT_EQ(mixRows.size(), 2u);
+    EXPECT_EQ(mixRows[1][0], std::to_string(levels + 1));
+    EXPECT_EQ(mixRows[1][4], "0");
+}
+
+// Each policy plays the same matches (same seeds, same strokes); the default
+// is the scripted one, and how the matches ended adds up to the results.
+TEST(SimRun, EveryPolicyPlaysTheBatchAndTheEndingsAddUp) {
+    TempDir dir, scripted;
+    const std::string batch = "sim --matches 3 --seed 6 --level 2 --jobs 3 --out ";
+    const RunResult all = RunGame(batch + dir.path().string() + " --policy all");
+    ASSERT_EQ(all.exitCode, 0) << all.output;
+    const RunResult plain = RunGame(batch + scripted.path().string());
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    EXPECT_EQ(ReadFile(dir.path() / "scripted" / "sim_matches.csv"),
+              ReadFile(scripted.path() / "sim_matches.csv"));
+
+    const Rows rows = ReadCsv(dir.path() / "sim_policies.csv");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0][0], "policy");
+    EXPECT_EQ(rows[0][8], "enemy_cut_down");
+    const char* policies[] = {"idle", "scripted", "eager", "cautious"};
+    for (int p = 0; p < 4; ++p) {
+        const auto& row = rows[p + 1];
+        SCOPED_TRACE(policies[p]);
+        ASSERT_EQ(row.size(), 14u);
+        EXPECT_EQ(row[0], policies[p]);
+        EXPECT_EQ(row[1], "2");
+        EXPECT_EQ(row[2], "3");
+        const int wins = std::stoi(row[3]), losses = std::stoi(row[4]);
+        EXPECT_EQ(wins + losses + std::stoi(row[5]), 3);
+        EXPECT_NEAR(std::stod(row[6]), wins / 3.0, 1e-4) << "written to four places";
+        EXPECT_EQ(std::stoi(row[8]) + std::stoi(row[9]), wins);
+        EXPECT_EQ(std::stoi(row[10]) + std::stoi(row[11]), losses);
+        EXPECT_THAT("\n" + all.output, HasSubstr("\npolicy " + std::string(policies[p]) + "\n"));
+        const Rows perMatch = ReadCsv(dir.path() / policies[p] / "sim_matches.csv");
+        ASSERT_EQ(perMatch.size(), 4u);
+    }
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(ReadCsv(dir.path() / "idle" / "sim_matches.csv")[i][4], "0")
+            << "a straight line from the hilt keeps every joint";
+    EXPECT_EQ(ReadCsv(scripted.path() / "sim_policies.csv")[1][0], "scripted");
+}
+
+TEST(StrokeStyles, EachStartsAtTheBaseAndHasItsShape) {
+    constexpr float kSpacing = 0.2f;
+    const std::vector<glm::vec2> attachments{{6.0f, -1.0f}, {3.0f, 1.0f}};
+    auto length = [](const StrokePoints& s) {
+        float sum = 0.0f;
+        for (std::size_t i = 1; i < s.size(); ++i)
+            sum += glm::distance(s[i - 1], s[i]);
+        return sum;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const StrokePoints&)> shape;
+    };
+    const Case cases[] = {
+        {"straight", [](const StrokePoints& s) { EXPECT_EQ(s.size(), 2u); }},
+        {"curved",
+         [](const StrokePoints& s) {
+             // Every piece turns the same way as the first turn.
+             ASSERT_GE(s.size(), 4u);
+             auto cross = [&](std::size_t i) {
+                 const glm::vec2 a = s[i] - s[i - 1], b = s[i + 1] - s[i];
+                 return a.x * b.y - a.y * b.x;
+             };
+             for (std::size_t i = 2; i + 1 < s.size(); ++i)
+                 EXPECT_GT(cross(i) * cross(1), 0.0f) << i;
+         }},
+        {"hooked",
+         [](const StrokePoints& s) {
+             ASSERT_EQ(s.size(), 3u);
+             EXPECT_GT(s[1].x, 0.0f) << "out toward the opponent";
+             EXPECT_LT(s[2].x, s[1].x) << "and back at the tip";
+         }},
+        {"attachments",
+         [&](const StrokePoints& s) {
+             ASSERT_EQ(s.size(), 4u);
+             EXPECT_EQ(s[1], attachments[1]) << "the nearest first";
+             EXPECT_EQ(s[2], attachments[0]);
+             EXPECT_GT(glm::distance(s[2], s[3]), 1.9f) << "and on past the last";
+         }},
+    };
+    for (const Case& c : cases)
+        for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+            SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
+            const StrokeStyle style = *StrokeStyleNamed(c.name);
+            const StrokePoints s = StyledStroke(style, seed, kSpacing, attachments);
+            EXPECT_EQ(s.front(), glm::vec2(0.0f)) << "from the sword base";
+            EXPECT_EQ(s, StyledStroke(style, seed, kSpacing, attachments));
+            if (style != StrokeStyle::Attachments) {
+                EXPECT_GE(length(s), 20 * kSpacing - 1e-3f);
+                EXPECT_LE(length(s), 70 * kSpacing + 1e-3f);
+            }
+            c.shape(s);
+        }
+    EXPECT_EQ(StyledStroke(StrokeStyle::Bent, 9, kSpacing, {}), RandomStroke(9, kSpacing));
+    EXPECT_EQ(StyledStroke(StrokeStyle::Attachments, 9, kSpacing, {}).size(), 2u)
+        << "with no attachments, a straight line";
+    EXPECT_FALSE(StrokeStyleNamed("zigzag"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // An attachment's welds: its layer, its check marker and its haptic follow
-// the drawn joints that hold it, on the spikes of level 2.
+// the drawn joints that hold it, on the spike ahead of the hilt.
 #include <gtest/gtest.h>
 
 #include "attachments/Spike.h"
@@ -10,7 +10,7 @@ namespace {
 
 class AttachmentTest : public InkScene {
 protected:
-    void SetUp() override { LoadLevel(2); }
+    void SetUp() override { LoadLevel(LevelWith("sword_player_spike_ahead")); }
     /// The spike near the hilt.
     Spike& spike() { return *scene->FindObjectsOfType<Spike>().at(0); }
     glm::vec3 SpikeAt(glm::vec3 offset = {}) { return spike().gameObject().position() + offset; }

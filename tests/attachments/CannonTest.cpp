@@ -1,4 +1,4 @@
-// The cannon of level 4: it fires while welded into the sword and the match
+// The cannon above the hilt of level 4: it fires while welded into the sword and the match
 // is on, on its own schedule, with momentum and recoil.
 #include <gtest/gtest.h>
 
@@ -15,15 +15,17 @@ class CannonTest : public InkScene {
 protected:
     void SetUp() override { LoadCannonLevel(); }
     void LoadCannonLevel() {
-        LoadLevel(4);
+        LoadLevel(CannonLevel());
+        canon_ = &UnloadEnemyCannons();
         // The enemy holds its ground, so the duel stays out of the cannon's way.
         enemy().acceleration = 0.0f;
     }
-    Canon& canon() { return *scene->FindObjectOfType<Canon>(); }
+    Canon& canon() { return *canon_; }
+    Canon* canon_ = nullptr;
     Rigidbody2D& canonBody() { return *canon().gameObject().GetComponent<Rigidbody2D>(); }
     /// Draws from the hilt into the cannon.
     void WeldToHilt() {
-        DrawStroke(*scene, OnBase({0, 0, 0}), OnBase({3.0f, 0.9f, 0}), 10);
+        DrawStroke(*scene, OnBase({0, 0, 0}), OnBase(kCannonAt), 10);
         ASSERT_FALSE(canon().connections.empty());
     }
     /// Balls made since the last call, in the order found.
@@ -120,7 +122,7 @@ TEST_F(CannonTest, ItNeverFiresWithoutAWeldThatHoldsAtTheStart) {
         LoadCannonLevel();
         if (c.draw) {
             // Into the cannon from the side away from the hilt.
-            DrawStroke(*scene, OnBase({3.0f, 0.9f, 0}), OnBase({4.5f, 0.9f, 0}), 5);
+            DrawStroke(*scene, OnBase(kCannonAt), OnBase(kCannonAt + glm::vec3(1.5f, 0, 0)), 5);
             ASSERT_FALSE(canon().connections.empty());
         }
         StartMatch();

@@ -13,8 +13,13 @@ namespace {
 
 class CannonballTest : public InkScene {
 protected:
-    void SetUp() override { LoadLevel(4); }
-    Canon& canon() { return *scene->FindObjectOfType<Canon>(); }
+    void SetUp() override { LoadCannonLevel(); }
+    void LoadCannonLevel() {
+        LoadLevel(CannonLevel());
+        canon_ = &UnloadEnemyCannons();
+    }
+    Canon& canon() { return *canon_; }
+    Canon* canon_ = nullptr;
     /// A ball from the cannon's template, resting at `at`.
     Cannonball& Ball(glm::vec3 at, bool isPlayers, const char* layer) {
         Cannonball& ball = scene->Instantiate(*canon().cannonball, at, glm::quat(1, 0, 0, 0));
@@ -60,7 +65,7 @@ TEST_F(CannonballTest, ItHurtsOneFighterOfTheOtherSideOnceWithoutKnockingItBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoadLevel(4);
+        LoadCannonLevel();
         RunPastHitIntervals();
         Cannonball& ball = Ball(OnHead(c.touchesPlayer, 0.55f), c.isPlayers,
                                 c.touchesPlayer ? "EnemyAttachment" : "PlayerAttachment");
@@ -80,11 +85,12 @@ TEST_F(CannonballTest, ItHurtsOneFighterOfTheOtherSideOnceWithoutKnockingItBack)
 TEST_F(CannonballTest, MadeToHitTheEnemysWeaponItBreaksUpToItsMaxAndBouncesOffTheFirst) {
     for (bool breaks : {true, false}) {
         SCOPED_TRACE(breaks ? "deals damage to the enemy's weapon" : "does not");
-        LoadLevel(4);
+        LoadCannonLevel();
         const auto blade = EnemyBlade();
-        ASSERT_EQ(blade.size(), 28u);
-        const glm::vec3 tip = blade[27]->gameObject().position();
-        const glm::vec3 out = glm::normalize(tip - blade[26]->gameObject().position());
+        ASSERT_GE(blade.size(), 12u);
+        const std::size_t last = blade.size() - 1;
+        const glm::vec3 tip = blade[last]->gameObject().position();
+        const glm::vec3 out = glm::normalize(tip - blade[last - 1]->gameObject().position());
         Cannonball& ball = Ball(tip + out * 0.3f, true, "PlayerAttachment");  // on the tip alone
         ball.dealsDamageToTheEnemyWeapon = breaks;
         haptics.calls.clear();
@@ -92,7 +98,7 @@ TEST_F(CannonballTest, MadeToHitTheEnemysWeaponItBreaksUpToItsMaxAndBouncesOffTh
         Step();
         Step();  // the bounce acts in the step after the hit
         EXPECT_EQ(Broken(blade), breaks ? 1 : 0);
-        EXPECT_TRUE(blade[26]) << "the tip alone";
+        EXPECT_TRUE(blade[last - 1]) << "the tip alone";
         const glm::vec2 v = VelocityOf(ball);
         if (breaks) {
             EXPECT_GT(glm::dot(v, glm::vec2(out)), 0.9f * glm::length(v))
@@ -135,7 +141,7 @@ TEST_F(CannonballTest, AfterTouchingTheGroundItNeitherBreaksNorHurts) {
 }
 
 TEST_F(CannonballTest, GameOverPutsAwayEveryLiveBallAndTheCannonStops) {
-    DrawStroke(*scene, OnBase({0, 0, 0}), OnBase({3.0f, 0.9f, 0}), 10);
+    DrawStroke(*scene, OnBase({0, 0, 0}), OnBase(kCannonAt), 10);
     ASSERT_FALSE(canon().connections.empty());
     StartMatch();
     std::vector<Ref<GameObject>> balls;

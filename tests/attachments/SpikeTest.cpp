@@ -10,7 +10,7 @@ namespace {
 
 class SpikeTest : public InkScene {
 protected:
-    void SetUp() override { LoadLevel(2); }
+    void SetUp() override { LoadLevel(LevelWith("sword_player_spike_ahead")); }
     Spike& spike() { return *scene->FindObjectsOfType<Spike>().at(0); }
     /// Welds the spike with a joint on its foot, as a stroke across it would.
     void Weld() { PlaceJoint(spike().gameObject().position() + glm::vec3(0, -0.2f, 0), 0.2f); }
@@ -36,7 +36,7 @@ TEST_F(SpikeTest, ItHurtsTheOtherSideOnlyAndKnocksItBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoadLevel(2);
+        LoadLevel(LevelWith("sword_player_spike_ahead"));
         Weld();
         spike().isPlayers = c.isPlayers;
         // On a layer that meets the touched fighter's limbs, so the contact happens.
@@ -71,7 +71,7 @@ TEST_F(SpikeTest, ItBreaksAnyJointItTouchesWhileWeldedAndTheMatchIsOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoadLevel(2);
+        LoadLevel(LevelWith("sword_player_spike_ahead"));
         if (c.welded)
             Weld();
         // Weld or not, on the layer of the player's attachments, so contacts happen.

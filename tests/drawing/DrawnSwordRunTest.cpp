@@ -83,15 +83,22 @@ TEST(DrawnSwordRun, TwoScriptedMatchesReportTheirLevelsAndTheNextRunGoesOn) {
 
 TEST(DrawnSwordRun, AnOpponentKilledAtTheEndOfTheStageIsBeatenOnce) {
     // With this seed the stroke-and-duel script kills the enemy a step from
-    // the stage's end; the knock-back once slid it off, and its ground probe
-    // then gave the player a second win and skipped a level.
+    // the stage's end of this level (a long enemy blade, the gap ground);
+    // the knock-back once slid it off, and its ground probe then gave the
+    // player a second win and skipped a level.
     TempDir dir;
+    const auto assets = dir.path() / "assets";
+    std::filesystem::copy(INKBLADE_ASSETS, assets, std::filesystem::copy_options::recursive);
+    dir.Write("assets/levels/level_02.json", R"({"type": "LevelConfig",
+        "playerSword": "templates/sword_player_spikes.json",
+        "enemySword": "templates/sword_enemy_long.json",
+        "ground": "templates/ground_gap.json"})");
     const auto data = dir.path() / "data";
     std::filesystem::create_directories(data);
     dir.Write("data/settings.json", R"({"Level": 1})");
-    const RunResult r =
-        RunGame(std::string("--headless --frames 1300 --seed 8 --script ") + INKBLADE_ASSETS +
-                "/scripts/stroke_and_duel.json --data-dir " + data.string());
+    const RunResult r = RunGame("--headless --frames 1300 --seed 8 --assets " + assets.string() +
+                                " --script " + (assets / "scripts/stroke_and_duel.json").string() +
+                                " --data-dir " + data.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(CountOf(r.output, "match "), 1) << r.output;
     EXPECT_THAT(r.output, ::testing::HasSubstr("match 1 level=2 result=win "));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "attachments/Spike.h"
 #include "support/InkScene.h"
@@ -78,8 +79,11 @@ TEST_F(WeldTest, TwoCollidersOfOneNeighbourGiveTwoWeldsAndTwoEntriesOnEachSide) 
 }
 
 TEST_F(WeldTest, AWeldedAttachmentMovesToTheJointsAttachmentLayer) {
-    LoadLevel(2);
-    auto spikes = scene->FindObjectsOfType<Spike>();
+    LoadLevel(LevelWith("sword_player_twin_spikes"));
+    std::vector<Spike*> spikes;
+    for (Spike* s : scene->FindObjectsOfType<Spike>())
+        if (s->isPlayers)
+            spikes.push_back(s);
     ASSERT_EQ(spikes.size(), 2u);
     // The layer comes from the joint, whichever it is.
     const int layers[] = {Layer("PlayerAttachment"), Layer("EnemyAttachment")};

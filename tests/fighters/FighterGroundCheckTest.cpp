@@ -38,7 +38,7 @@ TEST_F(FighterGroundCheckTest, AFighterOverNothingLosesAtTheNextCheckAndChecksNo
         SetUp();
         StartMatch();  // the first check passes inside the start
         const float start = scene->clock().time();
-        fighter(side).gameObject().SetPosition({side ? -60.0f : 60.0f, 0.0f, 0.0f});
+        fighter(side).gameObject().SetPosition({side ? -150.0f : 150.0f, 0.0f, 0.0f});
         while (fighter(side).running() && scene->clock().time() < start + 1.0f)
             Run(1);
         const float interval = fighter(side).groundCheckInterval;
@@ -58,7 +58,7 @@ TEST_F(FighterGroundCheckTest, AfterTheMatchNobodyLosesAgainAndWhatFallsComesToR
         GameManager::Instance().GameOver(side);  // the other side lost
         const int level = store->GetInt("Level", -1);
         // The winner leaves the stage after the match: its probe would miss.
-        fighter(side).gameObject().SetPosition({side ? -60.0f : 60.0f, 0.0f, 0.0f});
+        fighter(side).gameObject().SetPosition({side ? -150.0f : 150.0f, 0.0f, 0.0f});
         RunUntil(6.0f);
         EXPECT_EQ(fighter(side).currentHealthValue(), 100);
         EXPECT_EQ(puppet(side).state, PuppetState::Alive);

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "attachments/Attachment.h"
+#include "attachments/Canon.h"
 #include "drawing/DrawManager.h"
 #include "drawing/DrawnJoint.h"
 #include "fighters/EnemyController.h"
@@ -19,6 +22,7 @@
 #include "match/VibrationManager.h"
 #include "platform/Physics2D.h"
 #include "presentation/UIManager.h"
+#include "support/Files.h"
 #include "support/MatchScene.h"
 #include "support/Stroke.h"
 
@@ -44,6 +48,45 @@ protected:
         Run(2);
         haptics.calls.clear();
         audio.calls.clear();
+    }
+
+    /// The first 1-based level of the game whose player's sword is the
+    /// template `name` (under templates/levels/), so that a test picks its
+    /// level by what it holds, whatever the order of the levels.
+    static int LevelWith(const std::string& name) {
+        const std::filesystem::path assets(INKBLADE_ASSETS);
+        const auto scene = nlohmann::json::parse(ReadFile(assets / "scene.json"));
+        for (const auto& object : scene["objects"])
+            for (const auto& component : object.value("components", nlohmann::json::array()))
+                if (component.value("type", "") == "GameManager") {
+                    const auto& levels = component["levels"];
+                    for (std::size_t i = 0; i < levels.size(); ++i) {
+                        const auto level =
+                            nlohmann::json::parse(ReadFile(assets / levels[i].get<std::string>()));
+                        if (level["playerSword"] == "templates/levels/" + name + ".json")
+                            return static_cast<int>(i) + 1;
+                    }
+                }
+        ADD_FAILURE() << "no level has the player's sword " << name;
+        return 1;
+    }
+
+    /// The cannon above the player's hilt, at this offset from it.
+    static int CannonLevel() { return LevelWith("sword_player_cannon_up"); }
+    static constexpr glm::vec3 kCannonAt{2.5f, 1.8f, 0.0f};
+
+    /// Unloads the cannons of the enemy's sword, so that every ball in the
+    /// scene comes from the player's cannon; returns that one.
+    Canon& UnloadEnemyCannons() {
+        Canon* player = nullptr;
+        for (Canon* c : scene->FindObjectsOfType<Canon>()) {
+            if (c->isPlayers)
+                player = c;
+            else
+                c->cannonball = {};
+        }
+        EXPECT_NE(player, nullptr) << "the level has the player's cannon";
+        return *player;
     }
 
     DrawManager& draw() { return DrawManager::Instance(); }
