@@ -87,12 +87,9 @@ TEST_F(CompoundBodies, EachBodyReadsAndDrivesItsOwnMotionAtItsPlaceInThePiece) {
         EXPECT_TRUE(rb->simulated());
     }
     // A force at one body pushes the piece and turns it about its centre of mass.
-    float mass = 0.0f;
     glm::vec2 momentum(0.0f);
-    for (Rigidbody2D* rb : chain) {
-        mass += rb->GetMass();
+    for (Rigidbody2D* rb : chain)
         momentum += rb->GetMass() * rb->velocity();
-    }
     const float spin = chain[2]->angularVelocity();
     chain.back()->AddForce({0.0f, 3.0f});
     Run(2);  // one physics step of 0.02 s in two frames of 1/60 s
