@@ -21,7 +21,6 @@ namespace ink::test {
 namespace {
 
 constexpr float kEps = 1e-4f;
-constexpr float kPi = glm::pi<float>();
 
 /// One painted solid: a run of vertices of one colour and one place in the
 /// painter's order, and where they lie.
