@@ -65,6 +65,42 @@ const char* SimUsage() {
            "a match gave more than one result.\n";
 }
 
+namespace {
+
+/// --policy and --stroke-style: a word from a known list. Returns what is
+/// wrong with the value, or nothing.
+std::string ParseChoice(std::string_view arg, std::string_view word, SimOptions& o) {
+    if (arg == "--policy") {
+        o.policies.clear();
+        for (SimPolicy p : kPolicies)
+            if (word == "all" || word == PolicyName(p))
+                o.policies.push_back(p);
+        if (o.policies.empty())
+            return "--policy needs idle, scripted, eager, cautious or all, not " +
+                   std::string(word);
+        return {};
+    }
+    const auto style = StrokeStyleNamed(word);
+    if (!style)
+        return "--stroke-style needs one of " + std::string(StrokeStyleNames()) + ", not " +
+               std::string(word);
+    o.strokeStyle = *style;
+    return {};
+}
+
+/// What is wrong with options that each read well but not together, or nothing.
+std::string ConflictIn(const SimOptions& o) {
+    if (o.only >= o.matches)
+        return "--match must be below --matches";
+    if (o.trace > 0.0 && o.only < 0)
+        return "--trace needs --match";
+    if (o.only >= 0 && o.policies.size() > 1)
+        return "--match plays one policy: --policy all cannot go with it";
+    return {};
+}
+
+}  // namespace
+
 std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std::string* error) {
     SimOptions o;
     bool haveMatches = false, haveSeed = false;
@@ -110,21 +146,9 @@ std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std
             return fail(std::string(arg) + " needs a value");
         } else if (arg == "--strokes") {
             strokes = v;
-        } else if (arg == "--policy") {
-            const std::string_view word = v;
-            o.policies.clear();
-            for (SimPolicy p : kPolicies)
-                if (word == "all" || word == PolicyName(p))
-                    o.policies.push_back(p);
-            if (o.policies.empty())
-                return fail("--policy needs idle, scripted, eager, cautious or all, not " +
-                            std::string(word));
-        } else if (arg == "--stroke-style") {
-            const auto style = StrokeStyleNamed(v);
-            if (!style)
-                return fail("--stroke-style needs one of " + std::string(StrokeStyleNames()) +
-                            ", not " + std::string(v));
-            o.strokeStyle = *style;
+        } else if (arg == "--policy" || arg == "--stroke-style") {
+            if (const std::string problem = ParseChoice(arg, v, o); !problem.empty())
+                return fail(problem);
         } else {
             // From the working directory: the asset loader resolves relative names
             // against the asset folder.
@@ -139,16 +163,8 @@ std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std
         *error = "--matches is needed";
         return std::nullopt;
     }
-    if (o.only >= o.matches) {
-        *error = "--match must be below --matches";
-        return std::nullopt;
-    }
-    if (o.trace > 0.0 && o.only < 0) {
-        *error = "--trace needs --match";
-        return std::nullopt;
-    }
-    if (o.only >= 0 && o.policies.size() > 1) {
-        *error = "--match plays one policy: --policy all cannot go with it";
+    if (const std::string problem = ConflictIn(o); !problem.empty()) {
+        *error = problem;
         return std::nullopt;
     }
     o.policy = o.policies.front();

@@ -126,6 +126,7 @@ TEST_F(CompoundBodies, ACutRebuildsEachSideWithTheMotionItHad) {
     chain[0]->SetAngularVelocity(60.0f);
     Run(12);
     std::vector<glm::vec2> before;
+    before.reserve(chain.size());
     for (Rigidbody2D* rb : chain)
         before.push_back(rb->velocity());
     // The weld between links 2 and 3 goes, as a kill's do.

@@ -326,9 +326,9 @@ protected:
     // Around a tube: 8 quads a stretch; a cap is a half ball of 2 rings of
     // 8, less the 8 triangles that close up at its pole; a ball of its own 4
     // rings of 16, less 32.
-    static constexpr std::size_t kStretch = 8 * 6;
-    static constexpr std::size_t kCap = (2 * 8 * 2 - 8) * 3;
-    static constexpr std::size_t kBall = (4 * 16 * 2 - 32) * 3;
+    static constexpr std::size_t kStretch = std::size_t{8} * 6;
+    static constexpr std::size_t kCap = std::size_t{2 * 8 * 2 - 8} * 3;
+    static constexpr std::size_t kBall = std::size_t{4 * 16 * 2 - 32} * 3;
 
     std::vector<MeshRenderer*> Stroke(int count) {
         std::vector<MeshRenderer*> joints;
