@@ -346,6 +346,9 @@ void OnStackOf(std::size_t bytes, std::function<void()> body) {
 }
 
 TEST(LongSwordCheckTest, ARouteThroughMoreJointsThanTheStackHasCallsForIsFollowedToTheEnd) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build has no threads to give a stack of a chosen size";
+#endif
     // A search that took a call per joint needs at least 48 bytes a joint, a
     // megabyte for this chain: four times the thread's stack.
     constexpr std::size_t kStack = std::size_t{256} * 1024;

@@ -81,12 +81,14 @@ try {
   const stroke = [], stray = [];
   for (let x = 279; x <= 802; x += 25) stroke.push([X(x), Y(360)]);
   for (let x = 450; x <= 830; x += 40) stray.push([X(x), Y(60)]);
-  assert.equal(await skyInk(page), 0, 'no ink above the stroke\'s line before it');
+  // Level 1 floats a spike above the hilt: what is dark there before the
+  // stroke is the measure after it.
+  const skyBefore = await skyInk(page);
   await dragWithASecondFinger(page, stroke, stray);
   await waitFrames(page, 3);
   await page.screenshot({ path: path.join(shots, 'landscape-drawn.png') });
   assert.ok((await inkBarFull(page)) < 0.2, 'the stroke used the ink');
-  assert.equal(await skyInk(page), 0, 'the second finger drew nothing');
+  assert.equal(await skyInk(page), skyBefore, 'the second finger drew nothing');
   assert.ok((await greenButton(page, [0.44, 0.75, 0.56, 0.82])) > 0.5, 'START is shown');
 
   await tap(page, X(640), Y(570));
