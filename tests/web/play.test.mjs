@@ -17,13 +17,14 @@ mkdirSync(shots, { recursive: true });
 // Pixel tests on fractions of the page, from the top-left.
 const inkBarFull = (page) => countPixels(page, [0.4, 0.19, 0.6, 0.23], 'r < 100 && g > 90 && g < 150 && b > 200');
 const greenButton = (page, box) => countPixels(page, box, 'g > 150 && r < 110 && b < 130');
-// Level 2 floats two grey spikes between the fighters; level 1 has none.
-const spikes = (page) => countPixels(page, [0.44, 0.38, 0.62, 0.48],
-                                     'Math.abs(g - r) < 15 && b - r > 15 && b - r < 40 && r > 130 && r < 175');
+// Level 1 floats a grey spike above the player's hilt; level 2 has none there.
+const hiltSpike = (page) => countPixels(page, [0.32, 0.36, 0.38, 0.47],
+                                        'Math.abs(g - r) < 15 && b - r > 15 && b - r < 40 && r > 130 && r < 175');
 const darkPanel = (page) => countPixels(page, [0.36, 0.6, 0.64, 0.68], 'r < 70 && g < 70 && b < 80');
 // Upright (390 x 844): the interface takes the width, so the ink bar sits
-// lower than landscape's would, and the player's blue body stands at the left. Framed large it fills about a sixth of its box and
-// about 1.2 % of the middle of the screen; a duel squeezed into a thin strip
+// lower than landscape's would, and the player's blue body stands at the left.
+// Framed for both fighters whole, its lit blue fills about 7 % of its box and
+// 0.65 % of the middle of the screen; a duel squeezed into a thin strip
 // leaves the box empty and the middle at about 0.4 %.
 const uprightInkBarFull = (page) => countPixels(page, [0.4, 0.1, 0.6, 0.108],
                                                 'r < 100 && g > 90 && g < 150 && b > 200');
@@ -73,7 +74,7 @@ try {
   const s = 390 / 720;
   const X = (x) => 422 + (x - 640) * s, Y = (y) => y * s;
   assert.ok((await inkBarFull(page)) > 0.5, 'the drawing phase shows a full ink bar');
-  assert.ok((await spikes(page)) < 0.0005, 'level 1 has no spikes');
+  assert.ok((await hiltSpike(page)) > 0.01, 'level 1 floats its spike by the hilt');
 
   // The stroke from the hilt, with a second finger put down in the sky
   // halfway through and dragged about there: it must neither draw nor pull
@@ -114,7 +115,7 @@ try {
   await waitFrames(page, 3);
   await page.screenshot({ path: path.join(shots, 'landscape-level2.png') });
   assert.ok((await inkBarFull(page)) > 0.5, 'the next level\'s drawing phase is up');
-  assert.ok((await spikes(page)) > 0.01, 'level 2 is up, with its spikes');
+  assert.ok((await hiltSpike(page)) < 0.0005, 'level 2 is up, with no spike by the hilt');
 
   // The name, typed through the phone keyboard's input, and saved.
   await tap(page, X(640), Y(672));
@@ -142,7 +143,7 @@ try {
   assert.deepEqual([settings.Level, settings.Win], [1, 1], 'level 1 won is kept');
   await waitFrames(page, 3);
   assert.ok((await inkBarFull(page)) > 0.5, 'the kept level starts in its drawing phase');
-  assert.ok((await spikes(page)) > 0.01, 'and it is level 2');
+  assert.ok((await hiltSpike(page)) < 0.0005, 'and it is level 2');
   await page.screenshot({ path: path.join(shots, 'reloaded.png') });
 
   // Portrait: the same drawing from the hilt, the fighters framed upright.
@@ -151,7 +152,7 @@ try {
   await page.screenshot({ path: path.join(shots, 'portrait.png') });
   assert.ok((await uprightInkBarFull(page)) > 0.5, 'upright, the drawing phase is still up');
   const fighter = await uprightFighter(page), middle = await uprightMiddleBlue(page);
-  assert.ok(fighter > 0.08 && middle > 0.007,
+  assert.ok(fighter > 0.05 && middle > 0.0055,
             `upright, the player is framed large: ${fighter.toFixed(3)} of its box, ${middle.toFixed(4)} of the middle`);
   console.log('ok');
 } finally {
