@@ -28,7 +28,7 @@ _spec.loader.exec_module(swords)
 MIDDLE = 22.0
 SLAB_TOP = 0.0
 SOIL = "#6b4f33"
-GRASS = "#4f8a3a"
+GRASS = "#5fa83c"  # the middle ground's own
 
 
 def slab(name, x0, x1, y=0.0):
@@ -40,12 +40,13 @@ def slab(name, x0, x1, y=0.0):
         "components": [
             {"type": "BoxCollider2D", "size": [swords.r(w), 1], "friction": 0.6},
             {"type": "MeshRenderer", "shape": "Box", "size": [swords.r(w), 40],
-             "offset": [0, -19.5], "color": SOIL, "order": -2},
+             "offset": [0, -19.5], "color": SOIL, "order": -2, "depth": 4},
         ],
         "children": [
             {"name": "Grass", "position": [0, 0.35, 0],
              "components": [{"type": "MeshRenderer", "shape": "Box",
-                             "size": [swords.r(w), 0.35], "color": GRASS, "order": -1}]},
+                             "size": [swords.r(w), 0.35], "color": GRASS, "order": -1,
+                             "outline": False, "depth": 4.1}]},
         ],
     }
 
