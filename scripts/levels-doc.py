@@ -9,10 +9,11 @@ templates, and the idea of each level from scripts/make-levels.py. Python's
 standard library only: the chart is drawn here, as plain SVG.
 """
 import csv
-import importlib.util
 import json
 import pathlib
+import runpy
 import sys
+import types
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 ASSETS = ROOT / "assets"
@@ -24,10 +25,9 @@ COLOURS = {"idle": "#9a9a9a", "scripted": "#4a78c2", "eager": "#d0573c", "cautio
 
 
 def load_levels_script():
-    spec = importlib.util.spec_from_file_location("make_levels", ROOT / "scripts/make-levels.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """scripts/make-levels.py's table and helpers, without writing its files."""
+    return types.SimpleNamespace(**runpy.run_path(str(ROOT / "scripts/make-levels.py"),
+                                                  run_name="make_levels"))
 
 
 def scene_levels():
