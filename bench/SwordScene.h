@@ -18,12 +18,22 @@ namespace ink::bench {
 /// The game's assets folder.
 std::filesystem::path GameAssets();
 
-/// A folder that is the game's assets but for a physics.json without weld
-/// projection; made on first use (links to the game's files), removed by
-/// RemoveGeneratedAssets.
-std::filesystem::path GameAssetsWithoutWeldProjection();
-/// The same for a physics.json with welded pieces as compound bodies.
-std::filesystem::path GameAssetsWithCompounds();
+/// How welded sword joints are simulated.
+enum class Pieces {
+    /// The game's physics.json: welded pieces as compound bodies.
+    Compound,
+    /// Each joint its own body, welds solved by Box2D and projected back.
+    Welds,
+    /// Each joint its own body, welds solved by Box2D alone.
+    WeldsUnprojected,
+};
+const char* PiecesName(Pieces pieces);
+
+/// The game's assets folder for `Compound`; otherwise a folder that is the
+/// game's assets but for a physics.json with compounds turned off (and weld
+/// projection too, for `WeldsUnprojected`), made on first use (links to the
+/// game's files) and removed by RemoveGeneratedAssets.
+std::filesystem::path GameAssetsWith(Pieces pieces);
 void RemoveGeneratedAssets();
 
 /// The game's physics settings, as its physics.json gives them.
@@ -74,6 +84,9 @@ public:
     /// How far the tip of the sword is from where it was drawn, relative to
     /// the base: near 0 while the sword holds its shape.
     float tipDrift() const;
+    /// The largest difference of two neighbouring joints' distance from the
+    /// joint distance, as a share of it: near 0 while no weld gives.
+    float neighbourStretch() const;
 
     /// The connection check's work at the start, worked out from the weld
     /// graph without running it: calls of CheckConnection summed over every
