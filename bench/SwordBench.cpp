@@ -66,7 +66,7 @@ void SwordStart(benchmark::State& state, int joints) {
     int detached = 0;
     int bodies = 0, physicsJoints = 0;
     for (auto _ : state) {
-        auto scene = std::make_unique<SwordScene>(joints, GameAssets());
+        auto scene = std::make_unique<SwordScene>(joints, GameAssetsWith(Pieces::Compound));
         if (work.calls == 0)
             work = scene->PredictCheckWork();
         const auto started = BenchClock::now();

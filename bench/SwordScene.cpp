@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <glm/gtc/quaternion.hpp>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -56,20 +57,34 @@ std::filesystem::path GameAssets() {
 
 namespace {
 
-/// A folder of links to the game's assets but for physics.json, which is the
-/// game's own with some values turned, so that nothing else can drift from
-/// what the game runs.
+/// The first level as the benchmarks play it, whatever the game's first level
+/// is: the plain swords and the flat ground that RawSword builds.
+constexpr const char* kBenchLevel = R"({"type": "LevelConfig",
+ "playerSword": "templates/sword_player_basic.json",
+ "enemySword": "templates/sword_enemy_basic.json",
+ "ground": "templates/ground_flat.json"})";
+
+/// Links in `to` to every entry of `from` but those named in `but`.
+void LinkAll(const std::filesystem::path& from, const std::filesystem::path& to,
+             std::initializer_list<const char*> but) {
+    for (const auto& entry : std::filesystem::directory_iterator(from))
+        if (std::find(but.begin(), but.end(), entry.path().filename().string()) == but.end())
+            std::filesystem::create_symlink(entry.path(), to / entry.path().filename());
+}
+
+/// A folder of links to the game's assets but for the first level, which is
+/// kBenchLevel, and for physics.json, which is the game's own with some
+/// values turned, so that nothing else can drift from what the game runs.
 std::filesystem::path GenerateAssets(
     const std::string& name, const std::vector<std::pair<std::string, std::string>>& turns) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() /
         ("inkblade_bench_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    for (const auto& entry : std::filesystem::directory_iterator(GameAssets()))
-        if (entry.path().filename() != "physics.json")
-            std::filesystem::create_directory_symlink(entry.path(),
-                                                      folder / entry.path().filename());
+    std::filesystem::create_directories(folder / "levels");
+    LinkAll(GameAssets(), folder, {"physics.json", "levels"});
+    LinkAll(GameAssets() / "levels", folder / "levels", {"level_01.json"});
+    std::ofstream(folder / "levels" / "level_01.json") << kBenchLevel;
     std::ifstream in(GameAssets() / "physics.json");
     std::stringstream text;
     text << in.rdbuf();
@@ -99,13 +114,12 @@ const char* PiecesName(Pieces pieces) {
 }
 
 std::filesystem::path GameAssetsWith(Pieces pieces) {
-    if (pieces == Pieces::Compound)
-        return GameAssets();
     std::filesystem::path& folder = GeneratedAssets()[pieces];
     if (!folder.empty())
         return folder;
-    std::vector<std::pair<std::string, std::string>> turns{
-        {"\"compoundBodies\": true", "\"compoundBodies\": false"}};
+    std::vector<std::pair<std::string, std::string>> turns;
+    if (pieces != Pieces::Compound)
+        turns.emplace_back("\"compoundBodies\": true", "\"compoundBodies\": false");
     if (pieces == Pieces::WeldsUnprojected)
         turns.emplace_back("\"weldProjection\": true", "\"weldProjection\": false");
     folder = GenerateAssets(PiecesName(pieces), turns);

@@ -29,10 +29,11 @@ enum class Pieces {
 };
 const char* PiecesName(Pieces pieces);
 
-/// The game's assets folder for `Compound`; otherwise a folder that is the
-/// game's assets but for a physics.json with compounds turned off (and weld
-/// projection too, for `WeldsUnprojected`), made on first use (links to the
-/// game's files) and removed by RemoveGeneratedAssets.
+/// A folder that is the game's assets (links to the game's files) but for
+/// the first level, which has the plain swords and flat ground of RawSword's
+/// world, and for physics.json: the game's for `Compound`, with compounds
+/// turned off for the others (and weld projection too, for
+/// `WeldsUnprojected`). Made on first use, removed by RemoveGeneratedAssets.
 std::filesystem::path GameAssetsWith(Pieces pieces);
 void RemoveGeneratedAssets();
 
