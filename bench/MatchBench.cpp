@@ -51,7 +51,7 @@ void WholeMatch(benchmark::State& state, int joints, Pieces pieces) {
             match.Start();
             match.BeginMatch();
             while (match.duelRunning() && match.scene().clock().time() < MatchCap(joints))
-                match.Frame();
+                match.MatchFrame();
             steps += match.physicsSteps();
             gameSeconds += match.scene().clock().time();
             ended += match.duelRunning() ? 0 : 1;

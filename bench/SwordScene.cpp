@@ -201,6 +201,13 @@ void SwordScene::Frame() {
     scene_->Frame(kFrameTime);
 }
 
+void SwordScene::MatchFrame() {
+    const bool in = frame_ % 80 < 60;
+    ++frame_;
+    scene_->input().Move({640.0f + (in ? 300.0f : -100.0f), 300.0f});
+    scene_->Frame(kFrameTime);
+}
+
 long SwordScene::physicsSteps() const {
     const Clock& clock = scene_->clock();
     return std::lround(clock.fixedTime() / clock.fixedDeltaTime());

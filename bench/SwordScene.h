@@ -75,6 +75,10 @@ public:
     /// One frame of 1/60 s; the player runs in for 1.5 s and back for 1.5 s,
     /// so the sword swings.
     void Frame();
+    /// One frame of a match played to its end: the player runs in for 1 s
+    /// and back for 1/3 s, as the game's scripted duel does, so that it
+    /// keeps up with an enemy its sword knocks back.
+    void MatchFrame();
 
     Scene& scene() { return *scene_; }
     /// Physics steps run so far.
