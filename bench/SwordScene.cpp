@@ -77,9 +77,8 @@ void LinkAll(const std::filesystem::path& from, const std::filesystem::path& to,
 /// values turned, so that nothing else can drift from what the game runs.
 std::filesystem::path GenerateAssets(
     const std::string& name, const std::vector<std::pair<std::string, std::string>>& turns) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("inkblade_bench_" + name + "_" + std::to_string(getpid()));
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   ("inkblade_bench_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "levels");
     LinkAll(GameAssets(), folder, {"physics.json", "levels"});
