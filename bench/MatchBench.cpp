@@ -1,7 +1,7 @@
 // A whole headless match with a drawn sword of N joints, from the scene's
 // load to its end, beside raw Box2D building the same bodies and welds and
 // stepping them for as many physics steps. The match runs on the game's
-// physics.json, and again with welded pieces as compound bodies.
+// physics.json (welded pieces as compound bodies), and again with welds.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -32,14 +32,14 @@ float MatchCap(int joints) {
     return joints <= 700 ? 30.0f : 5.0f;
 }
 
-/// Physics steps of the last game-settings match at each length: what the
-/// raw run after it steps.
+/// Physics steps of the last welds match at each length: what the raw run
+/// after it steps (the same bodies and welds).
 std::map<int, long>& StepsPlayed() {
     static std::map<int, long> steps;
     return steps;
 }
 
-void WholeMatch(benchmark::State& state, int joints, bool compounds) {
+void WholeMatch(benchmark::State& state, int joints, Pieces pieces) {
     ReleaseGameScenes();
     long steps = 0;
     double gameSeconds = 0.0;
@@ -47,11 +47,11 @@ void WholeMatch(benchmark::State& state, int joints, bool compounds) {
     for (auto _ : state) {
         const auto started = BenchClock::now();
         {
-            SwordScene match(joints, compounds ? GameAssetsWithCompounds() : GameAssets());
+            SwordScene match(joints, GameAssetsWith(pieces));
             match.Start();
             match.BeginMatch();
             while (match.duelRunning() && match.scene().clock().time() < MatchCap(joints))
-                match.Frame();
+                match.MatchFrame();
             steps += match.physicsSteps();
             gameSeconds += match.scene().clock().time();
             ended += match.duelRunning() ? 0 : 1;
@@ -59,7 +59,7 @@ void WholeMatch(benchmark::State& state, int joints, bool compounds) {
         state.SetIterationTime(SecondsSince(started));
     }
     const double matches = static_cast<double>(state.iterations());
-    if (!compounds)
+    if (pieces == Pieces::Welds)
         StepsPlayed()[joints] = std::lround(static_cast<double>(steps) / matches);
     state.counters["N"] = joints;
     state.counters["steps"] = static_cast<double>(steps) / matches;
@@ -93,10 +93,10 @@ void RegisterMatchBenchmarks() {
     for (int n : kSwordLengths) {
         const std::string suffix = "/N:" + std::to_string(n);
         for (int round = 0; round < kMatchRounds; ++round) {
-            for (bool compounds : {false, true})
+            for (Pieces pieces : {Pieces::Welds, Pieces::Compound})
                 benchmark::RegisterBenchmark(
-                    ((compounds ? "WholeMatchCompound" : "WholeMatch") + suffix).c_str(),
-                    WholeMatch, n, compounds)
+                    (std::string("WholeMatch/") + PiecesName(pieces) + suffix).c_str(), WholeMatch,
+                    n, pieces)
                     ->Iterations(MatchIterations(n))
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
@@ -115,12 +115,12 @@ void PrintMatchTable(const RatioReporter& reporter) {
     std::printf("%-5s %-8s %6s %7s %10s %10s %10s %10s %10s %10s %9s\n", "N", "pieces", "steps",
                 "game s", "raw ms", "engine ms", "raw/eng", "matches/s", "game s/s", "raw g s/s",
                 "us/step");
-    std::map<bool, std::map<int, double>> perStep;
+    std::map<Pieces, std::map<int, double>> perStep;
     for (int n : kSwordLengths)
-        for (bool compounds : {false, true}) {
+        for (Pieces pieces : {Pieces::Welds, Pieces::Compound}) {
             const std::string suffix = "/N:" + std::to_string(n);
             const auto engineRuns =
-                reporter.runsNamed((compounds ? "WholeMatchCompound" : "WholeMatch") + suffix);
+                reporter.runsNamed(std::string("WholeMatch/") + PiecesName(pieces) + suffix);
             const auto rawRuns = reporter.runsNamed("RawMatch" + suffix);
             if (engineRuns.empty() || rawRuns.empty())
                 continue;
@@ -138,18 +138,18 @@ void PrintMatchTable(const RatioReporter& reporter) {
             const double engineSeconds = Median(engine) * 1e-6;
             const double gameSeconds = Median(game);
             const double rawSeconds = Median(rawPerStep) * Median(steps) * 1e-6;
-            perStep[compounds][n] = Median(enginePerStep);
-            std::printf(
-                "%-5d %-8s %6.0f %7.2f %10.2f %10.2f %10.3f %10.2f %10.1f %10.1f %9.1f\n", n,
-                compounds ? "compound" : "welds", Median(steps), gameSeconds, rawSeconds * 1e3,
-                engineSeconds * 1e3, MedianRatio(rawPerStep, enginePerStep), 1.0 / engineSeconds,
-                gameSeconds / engineSeconds, gameSeconds / rawSeconds, Median(enginePerStep));
+            perStep[pieces][n] = Median(enginePerStep);
+            std::printf("%-5d %-8s %6.0f %7.2f %10.2f %10.2f %10.3f %10.2f %10.1f %10.1f %9.1f\n",
+                        n, PiecesName(pieces), Median(steps), gameSeconds, rawSeconds * 1e3,
+                        engineSeconds * 1e3, MedianRatio(rawPerStep, enginePerStep),
+                        1.0 / engineSeconds, gameSeconds / engineSeconds, gameSeconds / rawSeconds,
+                        Median(enginePerStep));
         }
     std::printf(
         "(raw/eng: the engine's speed as a share of raw Box2D's stepping the same bodies\n"
         " and welds, per physics step, the runs paired in the order they alternated)\n");
-    PrintExponents("whole match per step, welds   ", perStep[false]);
-    PrintExponents("whole match per step, compound", perStep[true]);
+    PrintExponents("whole match per step, welds   ", perStep[Pieces::Welds]);
+    PrintExponents("whole match per step, compound", perStep[Pieces::Compound]);
 }
 
 }  // namespace ink::bench

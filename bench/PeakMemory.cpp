@@ -48,14 +48,19 @@ constexpr const char* kWorkloadFlag = "--memory-workload";
 const char* const kGameScript = "scripts/stroke_and_duel.json";
 
 int RunMatch(int joints) {
-    SwordScene match(joints, GameAssets());
-    match.Start();
-    match.BeginDuel();
-    for (int i = 0; i < kDuelFrames; ++i)
-        match.Frame();
-    std::printf("steps %ld\nbodies %d\n", match.physicsSteps(),
-                match.scene().physics().bodyCount());
-    return match.duelRunning() ? 0 : 1;
+    bool running = false;
+    {
+        SwordScene match(joints, GameAssetsWith(Pieces::Compound));
+        match.Start();
+        match.BeginDuel();
+        for (int i = 0; i < kDuelFrames; ++i)
+            match.Frame();
+        std::printf("steps %ld\nbodies %d\n", match.physicsSteps(),
+                    match.scene().physics().bodyCount());
+        running = match.duelRunning();
+    }
+    RemoveGeneratedAssets();
+    return running ? 0 : 1;
 }
 
 int RunRaw(int joints, long steps) {

@@ -62,7 +62,7 @@ void SceneReload(benchmark::State& state, int joints) {
     double firstFrameSeconds = 0.0;
     int bodiesBefore = 0;
     for (auto _ : state) {
-        SwordScene sword(joints, GameAssets());
+        SwordScene sword(joints, GameAssetsWith(Pieces::Compound));
         sword.Start();
         sword.BeginDuel();
         Scene& scene = sword.scene();
@@ -125,7 +125,7 @@ void MatchLoad(benchmark::State& state, Parsed parsed) {
     ReleaseGameScenes();
     const int baseBodies = RawSword(GamePhysics(), 0, false).bodyCount();
     // The sim's library, already holding every file its first match asked for.
-    std::shared_ptr<AssetLibrary> kept = MatchAssets(GameAssets(), GameTypes());
+    std::shared_ptr<AssetLibrary> kept = MatchAssets(GameAssetsWith(Pieces::Compound), GameTypes());
     {
         SettingsStore settings;
         Scene first(SceneSetup{.types = &GameTypes(), .services = {&settings}, .library = kept});
@@ -141,7 +141,8 @@ void MatchLoad(benchmark::State& state, Parsed parsed) {
         std::shared_ptr<AssetLibrary> library =
             parsed == Parsed::Kept
                 ? kept
-                : std::make_shared<AssetLibrary>(GameAssets(), GameTypes(), CheckMatchScene);
+                : std::make_shared<AssetLibrary>(GameAssetsWith(Pieces::Compound), GameTypes(),
+                                                 CheckMatchScene);
         auto scene = std::make_unique<Scene>(
             SceneSetup{.types = &GameTypes(), .services = {&settings}, .library = library});
         const bool loaded = scene->LoadInitial(nullptr);

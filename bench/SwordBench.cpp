@@ -38,6 +38,8 @@ int DuelSteps(int joints) {
 /// Raw and engine runs of one duel alternate this many times; the table
 /// takes the medians.
 constexpr int kDuelRounds = 5;
+/// The duel frame's variants, the game's first.
+constexpr Pieces kDuelPieces[] = {Pieces::Compound, Pieces::Welds, Pieces::WeldsUnprojected};
 /// Raw steps before the first timed one.
 constexpr int kRawWarmUpSteps = 25;
 
@@ -64,7 +66,7 @@ void SwordStart(benchmark::State& state, int joints) {
     int detached = 0;
     int bodies = 0, physicsJoints = 0;
     for (auto _ : state) {
-        auto scene = std::make_unique<SwordScene>(joints, GameAssets());
+        auto scene = std::make_unique<SwordScene>(joints, GameAssetsWith(Pieces::Compound));
         if (work.calls == 0)
             work = scene->PredictCheckWork();
         const auto started = BenchClock::now();
@@ -103,11 +105,10 @@ void RawSwordStart(benchmark::State& state, int joints) {
     state.counters["joints"] = physicsJoints;
 }
 
-SwordScene& PreparedDuel(int joints, bool projection) {
-    const std::string key = "duel/" + std::to_string(joints) + (projection ? "/on" : "/off");
+SwordScene& PreparedDuel(int joints, Pieces pieces) {
+    const std::string key = "duel/" + std::to_string(joints) + "/" + PiecesName(pieces);
     return KeptScene(key, [&] {
-        auto scene = std::make_unique<SwordScene>(
-            joints, projection ? GameAssets() : GameAssetsWithoutWeldProjection());
+        auto scene = std::make_unique<SwordScene>(joints, GameAssetsWith(pieces));
         scene->Start();
         scene->BeginDuel();
         return scene;
@@ -127,9 +128,11 @@ RawSword& PreparedRaw(int joints) {
     return *world;
 }
 
-void SwordFrame(benchmark::State& state, int joints, bool projection) {
-    SwordScene& duel = PreparedDuel(joints, projection);
-    if (duel.scene().physics().settings().weldProjection != projection) {
+void SwordFrame(benchmark::State& state, int joints, Pieces pieces) {
+    SwordScene& duel = PreparedDuel(joints, pieces);
+    const PhysicsSettings& settings = duel.scene().physics().settings();
+    if (settings.compoundBodies != (pieces == Pieces::Compound) ||
+        settings.weldProjection != (pieces != Pieces::WeldsUnprojected)) {
         state.SkipWithError("the scene's physics.json does not say what the benchmark needs");
         return;
     }
@@ -142,23 +145,71 @@ void SwordFrame(benchmark::State& state, int joints, bool projection) {
         return;
     }
     SetLength(state, joints);
-    state.counters["projection"] = projection ? 1 : 0;
     state.counters["steps"] = static_cast<double>(steps);
     state.counters["bodies"] = duel.scene().physics().bodyCount();
     state.counters["joints"] = duel.scene().physics().jointCount();
     state.counters["tipDrift"] = duel.tipDrift();
+    state.counters["stretch"] = duel.neighbourStretch();
 }
 
-void RawSwordStep(benchmark::State& state, int joints, bool projection) {
+void RawSwordStep(benchmark::State& state, int joints) {
     RawSword& world = PreparedRaw(joints);
     for (auto _ : state)
         world.Step();
     SetLength(state, joints);
-    state.counters["projection"] = projection ? 1 : 0;
     state.counters["steps"] = static_cast<double>(state.iterations());
     state.counters["bodies"] = world.bodyCount();
     state.counters["joints"] = world.jointCount();
     state.counters["touching"] = world.touchingContactCount();
+}
+
+void PrintDuelTable(const RatioReporter& reporter) {
+    std::printf(
+        "\nDuel frame (1/60 s; 5 physics steps every 6 frames; raw: the same bodies and welds,\n"
+        "as many sub-steps)\n");
+    std::printf("%-5s %-9s %6s %6s %6s %12s %13s %13s %11s %9s %8s\n", "N", "pieces", "bodies",
+                "joints", "raw", "raw us/step", "engine us/fr", "engine us/st", "engine/raw",
+                "tip drift", "stretch");
+    std::map<Pieces, std::map<int, double>> frameTimes;
+    std::map<int, double> rawTimes;
+    std::map<int, std::map<Pieces, double>> perStep;
+    for (int n : kSwordLengths)
+        for (Pieces pieces : kDuelPieces) {
+            const std::string suffix = "/N:" + std::to_string(n) + "/" + PiecesName(pieces);
+            const auto rawRuns = reporter.runsNamed("RawSwordStep" + suffix);
+            const auto engineRuns = reporter.runsNamed("SwordFrame" + suffix);
+            if (rawRuns.empty() || engineRuns.empty())
+                continue;
+            const RatioReporter::Kept* last = engineRuns.back();
+            const RatioReporter::Kept* lastRaw = rawRuns.back();
+            std::vector<double> raw, frame, step;
+            for (const auto* run : rawRuns)
+                raw.push_back(run->microseconds);
+            for (const auto* run : engineRuns) {
+                frame.push_back(run->microseconds);
+                step.push_back(run->microseconds * run->iterations / run->counter("steps"));
+            }
+            frameTimes[pieces][n] = Median(frame);
+            rawTimes[n] = Median(raw);
+            perStep[n][pieces] = Median(step);
+            std::printf("%-5d %-9s %6.0f %6.0f %6.0f %12.1f %13.1f %13.1f %11.3f %9.4f %8.4f\n", n,
+                        PiecesName(pieces), last->counter("bodies"), last->counter("joints"),
+                        lastRaw->counter("joints"), Median(raw), Median(frame), Median(step),
+                        MedianRatio(step, raw), last->counter("tipDrift"),
+                        last->counter("stretch"));
+        }
+    for (Pieces pieces : kDuelPieces)
+        PrintExponents((std::string("duel frame, ") + PiecesName(pieces)).c_str(),
+                       frameTimes[pieces]);
+    PrintExponents("raw Box2D step", rawTimes);
+    for (const auto& [n, variants] : perStep)
+        if (variants.count(Pieces::Welds) && variants.count(Pieces::WeldsUnprojected))
+            std::printf(
+                "N=%-5d weld projection costs %.1f us per physics step (%.1f%% of the welds' "
+                "step)\n",
+                n, variants.at(Pieces::Welds) - variants.at(Pieces::WeldsUnprojected),
+                100.0 * (variants.at(Pieces::Welds) - variants.at(Pieces::WeldsUnprojected)) /
+                    variants.at(Pieces::Welds));
 }
 
 }  // namespace
@@ -200,16 +251,13 @@ void RegisterSwordBenchmarks() {
             ->Unit(benchmark::kMicrosecond);
     }
     for (int n : kSwordLengths)
-        for (bool projection : {true, false}) {
-            const std::string suffix =
-                "/N:" + std::to_string(n) + (projection ? "/projection" : "/no_projection");
+        for (Pieces pieces : kDuelPieces) {
+            const std::string suffix = "/N:" + std::to_string(n) + "/" + PiecesName(pieces);
             for (int round = 0; round < kDuelRounds; ++round) {
-                benchmark::RegisterBenchmark(("RawSwordStep" + suffix).c_str(), RawSwordStep, n,
-                                             projection)
+                benchmark::RegisterBenchmark(("RawSwordStep" + suffix).c_str(), RawSwordStep, n)
                     ->Iterations(DuelSteps(n))
                     ->Unit(benchmark::kMicrosecond);
-                benchmark::RegisterBenchmark(("SwordFrame" + suffix).c_str(), SwordFrame, n,
-                                             projection)
+                benchmark::RegisterBenchmark(("SwordFrame" + suffix).c_str(), SwordFrame, n, pieces)
                     ->Iterations(DuelFrames(n))
                     ->Unit(benchmark::kMicrosecond);
             }
@@ -242,48 +290,7 @@ void PrintSwordTables(const RatioReporter& reporter) {
     PrintExponents("engine start", engineStart);
     PrintExponents("raw SetType  ", rawStart);
 
-    std::printf("\nDuel frame (1/60 s; 5 physics steps of 2 sub-steps every 6 frames)\n");
-    std::printf("%-5s %-10s %6s %6s %6s %12s %13s %13s %11s %9s\n", "N", "projection", "bodies",
-                "joints", "raw", "raw us/step", "engine us/fr", "engine us/st", "engine/raw",
-                "tip drift");
-    std::map<bool, std::map<int, double>> frameTimes;
-    std::map<int, double> rawTimes;
-    std::map<int, std::map<bool, double>> perStep;
-    for (int n : kSwordLengths)
-        for (bool projection : {true, false}) {
-            const std::string suffix =
-                "/N:" + std::to_string(n) + (projection ? "/projection" : "/no_projection");
-            const auto rawRuns = reporter.runsNamed("RawSwordStep" + suffix);
-            const auto engineRuns = reporter.runsNamed("SwordFrame" + suffix);
-            if (rawRuns.empty() || engineRuns.empty())
-                continue;
-            const RatioReporter::Kept* last = engineRuns.back();
-            const RatioReporter::Kept* lastRaw = rawRuns.back();
-            std::vector<double> raw, frame, step;
-            for (const auto* run : rawRuns)
-                raw.push_back(run->microseconds);
-            for (const auto* run : engineRuns) {
-                frame.push_back(run->microseconds);
-                step.push_back(run->microseconds * run->iterations / run->counter("steps"));
-            }
-            frameTimes[projection][n] = Median(frame);
-            rawTimes[n] = Median(raw);
-            perStep[n][projection] = Median(step);
-            std::printf("%-5d %-10s %6.0f %6.0f %6.0f %12.1f %13.1f %13.1f %11.3f %9.4f\n", n,
-                        projection ? "on" : "off", last->counter("bodies"), last->counter("joints"),
-                        lastRaw->counter("joints"), Median(raw), Median(frame), Median(step),
-                        MedianRatio(step, raw), last->counter("tipDrift"));
-        }
-    PrintExponents("duel frame, projection on ", frameTimes[true]);
-    PrintExponents("duel frame, projection off", frameTimes[false]);
-    PrintExponents("raw Box2D step            ", rawTimes);
-    for (const auto& [n, variants] : perStep)
-        if (variants.count(true) && variants.count(false))
-            std::printf(
-                "N=%-5d weld projection costs %.1f us per physics step (%.1f%% of the engine's "
-                "step)\n",
-                n, variants.at(true) - variants.at(false),
-                100.0 * (variants.at(true) - variants.at(false)) / variants.at(true));
+    PrintDuelTable(reporter);
 }
 
 }  // namespace ink::bench

@@ -8,9 +8,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <glm/gtc/quaternion.hpp>
+#include <initializer_list>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "app/GameTypes.h"
 #include "drawing/DrawManager.h"
@@ -32,9 +36,10 @@ constexpr int kDuelWarmUpFrames = 30;
     std::exit(1);
 }
 
-std::filesystem::path& GeneratedAssets() {
-    static std::filesystem::path folder;
-    return folder;
+/// The generated asset folders, by the pieces they make.
+std::map<Pieces, std::filesystem::path>& GeneratedAssets() {
+    static std::map<Pieces, std::filesystem::path> folders;
+    return folders;
 }
 
 GameObject& SwordBaseObject() {
@@ -52,57 +57,78 @@ std::filesystem::path GameAssets() {
 
 namespace {
 
-/// A folder of links to the game's assets but for physics.json, which is the
-/// game's own with one value turned, so that nothing else can drift from
-/// what the game runs.
-std::filesystem::path GenerateAssets(std::filesystem::path& folder, const std::string& name,
-                                     const std::string& from, const std::string& to) {
-    if (!folder.empty())
-        return folder;
-    folder = std::filesystem::temp_directory_path() /
-             ("inkblade_bench_" + name + "_" + std::to_string(getpid()));
+/// The first level as the benchmarks play it, whatever the game's first level
+/// is: the plain swords and the flat ground that RawSword builds.
+constexpr const char* kBenchLevel = R"({"type": "LevelConfig",
+ "playerSword": "templates/sword_player_basic.json",
+ "enemySword": "templates/sword_enemy_basic.json",
+ "ground": "templates/ground_flat.json"})";
+
+/// Links in `to` to every entry of `from` but those named in `but`.
+void LinkAll(const std::filesystem::path& from, const std::filesystem::path& to,
+             std::initializer_list<const char*> but) {
+    for (const auto& entry : std::filesystem::directory_iterator(from))
+        if (std::find(but.begin(), but.end(), entry.path().filename().string()) == but.end())
+            std::filesystem::create_symlink(entry.path(), to / entry.path().filename());
+}
+
+/// A folder of links to the game's assets but for the first level, which is
+/// kBenchLevel, and for physics.json, which is the game's own with some
+/// values turned, so that nothing else can drift from what the game runs.
+std::filesystem::path GenerateAssets(
+    const std::string& name, const std::vector<std::pair<std::string, std::string>>& turns) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   ("inkblade_bench_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    for (const auto& entry : std::filesystem::directory_iterator(GameAssets()))
-        if (entry.path().filename() != "physics.json")
-            std::filesystem::create_directory_symlink(entry.path(),
-                                                      folder / entry.path().filename());
+    std::filesystem::create_directories(folder / "levels");
+    LinkAll(GameAssets(), folder, {"physics.json", "levels"});
+    LinkAll(GameAssets() / "levels", folder / "levels", {"level_01.json"});
+    std::ofstream(folder / "levels" / "level_01.json") << kBenchLevel;
     std::ifstream in(GameAssets() / "physics.json");
     std::stringstream text;
     text << in.rdbuf();
     std::string physics = text.str();
-    const auto at = physics.find(from);
-    if (at == std::string::npos)
-        Fail("assets/physics.json does not say " + from);
-    physics.replace(at, from.size(), to);
+    for (const auto& [from, to] : turns) {
+        const auto at = physics.find(from);
+        if (at == std::string::npos)
+            Fail("assets/physics.json does not say " + from);
+        physics.replace(at, from.size(), to);
+    }
     std::ofstream(folder / "physics.json") << physics;
-    return folder;
-}
-
-std::filesystem::path& CompoundAssets() {
-    static std::filesystem::path folder;
     return folder;
 }
 
 }  // namespace
 
-std::filesystem::path GameAssetsWithoutWeldProjection() {
-    return GenerateAssets(GeneratedAssets(), "no_projection", "\"weldProjection\": true",
-                          "\"weldProjection\": false");
+const char* PiecesName(Pieces pieces) {
+    switch (pieces) {
+        case Pieces::Compound:
+            return "compound";
+        case Pieces::Welds:
+            return "welds";
+        case Pieces::WeldsUnprojected:
+            return "unproj";
+    }
+    return "?";
 }
 
-std::filesystem::path GameAssetsWithCompounds() {
-    return GenerateAssets(CompoundAssets(), "compounds", "\"compoundBodies\": false",
-                          "\"compoundBodies\": true");
+std::filesystem::path GameAssetsWith(Pieces pieces) {
+    std::filesystem::path& folder = GeneratedAssets()[pieces];
+    if (!folder.empty())
+        return folder;
+    std::vector<std::pair<std::string, std::string>> turns;
+    if (pieces != Pieces::Compound)
+        turns.emplace_back("\"compoundBodies\": true", "\"compoundBodies\": false");
+    if (pieces == Pieces::WeldsUnprojected)
+        turns.emplace_back("\"weldProjection\": true", "\"weldProjection\": false");
+    folder = GenerateAssets(PiecesName(pieces), turns);
+    return folder;
 }
 
 void RemoveGeneratedAssets() {
-    for (std::filesystem::path* folder : {&GeneratedAssets(), &CompoundAssets()}) {
-        if (folder->empty())
-            continue;
-        std::filesystem::remove_all(*folder);
-        folder->clear();
-    }
+    for (auto& [pieces, folder] : GeneratedAssets())
+        std::filesystem::remove_all(folder);
+    GeneratedAssets().clear();
 }
 
 const PhysicsSettings& GamePhysics() {
@@ -174,6 +200,13 @@ void SwordScene::Frame() {
     scene_->Frame(kFrameTime);
 }
 
+void SwordScene::MatchFrame() {
+    const bool in = frame_ % 80 < 60;
+    ++frame_;
+    scene_->input().Move({640.0f + (in ? 300.0f : -100.0f), 300.0f});
+    scene_->Frame(kFrameTime);
+}
+
 long SwordScene::physicsSteps() const {
     const Clock& clock = scene_->clock();
     return std::lround(clock.fixedTime() / clock.fixedDeltaTime());
@@ -190,6 +223,16 @@ float SwordScene::tipDrift() const {
     const glm::vec3 tip = joints_.back()->gameObject().position();
     const glm::vec2 now = glm::vec2(glm::inverse(base.rotation()) * (tip - base.position()));
     return glm::distance(now, tipFromBase_);
+}
+
+float SwordScene::neighbourStretch() const {
+    float worst = 0.0f;
+    for (std::size_t i = 1; i < joints_.size(); ++i) {
+        const float apart = glm::distance(joints_[i - 1]->gameObject().position(),
+                                          joints_[i]->gameObject().position());
+        worst = std::max(worst, std::abs(apart - kJointDistance) / kJointDistance);
+    }
+    return worst;
 }
 
 SwordScene::CheckWork SwordScene::PredictCheckWork() const {

@@ -18,12 +18,23 @@ namespace ink::bench {
 /// The game's assets folder.
 std::filesystem::path GameAssets();
 
-/// A folder that is the game's assets but for a physics.json without weld
-/// projection; made on first use (links to the game's files), removed by
-/// RemoveGeneratedAssets.
-std::filesystem::path GameAssetsWithoutWeldProjection();
-/// The same for a physics.json with welded pieces as compound bodies.
-std::filesystem::path GameAssetsWithCompounds();
+/// How welded sword joints are simulated.
+enum class Pieces {
+    /// The game's physics.json: welded pieces as compound bodies.
+    Compound,
+    /// Each joint its own body, welds solved by Box2D and projected back.
+    Welds,
+    /// Each joint its own body, welds solved by Box2D alone.
+    WeldsUnprojected,
+};
+const char* PiecesName(Pieces pieces);
+
+/// A folder that is the game's assets (links to the game's files) but for
+/// the first level, which has the plain swords and flat ground of RawSword's
+/// world, and for physics.json: the game's for `Compound`, with compounds
+/// turned off for the others (and weld projection too, for
+/// `WeldsUnprojected`). Made on first use, removed by RemoveGeneratedAssets.
+std::filesystem::path GameAssetsWith(Pieces pieces);
 void RemoveGeneratedAssets();
 
 /// The game's physics settings, as its physics.json gives them.
@@ -64,6 +75,10 @@ public:
     /// One frame of 1/60 s; the player runs in for 1.5 s and back for 1.5 s,
     /// so the sword swings.
     void Frame();
+    /// One frame of a match played to its end: the player runs in for 1 s
+    /// and back for 1/3 s, as the game's scripted duel does, so that it
+    /// keeps up with an enemy its sword knocks back.
+    void MatchFrame();
 
     Scene& scene() { return *scene_; }
     /// Physics steps run so far.
@@ -74,6 +89,9 @@ public:
     /// How far the tip of the sword is from where it was drawn, relative to
     /// the base: near 0 while the sword holds its shape.
     float tipDrift() const;
+    /// The largest difference of two neighbouring joints' distance from the
+    /// joint distance, as a share of it: near 0 while no weld gives.
+    float neighbourStretch() const;
 
     /// The connection check's work at the start, worked out from the weld
     /// graph without running it: calls of CheckConnection summed over every

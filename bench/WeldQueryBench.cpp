@@ -42,8 +42,9 @@ std::string RunSuffix(int joints, Spot spot) {
 
 /// The drawn sword before the start: its joints kinematic, where they were drawn.
 SwordScene& DrawnSword(int joints) {
-    return KeptScene("drawn/" + std::to_string(joints),
-                     [joints] { return std::make_unique<SwordScene>(joints, GameAssets()); });
+    return KeptScene("drawn/" + std::to_string(joints), [joints] {
+        return std::make_unique<SwordScene>(joints, GameAssetsWith(Pieces::Compound));
+    });
 }
 
 const RawSword& RawDrawnSword(int joints) {

@@ -226,6 +226,8 @@ def physics():
         "subSteps": 2,
         "continuous": True,
         "weldProjection": True,
+        # A drawn sword welded into one piece is one Box2D body: rigid, and cheap.
+        "compoundBodies": True,
         # Far below the lowest ground: a body that fell off the stage is put to rest there.
         "killDepth": -50,
         "layers": {str(k): v for k, v in sorted(LAYERS.items())},

@@ -23,7 +23,7 @@ TEST(WindowGame, ScriptedMatchShowsDrawingDuelAndResult) {
     if (!HaveDisplay())
         GTEST_SKIP() << "xvfb-run is not installed";
     TempDir dir;
-    // Level 2, whose duel this script wins in about eleven seconds of game time.
+    // Level 2, whose duel this script wins at about 8.3 s of game time.
     // A script plays at a fixed 1/60 s a frame, so these are frame counts.
     dir.Write("data/settings.json", R"({"Level": 1})");
     const auto draw = dir.path() / "drawing.png", duel = dir.path() / "duel.png",
@@ -128,12 +128,12 @@ TEST(WindowGame, ADoubleTapOnTheResultButtonStopsAtTheNextDrawing) {
     TempDir dir;
     const auto data = dir.path() / "data";
     dir.Write("data/settings.json", R"({"Level": 1})");
-    // The scripted match of level 2, won at about 6.8 s, with the drag let
-    // go at 7 s so that the mouse has the pointer afterwards.
+    // The scripted match of level 2, won at about 8.3 s, with the drag let
+    // go at 9 s so that the mouse has the pointer afterwards.
     nlohmann::json events = nlohmann::json::parse(
         ReadFile(std::filesystem::path(INKBLADE_ASSETS) / "scripts/stroke_and_duel.json"));
     ASSERT_TRUE(events.back().contains("release"));
-    events.back()["frame"] = 420;
+    events.back()["frame"] = 540;
     const auto match = dir.Write("match.json", events.dump());
     const std::string steps = std::string("wait_for '^match ' && focus || return 1\n") +
                               "xdotool key F12\n" + "wait_for 'screenshot-1.png' || return 1\n" +
