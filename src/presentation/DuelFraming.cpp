@@ -13,8 +13,21 @@
 #include "platform/GameObject.h"
 #include "platform/Renderer.h"
 #include "platform/Scene.h"
+#include "platform/Ui.h"
+#include "presentation/UIManager.h"
 
 namespace ink {
+
+namespace {
+
+/// The share of the landscape view across that the camera shows now.
+float ShownAcross(const Camera& cam) {
+    const float reference = std::tan(glm::radians(cam.fieldOfView) * 0.5f) * cam.referenceAspect;
+    const float across = std::tan(glm::radians(cam.verticalFieldOfView()) * 0.5f) * cam.aspect();
+    return reference > 0.0f ? std::min(1.0f, across / reference) : 1.0f;
+}
+
+}  // namespace
 
 void DuelFraming::DescribeFields(FieldTable<Component>& t) {
     t.Add("portraitAspect", &DuelFraming::portraitAspect)
@@ -66,6 +79,28 @@ float DuelFraming::AcrossFor(const Camera& cam, float margin) const {
         if (const RagdolController* body = f->GetComponentInChildren<RagdolController>())
             fitBody(body->gameObject(), fitBody);
     }
+    return std::max(need, AcrossForHealthBars(cam));
+}
+
+// A floating health bar is wider than its fighter: from where it stands now,
+// the share of the landscape view across that keeps all of it on screen.
+float DuelFraming::AcrossForHealthBars(const Camera& cam) const {
+    const float width = static_cast<float>(scene().input().screenWidth());
+    if (width <= 0.0f)
+        return 0.0f;
+    float need = 0.0f;
+    const UIManager& ui = UIManager::Instance();
+    for (const Ref<FillBar>& bar : {ui.playerHealth, ui.enemyHealth}) {
+        const UiFillImage* image = bar ? bar->bar.get() : nullptr;
+        if (!image || !image->gameObject().activeInHierarchy())
+            continue;
+        // How far out from the middle it stands, 1 at the screen's side.
+        const float out = std::abs(image->screenCenter().x - width * 0.5f) / (width * 0.5f);
+        // Its width, and a twentieth of the screen each side to spare.
+        const float room = 0.9f - image->screenSize().x / width;
+        if (room > 0.0f)
+            need = std::max(need, out * ShownAcross(cam) / room);
+    }
     return need;
 }
 
@@ -76,9 +111,7 @@ void DuelFraming::OnFrame() {
     if (cam->portraitAspect != portraitAspect) {
         // Handed over without a jump: what the drawing view shows across
         // becomes the floor the fit eases down from.
-        const float shown = std::min(
-            1.0f, std::tan(glm::radians(cam->verticalFieldOfView()) * 0.5f) * cam->aspect() /
-                      (std::tan(glm::radians(cam->fieldOfView) * 0.5f) * cam->referenceAspect));
+        const float shown = ShownAcross(*cam);
         cam->portraitAspect = portraitAspect;
         cam->portraitAcross = shown;
     }

@@ -2,10 +2,10 @@
 //
 // While drawing, the fighters stand far apart and the view must take in both
 // of them across a narrow screen. Once they close in there is room to spare,
-// so during the duel the view across narrows as far as both fighters, whole
-// and clear of the edges, allow: an upright phone shows them larger. It
-// changes only the field of view on narrow screens: the camera's path and
-// landscape screens are left as they are.
+// so during the duel the view across narrows as far as both fighters (whole
+// and clear of the edges) and their health bars allow: an upright phone
+// shows them larger. It changes only the field of view on narrow screens:
+// the camera's path and landscape screens are left as they are.
 #pragma once
 
 #include "platform/Component.h"
@@ -41,6 +41,7 @@ private:
     /// The share of the landscape view across that shows both fighters with
     /// `margin` to spare, as seen from the camera now.
     float AcrossFor(const Camera& cam, float margin) const;
+    float AcrossForHealthBars(const Camera& cam) const;
 
     bool fitting_ = false;
 };
