@@ -17,6 +17,7 @@
 #include "presentation/CameraFollow.h"
 #include "presentation/CameraMove.h"
 #include "presentation/CameraShake.h"
+#include "presentation/DuelFraming.h"
 #include "presentation/EnemyNameDisplay.h"
 #include "presentation/FillBar.h"
 #include "presentation/GameStartDisabler.h"
@@ -53,6 +54,7 @@ void RegisterGameTypes(TypeRegistry& types) {
         .Add<CameraFollow>("CameraFollow")
         .Add<CameraMove>("CameraMove")
         .Add<CameraShake>("CameraShake")
+        .Add<DuelFraming>("DuelFraming")
         .Add<MatchReporter>("MatchReporter");
 }
 

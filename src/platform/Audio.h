@@ -21,6 +21,12 @@ public:
     /// device draws that rate from its own generator, never from the scene's random
     /// source, so sound cannot change how a seeded match plays.
     virtual void Play(const std::string& clip, float volume, float pitchSpread) = 0;
+    /// Holds every sound where it is (`held`), or lets them play on from there.
+    /// Sounds started while held wait with them. The scene holds them while it
+    /// is paused.
+    virtual void Hold(bool held) = 0;
+    /// Ends every sound at once, held ones too.
+    virtual void StopAll() = 0;
 };
 
 /// Remembers every call, for tests.
@@ -34,7 +40,11 @@ public:
     void Play(const std::string& clip, float volume, float pitchSpread) override {
         calls.push_back({clip, volume, pitchSpread});
     }
+    void Hold(bool h) override { held = h; }
+    void StopAll() override { ++stops; }
     std::vector<Call> calls;
+    bool held = false;
+    int stops = 0;
 };
 
 class AudioSource : public Component {

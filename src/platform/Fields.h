@@ -252,6 +252,21 @@ struct FieldTraits<std::shared_ptr<D>, std::enable_if_t<std::is_base_of_v<DataAs
     }
 };
 
+/// A value that may be left out: absent from the data, it stays empty.
+template <class V>
+struct FieldTraits<std::optional<V>> {
+    static void Load(std::optional<V>& out, const Json& j, LoadContext& ctx) {
+        FieldTraits<V>::Load(out.emplace(), j, ctx);
+    }
+    static void Copy(std::optional<V>& out, const std::optional<V>& in, const CloneContext& ctx) {
+        if (!in) {
+            out.reset();
+            return;
+        }
+        FieldTraits<V>::Copy(out.emplace(), *in, ctx);
+    }
+};
+
 template <class V>
 struct FieldTraits<std::vector<V>> {
     static void Load(std::vector<V>& out, const Json& j, LoadContext& ctx) {

@@ -27,6 +27,8 @@ constexpr float kMaxFrameTime = 1.0f / 3.0f;  // a long stall does not run a bur
 class Silence : public AudioDevice {
 public:
     void Play(const std::string&, float, float) override {}
+    void Hold(bool) override {}
+    void StopAll() override {}
 };
 }  // namespace
 
@@ -356,6 +358,8 @@ void Scene::SetPaused(bool paused) {
         heldAtPause_ = input_.GetPointer();
     if (!paused && paused_)
         releaseOnResume_ = heldAtPause_;
+    if (paused != paused_)
+        audio().Hold(paused);
     paused_ = paused;
 }
 
@@ -398,7 +402,11 @@ void Scene::EndFrame() {
     FlushDestroyed();
     if (reloadPending_) {
         reloadPending_ = false;
-        paused_ = false;
+        // A match left from the pause panel takes its held sounds with it.
+        if (std::exchange(paused_, false)) {
+            audio().StopAll();
+            audio().Hold(false);
+        }
         DestroyAll();
         physics_ = std::make_unique<PhysicsEngine>(assets_->Physics());
         std::string error;

@@ -29,7 +29,10 @@ glm::vec2 UiElement::screenSize() const {
 }
 
 void UiAnchor::DescribeFields(FieldTable<Component>& t) {
-    t.Add("anchor", &UiAnchor::anchor).Add("offset", &UiAnchor::offset);
+    t.Add("anchor", &UiAnchor::anchor)
+        .Add("offset", &UiAnchor::offset)
+        .Add("uprightAnchor", &UiAnchor::uprightAnchor)
+        .Add("uprightOffset", &UiAnchor::uprightOffset);
 }
 
 void UiAnchor::Place() {
@@ -38,7 +41,10 @@ void UiAnchor::Place() {
                            static_cast<float>(in.screenHeight()));
     const float z = gameObject().position().z;
     const float ui = in.uiScale();
-    gameObject().SetPosition(glm::vec3(anchor * screen + offset * ui, z));
+    const bool upright = in.screenHeight() > in.screenWidth();
+    const glm::vec2 at = upright && uprightAnchor ? *uprightAnchor : anchor;
+    const glm::vec2 by = upright && uprightOffset ? *uprightOffset : offset;
+    gameObject().SetPosition(glm::vec3(at * screen + by * ui, z));
     // The interface scale in the world, whatever the parents' scale is.
     const GameObject* parent = gameObject().parent();
     const float up = parent ? std::abs(parent->lossyScale().x) : 1.0f;

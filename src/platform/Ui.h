@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <glm/vec2.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -164,11 +165,15 @@ private:
 /// Places a top-level interface object from the screen size: at `anchor`
 /// (0 to 1 of the screen, from the bottom-left) plus `offset` pixels at
 /// 1280 x 720; its scale is the screen's interface scale, so everything below
-/// it grows and shrinks with the screen.
+/// it grows and shrinks with the screen. On an upright screen (taller than
+/// wide) `uprightAnchor` and `uprightOffset` take their place where given,
+/// the offset in pixels at 720 x 1280.
 class UiAnchor : public Component {
 public:
     glm::vec2 anchor{0.5f, 0.5f};
     glm::vec2 offset{0.0f, 0.0f};
+    std::optional<glm::vec2> uprightAnchor;
+    std::optional<glm::vec2> uprightOffset;
     /// Puts the object in place now (also done every frame).
     void Place();
     bool RunsWhilePaused() const override { return true; }

@@ -68,7 +68,7 @@ void CameraShake::Hit(Scene& scene, int damage, bool killing) {
 }
 
 void CameraShake::Kick(float trauma) {
-    if (scene().settings().GetInt(kSettingKey, 1) == 0)
+    if (!scene().settings().GetSwitch(kSettingKey, true))
         return;
     trauma_ = std::min(1.0f, trauma_ + std::max(trauma, 0.0f));
 }

@@ -15,8 +15,9 @@ class Scene;
 /// smooth noise of game time, so a small kick barely shows and a kill rocks.
 class CameraShake : public Component {
 public:
-    /// The settings key that turns the shake off (0) or on (anything else;
-    /// absent means on). Read at every kick, so a change shows at the next.
+    /// The settings switch that turns the shake off (0) or on (1, or absent;
+    /// any other value reads as on, with a warning). Read at every kick, so a
+    /// change shows at the next.
     static constexpr const char* kSettingKey = "CameraShake";
 
     /// A hit taking at least this much health counts as heavy.

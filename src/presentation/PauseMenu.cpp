@@ -9,6 +9,7 @@
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
+#include "presentation/CameraShake.h"
 #include "presentation/UIManager.h"
 
 namespace ink {
@@ -25,6 +26,7 @@ void PauseMenu::DescribeFields(FieldTable<Component>& t) {
     t.Add("pausePanel", &PauseMenu::pausePanel)
         .Add("soundCaption", &PauseMenu::soundCaption)
         .Add("vibrationCaption", &PauseMenu::vibrationCaption)
+        .Add("shakeCaption", &PauseMenu::shakeCaption)
         .Add("quitButton", &PauseMenu::quitButton)
         .Add("canQuit", &PauseMenu::canQuit)
         .Add("card", &PauseMenu::card)
@@ -35,6 +37,7 @@ void PauseMenu::DescribeFields(FieldTable<Component>& t) {
         .Operation("Restart", &PauseMenu::Restart)
         .Operation("ToggleSound", &PauseMenu::ToggleSound)
         .Operation("ToggleVibration", &PauseMenu::ToggleVibration)
+        .Operation("ToggleShake", &PauseMenu::ToggleShake)
         .Operation("Quit", &PauseMenu::Quit);
     t.Check<PauseMenu>([](const PauseMenu& m, LoadContext& ctx) {
         if (!m.pausePanel)
@@ -81,13 +84,23 @@ void PauseMenu::Restart() {
 
 void PauseMenu::ToggleSound() {
     SettingsStore& store = scene().settings();
-    store.SetSwitch(kSoundSetting, !store.GetSwitch(kSoundSetting, true));
+    const bool on = !store.GetSwitch(kSoundSetting, true);
+    store.SetSwitch(kSoundSetting, on);
+    // Silence is meant at once, not after the sounds already playing.
+    if (!on)
+        scene().audio().StopAll();
     ShowSwitches();
 }
 
 void PauseMenu::ToggleVibration() {
     SettingsStore& store = scene().settings();
     store.SetSwitch(kVibrationSetting, !store.GetSwitch(kVibrationSetting, true));
+    ShowSwitches();
+}
+
+void PauseMenu::ToggleShake() {
+    SettingsStore& store = scene().settings();
+    store.SetSwitch(CameraShake::kSettingKey, !store.GetSwitch(CameraShake::kSettingKey, true));
     ShowSwitches();
 }
 
@@ -113,6 +126,8 @@ void PauseMenu::ShowSwitches() {
         soundCaption->text = SwitchText("SOUND", store.GetSwitch(kSoundSetting, true));
     if (vibrationCaption)
         vibrationCaption->text = SwitchText("VIBRATION", store.GetSwitch(kVibrationSetting, true));
+    if (shakeCaption)
+        shakeCaption->text = SwitchText("SHAKE", store.GetSwitch(CameraShake::kSettingKey, true));
 }
 
 }  // namespace ink

@@ -1,6 +1,6 @@
 // The pause panel: the game's time stands still while it is up, and it
-// offers to resume, to play this level again, to turn sound and vibration
-// on or off, and to quit.
+// offers to resume, to play this level again, to turn sound, vibration and
+// the camera's shake on or off, and to quit.
 #pragma once
 
 #include "platform/Component.h"
@@ -14,9 +14,10 @@ namespace ink {
 class PauseMenu : public Component {
 public:
     Ref<GameObject> pausePanel;
-    /// Captions that say whether sound and vibration are on.
+    /// Captions that say whether sound, vibration and the shake are on.
     Ref<UiText> soundCaption;
     Ref<UiText> vibrationCaption;
+    Ref<UiText> shakeCaption;
     /// Shown only where the game can end itself (not in a browser page).
     Ref<GameObject> quitButton;
     bool canQuit = true;
@@ -35,6 +36,7 @@ public:
     void Restart();
     void ToggleSound();
     void ToggleVibration();
+    void ToggleShake();
     /// Asks the front end to end the game; ignored where it cannot quit.
     void Quit();
 

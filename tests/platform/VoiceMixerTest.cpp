@@ -1,5 +1,5 @@
 // The sound mixer on its own, without a device: how many voices sound at once
-// and which one gives way, and each voice's pitch, drawn and resampled.
+// and which one gives way, each voice's pitch, drawn and resampled, and a hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,6 +105,34 @@ TEST(VoiceMixerTest, APitchedVoiceIsResampledAcrossCallsAndEndsWhenItsClipRunsOu
             << "silent after " << lasts;
         EXPECT_TRUE(mixer.voices().empty());
     }
+}
+
+TEST(VoiceMixerTest, AHeldMixerIsSilentAndItsVoicesPlayOnFromWhereTheyStood) {
+    Clip ramp(64);
+    for (std::size_t k = 0; k < ramp.size(); ++k)
+        ramp[k] = 0.01f * static_cast<float>(k);
+    VoiceMixer mixer(4);
+    mixer.Start(ramp, 1.0f, 0.0f);
+    std::vector<float> out(10);
+    mixer.Mix(out.data(), out.size());
+    EXPECT_FLOAT_EQ(out[9], 0.09f);
+
+    mixer.Hold(true);
+    mixer.Start(ramp, 0.5f, 0.0f);  // started while held: it waits too
+    for (int i = 0; i < 20; ++i) {
+        mixer.Mix(out.data(), out.size());
+        ASSERT_TRUE(std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0f; }));
+    }
+    ASSERT_EQ(mixer.voices().size(), 2u) << "a long hold ends no voice";
+
+    mixer.Hold(false);
+    mixer.Mix(out.data(), 1);
+    EXPECT_FLOAT_EQ(out[0], 0.10f) << "the first on from sample 10, the second from 0";
+
+    mixer.StopAll();
+    mixer.Mix(out.data(), out.size());
+    EXPECT_TRUE(mixer.voices().empty());
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0f; }));
 }
 
 }  // namespace

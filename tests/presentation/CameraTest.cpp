@@ -3,6 +3,7 @@
 // the orbit round the winner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
@@ -140,13 +141,12 @@ TEST_F(CameraTest, EveryScreenShapeShowsBothFightersWholeAndAnUprightPhoneShowsT
         int width, height;
         float smallestShare;  // of the screen's height, for the nearer fighter
     };
-    const Case cases[] = {// The tallest phones give a little of the size for both fighters whole
-                          // on the first screen, whose view is farther out
-                          // (0.0950 here, a hair under it in the browser build).
-                          {1280, 720, 0.25f},
-                          {960, 720, 0.2f},
-                          {720, 1280, 0.1f},
-                          {390, 844, 0.094f}};
+    // Upright, the view across narrows to what the two need, so close in
+    // they stand larger than on the first screen.
+    // (Upright, the first screen shows them at 0.1 to 0.12 of the height.)
+    const Case cases[] = {{1280, 720, 0.25f},  {960, 720, 0.2f},    {720, 1280, 0.15f},
+                          {1080, 2340, 0.14f}, {1170, 2532, 0.09f}, {720, 1600, 0.09f},
+                          {390, 844, 0.14f}};
     for (const Case& c : cases) {
         scene->input().SetScreenSize(c.width, c.height);
         for (float distance : {10.0f, 19.0f, 28.0f}) {
@@ -173,6 +173,36 @@ TEST_F(CameraTest, EveryScreenShapeShowsBothFightersWholeAndAnUprightPhoneShowsT
     }
 }
 
+// A whole match played on an upright screen: the narrowed view never loses a
+// fighter, whatever the two do.
+TEST_F(CameraTest, OnAnUprightScreenEveryPartOfBothFightersStaysInViewThroughTheDuel) {
+    for (const glm::ivec2 screen : {glm::ivec2(720, 1280), glm::ivec2(1170, 2532)}) {
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+        Load("scene.json");
+        scene->input().SetScreenSize(screen.x, screen.y);
+        Step();
+        GameManager::Instance().StartGame();
+        bool over = false;
+        GameManager::Instance().onGameOver.Subscribe(follow(), [&](bool) { over = true; });
+        const Camera& cam = *GameManager::Instance().cam;
+        float outside = 0.0f;
+        for (int frame = 0; frame < 1500 && !over; ++frame) {
+            Step();
+            auto check = [&](const GameObject& o, auto& self) -> void {
+                if (o.GetComponent<MeshRenderer>()) {
+                    const float x = cam.WorldToScreenPoint(o.position()).x;
+                    outside = std::max({outside, -x, x - static_cast<float>(screen.x)});
+                }
+                for (const GameObject* child : o.children())
+                    self(*child, self);
+            };
+            for (const GameObject* fighter : {&player(), &enemy()})
+                check(fighter->GetComponentInChildren<RagdolController>()->gameObject(), check);
+        }
+        EXPECT_LE(outside, 0.0f) << "pixels past the screen's side";
+    }
+}
+
 TEST_F(CameraTest, TheDrawingViewShowsBothFightersWholeAndTheHintClearOfTheClouds) {
     // The root's capsule, and how far the body reaches behind the root.
     constexpr float kFighterHeight = 5.9f, kBack = 0.7f;
@@ -186,11 +216,9 @@ TEST_F(CameraTest, TheDrawingViewShowsBothFightersWholeAndTheHintClearOfTheCloud
         int width, height;
         float smallestShare;  // of the screen's height, for each fighter
     };
-    const Shape shapes[] = {{1280, 720, 0.3f},
-                            {960, 720, 0.2f},
-                            {720, 1280, 0.1f},
-                            {390, 844, 0.09f},
-                            {360, 800, 0.09f}};
+    const Shape shapes[] = {{1280, 720, 0.3f},  {960, 720, 0.2f},   {720, 1280, 0.12f},
+                            {1080, 2340, 0.1f}, {1170, 2532, 0.1f}, {720, 1600, 0.095f},
+                            {390, 844, 0.1f},   {360, 800, 0.095f}};
     for (const Shape& c : shapes) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
         scene->input().SetScreenSize(c.width, c.height);
@@ -199,8 +227,10 @@ TEST_F(CameraTest, TheDrawingViewShowsBothFightersWholeAndTheHintClearOfTheCloud
             const glm::vec3 root = fighter->position();
             const auto [low, high] =
                 screenBox(root + glm::vec3(0, kFighterHeight / 2, 0), {2 * kBack, kFighterHeight});
-            EXPECT_GE(low.x, 0.0f) << fighter->name();
-            EXPECT_LE(high.x, static_cast<float>(c.width)) << fighter->name();
+            // Clear of the edges, not pressed against them.
+            const float clear = 0.03f * static_cast<float>(c.width);
+            EXPECT_GE(low.x, clear) << fighter->name();
+            EXPECT_LE(high.x, static_cast<float>(c.width) - clear) << fighter->name();
             EXPECT_GE(low.y, 0.0f) << fighter->name();
             EXPECT_LE(high.y, static_cast<float>(c.height)) << fighter->name();
             EXPECT_GE((high.y - low.y) / static_cast<float>(c.height), c.smallestShare);

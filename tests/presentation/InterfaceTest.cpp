@@ -203,5 +203,47 @@ TEST_F(InterfaceTest, AlignerFollowsItsTargetOnScreenAndStopsWhenItIsGone) {
     EXPECT_NEAR(bar.position().x, 640.0f, 1e-3f) << "stays where it last was";
 }
 
+// Upright, the buttons a thumb needs sit low on the screen, under the stage
+// and clear of a phone's gesture bar; landscape keeps its own places.
+TEST_F(InterfaceTest, UprightScreensPutTheButtonsWithinTheThumbsReach) {
+    Load("scene.json");
+    Run(1);
+    ui().ShowStartButton();
+    const char* const thumbs[] = {"Canvas/Menu/StartButton", "Canvas/Menu/StartButton/Redraw",
+                                  "Canvas/Menu/NameField"};
+    struct Box {
+        glm::vec2 low, high;
+    };
+    auto boxOf = [&](const char* path) {
+        const UiElement& e = *scene->Find(path)->GetComponent<UiElement>();
+        return Box{e.screenCenter() - e.screenSize() * 0.5f,
+                   e.screenCenter() + e.screenSize() * 0.5f};
+    };
+    for (const glm::ivec2 screen : {glm::ivec2(720, 1280), glm::ivec2(1080, 2340),
+                                    glm::ivec2(1170, 2532), glm::ivec2(390, 844)}) {
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+        scene->input().SetScreenSize(screen.x, screen.y);
+        Run(1);
+        const glm::vec2 size(screen);
+        std::vector<Box> boxes;
+        for (const char* path : thumbs) {
+            const Box b = boxOf(path);
+            EXPECT_GE(b.low.x, 0.0f) << path;
+            EXPECT_LE(b.high.x, size.x) << path;
+            EXPECT_GE(b.low.y, 0.05f * size.y) << path << " above the gesture bar";
+            EXPECT_LE(b.high.y, 0.35f * size.y) << path << " under the stage";
+            for (const Box& other : boxes)
+                EXPECT_TRUE(b.high.x < other.low.x || b.low.x > other.high.x ||
+                            b.high.y < other.low.y || b.low.y > other.high.y)
+                    << path << " overlaps a button before it";
+            boxes.push_back(b);
+        }
+    }
+    scene->input().SetScreenSize(1280, 720);
+    Run(1);
+    EXPECT_EQ(scene->Find("Canvas/Menu/StartButton")->position(), glm::vec3(640, 150, 0));
+    EXPECT_EQ(scene->Find("Canvas/Menu/NameField")->position(), glm::vec3(640, 52, 0));
+}
+
 }  // namespace
 }  // namespace ink::test

@@ -1,15 +1,19 @@
 // The pause panel of the real scene: what a pause stops and leaves alone, the
-// sound and vibration switches in the settings store, restart and quit.
+// sound, vibration and shake switches in the settings store, restart and quit.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "app/SceneDigest.h"
 #include "match/GameManager.h"
 #include "match/VibrationManager.h"
 #include "platform/Audio.h"
+#include "platform/Camera.h"
 #include "platform/Ui.h"
+#include "presentation/CameraShake.h"
 #include "presentation/PauseMenu.h"
 #include "presentation/UIManager.h"
 #include "support/Files.h"
@@ -107,54 +111,95 @@ TEST_F(PauseMenuTest, AStrokeLetGoWhilePausedEndsOnResume) {
     EXPECT_TRUE(UIManager::Instance().startButton->activeSelf()) << "the stroke ended";
 }
 
-TEST_F(PauseMenuTest, SoundAndVibrationSwitchesAreStoredKeptAndObeyed) {
+TEST_F(PauseMenuTest, TheSwitchesAreStoredKeptAndObeyed) {
+    struct Switch {
+        const char* button;
+        const char* caption;  // without ": ON" or ": OFF"
+        const char* key;
+    };
+    const Switch switches[] = {{"Sound", "SOUND", kSoundSetting},
+                               {"Vibration", "VIBRATION", kVibrationSetting},
+                               {"Shake", "SHAKE", CameraShake::kSettingKey}};
+    auto expectCaptions = [&](const char* state) {
+        for (const Switch& s : switches)
+            EXPECT_EQ(Caption(s.button), std::string(s.caption) + ": " + state);
+    };
+    auto clickAll = [&] {
+        for (const Switch& s : switches)
+            Click((std::string("Canvas/Pause/") + s.button).c_str());
+    };
+    // What each switch governs: a sound, a vibration and a kill's shake.
+    auto fire = [&] {
+        audio.calls.clear();
+        haptics.calls.clear();
+        GameManager::Instance().gameObject().GetComponent<AudioSource>()->Play();
+        VibrationManager::Vibrate(HapticType::HeavyImpact, true);
+        CameraShake::Hit(*scene, 0, true);
+        const CameraShake& shake =
+            *GameManager::Instance().cam->gameObject().GetComponent<CameraShake>();
+        return std::vector<bool>{!audio.calls.empty(), !haptics.calls.empty(),
+                                 shake.trauma() > 0.0f};
+    };
     menu().Pause();
-    EXPECT_EQ(Caption("Sound"), "SOUND: ON");
-    EXPECT_EQ(Caption("Vibration"), "VIBRATION: ON");
-    Click("Canvas/Pause/Sound");
-    Click("Canvas/Pause/Vibration");
-    EXPECT_EQ(Caption("Sound"), "SOUND: OFF");
-    EXPECT_EQ(Caption("Vibration"), "VIBRATION: OFF");
+    expectCaptions("ON");
+    clickAll();
+    expectCaptions("OFF");
 
-    // The next launch on the same folder: off, heard and felt as off.
+    // The next launch on the same folder: off, and obeyed as off.
     Load("scene.json", 3);
     Run(1);
     menu().Pause();
-    EXPECT_EQ(Caption("Sound"), "SOUND: OFF");
-    EXPECT_EQ(Caption("Vibration"), "VIBRATION: OFF");
-    AudioSource& win = *GameManager::Instance().gameObject().GetComponent<AudioSource>();
-    win.Play();
-    VibrationManager::Vibrate(HapticType::HeavyImpact, true);
-    EXPECT_THAT(audio.calls, IsEmpty());
-    EXPECT_THAT(haptics.calls, IsEmpty());
+    expectCaptions("OFF");
+    EXPECT_EQ(fire(), std::vector<bool>({false, false, false}));
 
-    Click("Canvas/Pause/Sound");
-    Click("Canvas/Pause/Vibration");
-    win.Play();
-    VibrationManager::Vibrate(HapticType::HeavyImpact, true);
-    EXPECT_EQ(audio.calls.size(), 1u);
-    EXPECT_EQ(haptics.calls.size(), 1u);
+    clickAll();
+    expectCaptions("ON");
+    EXPECT_EQ(fire(), std::vector<bool>({true, true, true}));
     const auto saved = nlohmann::json::parse(ReadFile(data.path() / "settings.json"));
-    EXPECT_EQ(saved["Sound"], 1);
-    EXPECT_EQ(saved["Vibration"], 1);
+    for (const Switch& s : switches)
+        EXPECT_EQ(saved[s.key], 1) << s.key;
+}
+
+TEST_F(PauseMenuTest, SoundsHoldWhilePausedAndEndWhenSoundGoesOffOrTheMatchIsLeft) {
+    menu().Pause();
+    EXPECT_TRUE(audio.held);
+    menu().Resume();
+    EXPECT_FALSE(audio.held) << "resumed, they play on from where they stood";
+    EXPECT_EQ(audio.stops, 0);
+
+    menu().Pause();
+    Click("Canvas/Pause/Sound");
+    EXPECT_EQ(audio.stops, 1) << "off means silence now";
+    Click("Canvas/Pause/Sound");
+    EXPECT_EQ(audio.stops, 1);
+
+    Click("Canvas/Pause/Restart");
+    Run(1);
+    EXPECT_EQ(audio.stops, 2) << "the held sounds of the match left";
+    EXPECT_FALSE(audio.held);
 }
 
 // The warning it gives is checked with the store (SettingsTest).
 TEST_F(PauseMenuTest, AnOddSwitchValueReadsAsOnAndKeepsTheProgress) {
-    const auto file =
-        data.Write("settings.json", R"({"Level": 1, "Sound": "off", "Vibration": 7})");
+    const auto file = data.Write(
+        "settings.json", R"({"Level": 1, "Sound": "off", "Vibration": 7, "CameraShake": -1})");
     Load("scene.json", 3);
     Run(1);
     menu().Pause();
     VibrationManager::Vibrate(HapticType::HeavyImpact, true);
     EXPECT_EQ(Caption("Sound"), "SOUND: ON");
     EXPECT_EQ(Caption("Vibration"), "VIBRATION: ON");
+    EXPECT_EQ(Caption("Shake"), "SHAKE: ON");
     EXPECT_EQ(haptics.calls.size(), 1u) << "the default, on, stands";
+    CameraShake::Hit(*scene, 0, true);
+    EXPECT_GT(GameManager::Instance().cam->gameObject().GetComponent<CameraShake>()->trauma(),
+              0.0f);
 
     Click("Canvas/Pause/Sound");
     const auto saved = nlohmann::json::parse(ReadFile(file));
     EXPECT_EQ(saved["Sound"], 0) << "changed in the game, the switch is whole again";
     EXPECT_EQ(saved["Vibration"], 7) << "left as it was until it is changed";
+    EXPECT_EQ(saved["CameraShake"], -1);
     EXPECT_EQ(saved["Level"], 1);
 }
 
@@ -191,7 +236,7 @@ TEST_F(PauseMenuTest, QuitIsOfferedAndTakenOnlyWhereTheGameCanEnd) {
         menu().Pause();
         Run(1);
         EXPECT_EQ(scene->Find("Canvas/Pause/Quit")->activeSelf(), canQuit);
-        margin[canQuit] = bottom(canQuit ? "Canvas/Pause/Quit" : "Canvas/Pause/Vibration") -
+        margin[canQuit] = bottom(canQuit ? "Canvas/Pause/Quit" : "Canvas/Pause/Shake") -
                           bottom("Canvas/Pause/Card");
         menu().Quit();
         EXPECT_EQ(menu().quitAsked(), canQuit);

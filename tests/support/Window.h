@@ -39,7 +39,7 @@ inline std::string WindowGame(const std::string& args) {
 
 /// Where the pause panel's buttons sit in a 1280 x 720 window.
 inline constexpr const char* kResumeSpot = "640 230";
-inline constexpr const char* kQuitSpot = "640 526";
+inline constexpr const char* kQuitSpot = "640 600";
 
 /// A shell script that starts `game` in the background with its standard
 /// output in `out`, then runs `steps` in the foreground. In `steps`,

@@ -17,7 +17,7 @@ const s = 390 / 720;
 const X = (x) => 422 + (x - 640) * s, Y = (y) => y * s;
 const box = (x0, y0, x1, y1) => [X(x0) / 844, Y(y0) / 390, X(x1) / 844, Y(y1) / 390];
 const resumeGreen = (page) => countPixels(page, box(480, 205, 800, 255), 'g > 150 && r < 110 && b < 130');
-const quitRed = (page) => countPixels(page, box(480, 500, 800, 550), 'r > 150 && g < 90 && b < 80');
+const quitRed = (page) => countPixels(page, box(480, 575, 800, 625), 'r > 150 && g < 90 && b < 80');
 
 /// The game's "paused" and "resumed" lines so far: [{ paused, frame, time }].
 function pauseLines(page) {

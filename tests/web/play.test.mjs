@@ -23,9 +23,9 @@ const hiltSpike = (page) => countPixels(page, [0.32, 0.36, 0.38, 0.47],
 const darkPanel = (page) => countPixels(page, [0.36, 0.6, 0.64, 0.68], 'r < 70 && g < 70 && b < 80');
 // Upright (390 x 844): the interface takes the width, so the ink bar sits
 // lower than landscape's would, and the player's blue body stands at the left.
-// Framed for both fighters whole, its lit blue fills about 7 % of its box and
-// 0.65 % of the middle of the screen; a duel squeezed into a thin strip
-// leaves the box empty and the middle at about 0.4 %.
+// Framed for both fighters whole and clear of the edges, its lit blue fills
+// about 6 % of its box and 0.58 % of the middle of the screen; a duel
+// squeezed into a thin strip leaves the box empty and the middle at about 0.4 %.
 const uprightInkBarFull = (page) => countPixels(page, [0.4, 0.1, 0.6, 0.108],
                                                 'r < 100 && g > 90 && g < 150 && b > 200');
 const fighterBlue = 'r < 90 && b > 100 && b - r > 70 && b > g + 40';
@@ -152,7 +152,7 @@ try {
   await page.screenshot({ path: path.join(shots, 'portrait.png') });
   assert.ok((await uprightInkBarFull(page)) > 0.5, 'upright, the drawing phase is still up');
   const fighter = await uprightFighter(page), middle = await uprightMiddleBlue(page);
-  assert.ok(fighter > 0.05 && middle > 0.0055,
+  assert.ok(fighter > 0.045 && middle > 0.005,
             `upright, the player is framed large: ${fighter.toFixed(3)} of its box, ${middle.toFixed(4)} of the middle`);
   console.log('ok');
 } finally {

@@ -75,6 +75,16 @@ void SdlAudio::Play(const std::string& clip, float volume, float pitchSpread) {
     mixer_.Start(*samples, volume, pitchSpread);
 }
 
+void SdlAudio::Hold(bool held) {
+    std::lock_guard lock(mutex_);
+    mixer_.Hold(held);
+}
+
+void SdlAudio::StopAll() {
+    std::lock_guard lock(mutex_);
+    mixer_.StopAll();
+}
+
 void SdlAudio::Callback(void* self, unsigned char* stream, int length) {
     auto& audio = *static_cast<SdlAudio*>(self);
     std::lock_guard lock(audio.mutex_);

@@ -20,6 +20,8 @@ public:
     /// False (with a warning, once) when there is no sound device: play is then silent.
     bool ready() const { return device_ != 0; }
     void Play(const std::string& clip, float volume, float pitchSpread) override;
+    void Hold(bool held) override;
+    void StopAll() override;
 
     /// Sounds at once: a flurry of hits drops the quietest rather than clipping.
     static constexpr std::size_t kMaxVoices = 4;

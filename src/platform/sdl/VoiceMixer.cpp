@@ -32,6 +32,8 @@ void VoiceMixer::Start(const Clip& clip, float volume, float pitchSpread) {
 
 void VoiceMixer::Mix(float* out, std::size_t n) {
     std::fill(out, out + n, 0.0f);
+    if (held_)
+        return;
     for (Voice& v : voices_) {
         const Clip& clip = *v.clip;
         const double end = static_cast<double>(clip.size());

@@ -30,6 +30,12 @@ public:
     /// Writes the next `n` samples: the voices summed, clamped to [-1, 1]. A voice
     /// that reaches the end of its clip is freed.
     void Mix(float* out, std::size_t n);
+    /// While held, Mix writes silence and every voice keeps its place, new ones
+    /// too; let go, they sound on from there.
+    void Hold(bool held) { held_ = held; }
+    bool held() const { return held_; }
+    /// Frees every voice.
+    void StopAll() { voices_.clear(); }
 
     /// The sounding voices, oldest first.
     const std::vector<Voice>& voices() const { return voices_; }
@@ -38,6 +44,7 @@ private:
     std::size_t maxVoices_;
     std::minstd_rand pitchRandom_;
     std::vector<Voice> voices_;
+    bool held_ = false;
 };
 
 }  // namespace ink

@@ -1,0 +1,123 @@
+#include "presentation/DuelFraming.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/trigonometric.hpp>
+
+#include "fighters/EnemyController.h"
+#include "fighters/PlayerController.h"
+#include "fighters/RagdolController.h"
+#include "match/GameManager.h"
+#include "platform/Camera.h"
+#include "platform/Fields.h"
+#include "platform/GameObject.h"
+#include "platform/Renderer.h"
+#include "platform/Scene.h"
+#include "platform/Ui.h"
+#include "presentation/UIManager.h"
+
+namespace ink {
+
+namespace {
+
+/// The share of the landscape view across that the camera shows now.
+float ShownAcross(const Camera& cam) {
+    const float reference = std::tan(glm::radians(cam.fieldOfView) * 0.5f) * cam.referenceAspect;
+    const float across = std::tan(glm::radians(cam.verticalFieldOfView()) * 0.5f) * cam.aspect();
+    return reference > 0.0f ? std::min(1.0f, across / reference) : 1.0f;
+}
+
+}  // namespace
+
+void DuelFraming::DescribeFields(FieldTable<Component>& t) {
+    t.Add("portraitAspect", &DuelFraming::portraitAspect)
+        .Add("smallestAcross", &DuelFraming::smallestAcross)
+        .Add("reach", &DuelFraming::reach)
+        .Add("edgeMargin", &DuelFraming::edgeMargin)
+        .Add("easing", &DuelFraming::easing)
+        .Check<DuelFraming>([](const DuelFraming& f, LoadContext& ctx) {
+            CheckRange(ctx, "portraitAspect", f.portraitAspect, 0.0f, 100.0f);
+            CheckRange(ctx, "smallestAcross", f.smallestAcross, 0.0f, 1.0f);
+            CheckRange(ctx, "reach", f.reach, 0.0f, 100.0f);
+            CheckRange(ctx, "edgeMargin", f.edgeMargin, 0.0f, 100.0f);
+            CheckRange(ctx, "easing", f.easing, 0.0f, 1.0f);
+        });
+}
+
+void DuelFraming::OnStart() {
+    GameManager& gm = GameManager::Instance();
+    gm.onGameStart.Subscribe(*this, [this] { fitting_ = true; });
+    gm.onGameOver.Subscribe(*this, [this](bool) { fitting_ = false; });
+}
+
+float DuelFraming::AcrossFor(const Camera& cam, float margin) const {
+    const glm::quat toView = glm::inverse(cam.gameObject().rotation());
+    const glm::vec3 eye = cam.viewPosition();
+    // Half the landscape view across, at a distance of 1.
+    const float reference = std::tan(glm::radians(cam.fieldOfView) * 0.5f) * cam.referenceAspect;
+    float need = 0.0f;
+    auto fit = [&](glm::vec3 point) {
+        for (const float side : {-1.0f, 1.0f}) {
+            const glm::vec3 v = toView * (point + glm::vec3(side * (reach + margin), 0, 0) - eye);
+            if (v.z > 0.0f)
+                need = std::max(need, std::abs(v.x) / (v.z * reference));
+        }
+    };
+    // The root and every part of the body: a ragdoll's limbs trail and
+    // swing away from the root.
+    auto fitBody = [&](const GameObject& o, auto& self) -> void {
+        if (!o.activeInHierarchy())
+            return;
+        if (o.GetComponent<MeshRenderer>())
+            fit(o.position());
+        for (const GameObject* child : o.children())
+            self(*child, self);
+    };
+    for (const GameObject* f :
+         {&PlayerController::Instance().gameObject(), &EnemyController::Instance().gameObject()}) {
+        fit(f->position());
+        if (const RagdolController* body = f->GetComponentInChildren<RagdolController>())
+            fitBody(body->gameObject(), fitBody);
+    }
+    return std::max(need, AcrossForHealthBars(cam));
+}
+
+// A floating health bar is wider than its fighter: from where it stands now,
+// the share of the landscape view across that keeps all of it on screen.
+float DuelFraming::AcrossForHealthBars(const Camera& cam) const {
+    const float width = static_cast<float>(scene().input().screenWidth());
+    if (width <= 0.0f)
+        return 0.0f;
+    float need = 0.0f;
+    const UIManager& ui = UIManager::Instance();
+    for (const Ref<FillBar>& bar : {ui.playerHealth, ui.enemyHealth}) {
+        const UiFillImage* image = bar ? bar->bar.get() : nullptr;
+        if (!image || !image->gameObject().activeInHierarchy())
+            continue;
+        // How far out from the middle it stands, 1 at the screen's side.
+        const float out = std::abs(image->screenCenter().x - width * 0.5f) / (width * 0.5f);
+        // Its width, and a twentieth of the screen each side to spare.
+        const float room = 0.9f - image->screenSize().x / width;
+        if (room > 0.0f)
+            need = std::max(need, out * ShownAcross(cam) / room);
+    }
+    return need;
+}
+
+void DuelFraming::OnFrame() {
+    Camera* cam = gameObject().GetComponent<Camera>();
+    if (!fitting_ || !cam || cam->referenceAspect <= 0.0f)
+        return;
+    if (cam->portraitAspect != portraitAspect) {
+        // Handed over without a jump: what the drawing view shows across
+        // becomes the floor the fit eases down from.
+        const float shown = ShownAcross(*cam);
+        cam->portraitAspect = portraitAspect;
+        cam->portraitAcross = shown;
+    }
+    const float fit = std::clamp(AcrossFor(*cam, edgeMargin), smallestAcross, 1.0f);
+    const float eased = cam->portraitAcross + (fit - cam->portraitAcross) * easing;
+    cam->portraitAcross = std::clamp(std::max(eased, AcrossFor(*cam, 0.0f)), 0.0f, 1.0f);
+}
+
+}  // namespace ink
