@@ -26,6 +26,9 @@ constexpr float kOutline = 0.07f;  // world units around every outlined shape
 // Seen from an angle, a shape painted over another of a lower order sits this
 // far in front of it, so details (an eye, a guard) stay on the surface.
 constexpr float kStackGap = 0.02f;
+// How much of the smaller shape's width and height must lie on the other
+// for it to count as painted on it.
+constexpr float kDetailShare = 0.25f;
 
 using Polygon = std::vector<glm::vec2>;
 
@@ -460,8 +463,17 @@ void Bounds(Item& item) {
     item.front = pose.position.z - item.solid.depth * 0.5f * std::abs(pose.scale.z);
 }
 
-bool Overlap(const Item& a, const Item& b) {
-    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+/// Whether `a` lies on `b` as a detail does (an eye on a head, a guard across
+/// a blade): their bounds share at least `kDetailShare` of the narrower one's
+/// width and of the lower one's height. A shape that only touches another (a
+/// fighter on the ground, a dropped spike on the grass) is not on it: lifted
+/// out to the front of a deep ground slab, it would float far off the stage
+/// when seen from the side.
+bool LiesOn(const Item& a, const Item& b) {
+    const glm::vec2 shared = glm::min(a.max, b.max) - glm::max(a.min, b.min);
+    const glm::vec2 least = glm::min(a.max - a.min, b.max - b.min);
+    return shared.x > 0.0f && shared.y > 0.0f && shared.x >= kDetailShare * least.x &&
+           shared.y >= kDetailShare * least.y;
 }
 
 int Layer(float z) {
@@ -469,7 +481,7 @@ int Layer(float z) {
 }
 
 /// Lifts, per owner, so each shape's front lies before the fronts of the
-/// shapes of lower order it overlaps in its layer.
+/// shapes of lower order it lies on in its layer.
 std::vector<float> StackLifts(const std::vector<Item>& items, std::size_t owners) {
     std::vector<float> lift(owners, 0.0f);
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -478,7 +490,7 @@ std::vector<float> StackLifts(const std::vector<Item>& items, std::size_t owners
             continue;
         for (std::size_t j = i; j-- > 0 && Layer(items[j].z) == Layer(a.z);) {
             const Item& b = items[j];
-            if (b.hull || b.particle || b.order >= a.order || !Overlap(a, b))
+            if (b.hull || b.particle || b.order >= a.order || !LiesOn(a, b))
                 continue;
             const float need = a.front - (b.front - lift[b.owner] - kStackGap);
             lift[a.owner] = std::max(lift[a.owner], need);

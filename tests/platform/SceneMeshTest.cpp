@@ -286,6 +286,75 @@ TEST_F(SceneMeshTest, PaintsFarToNearThenByOrderThenByCreation) {
     EXPECT_EQ(painted, (std::vector<Color>{far, low, lowLater, high, dust, near}));
 }
 
+TEST_F(SceneMeshTest, ADetailIsLiftedOntoTheFrontOfWhatItLiesOnButNotOfWhatItTouches) {
+    // The lift each vertex carries is how far the renderer moves it toward
+    // the camera once the view has turned away from the front.
+    struct Case {
+        std::string name;
+        MeshShape under;
+        glm::vec2 underSize, underOffset;
+        float underDepth;
+        glm::vec2 detailSize, detailAt;
+        float lift;
+    };
+    const std::vector<Case> cases = {
+        // From the ball's front at -0.5 to the eye's at -0.1, and a gap.
+        {"an eye on a head",
+         MeshShape::Circle,
+         {1, 1},
+         {0, 0},
+         -1,
+         {0.2f, 0.2f},
+         {0.1f, 0.1f},
+         0.42f},
+        {"a guard across a blade",
+         MeshShape::Box,
+         {0.2f, 2},
+         {0, 0},
+         0.8f,
+         {1, 0.2f},
+         {0, 0.5f},
+         0.32f},
+        // A spike lying on the grass of a slab 4 deep stays where it lies.
+        {"a spike resting on the ground",
+         MeshShape::Box,
+         {30, 40},
+         {0, -20},
+         4,
+         {0.6f, 1},
+         {0, 0.5f},
+         0},
+        {"a limb sunk a little into it",
+         MeshShape::Box,
+         {30, 40},
+         {0, -20},
+         4,
+         {0.3f, 1},
+         {0, 0.45f},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = MakeScene();
+        MeshRenderer& under = Shape("under", {0, 0, 0}, Rgb(0, 0, 1), 0);
+        under.shape = c.under;
+        under.size = c.underSize;
+        under.offset = c.underOffset;
+        under.depth = c.underDepth;
+        MeshRenderer& detail = Shape("detail", glm::vec3(c.detailAt, 0), Rgb(1, 0, 0), 1);
+        detail.shape = c.under == MeshShape::Circle ? MeshShape::Circle : MeshShape::Box;
+        detail.size = c.detailSize;
+        std::vector<float> detailLifts, underLifts;
+        for (const MeshVertex& v : Mesh().vertices)
+            (v.r == 1.0f ? detailLifts : underLifts).push_back(v.lift);
+        ASSERT_FALSE(detailLifts.empty());
+        const auto [low, high] = std::minmax_element(detailLifts.begin(), detailLifts.end());
+        EXPECT_NEAR(*low, c.lift, kEps);
+        EXPECT_NEAR(*high, c.lift, kEps);
+        EXPECT_EQ(*std::max_element(underLifts.begin(), underLifts.end()), 0.0f);
+    }
+}
+
 TEST_F(SceneMeshTest, ParticlesAreSmallDiscsThatFadeWithAge) {
     GameObject& o = scene->CreateObject("sparks");
     o.SetPosition({1, 2, 0.5f});
