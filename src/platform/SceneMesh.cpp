@@ -4,6 +4,7 @@
 #include "platform/SceneMesh.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "platform/Camera.h"
@@ -59,6 +60,7 @@ void AddSolids(const Scene& scene, const View& view, std::vector<Item>& items,
             continue;
         item.pose = mr->gameObject().WorldPose();
         item.z = item.pose.position.z;
+        item.layer = mesh::Layer(item.z);
         if (mr->backdrop)
             item.pose = mesh::TurnedBy(view.backdrop, item.pose);
         item.owner = owners++;
@@ -96,6 +98,7 @@ void AddParticles(const Scene& scene, std::vector<Item>& items, std::size_t& own
             dot.color.a *= std::clamp(1.0f - p.age / std::max(ps->lifetime, 1e-3f), 0.0f, 1.0f);
             dot.solid = mesh::SphereSolid(p.position, ps->size * 0.5f, -1.0f, 8);
             dot.z = ps->gameObject().position().z - 0.01f;
+            dot.layer = mesh::Layer(dot.z);
             dot.pose.position = {0.0f, 0.0f, dot.z};
             dot.order = 1000;
             dot.owner = owners++;
@@ -110,10 +113,11 @@ void AddParticles(const Scene& scene, std::vector<Item>& items, std::size_t& own
 /// The triangles of the sorted items: the opaque solids nearest first, so
 /// the depth test spares the GPU what they hide (their depth keeps the
 /// painter's order), then the translucent ones far to near, to blend in the
-/// painter's order.
+/// painter's order. Both batches share one list of vertices.
 void EmitBatches(const std::vector<Item>& items, const std::vector<float>& lift, const View& view,
                  SceneMesh& out) {
-    std::vector<MeshVertex> translucent;
+    thread_local std::vector<std::uint32_t> translucent;
+    translucent.clear();
     const float steps = static_cast<float>(items.size() + 1);
     auto emit = [&](std::size_t i) {
         const Item& item = items[i];
@@ -124,7 +128,7 @@ void EmitBatches(const std::vector<Item>& items, const std::vector<float>& lift,
         paint.hull = item.hull;
         paint.eye = view.eye ? &*view.eye : nullptr;
         paint.drawnLift = paint.lift * view.side;
-        std::vector<MeshVertex>& to = item.translucent ? translucent : out.vertices;
+        const mesh::MeshOut to{out.vertices, item.translucent ? translucent : out.indices};
         if (item.particle)
             mesh::EmitBall(item.solid, paint, to);
         else
@@ -136,11 +140,11 @@ void EmitBatches(const std::vector<Item>& items, const std::vector<float>& lift,
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i].translucent)
             emit(i);
-    if (!out.vertices.empty())
-        out.batches.push_back({MeshMaterial::Opaque, 0, out.vertices.size()});
+    if (!out.indices.empty())
+        out.batches.push_back({MeshMaterial::Opaque, 0, out.indices.size()});
     if (!translucent.empty()) {
-        out.batches.push_back({MeshMaterial::Translucent, out.vertices.size(), translucent.size()});
-        out.vertices.insert(out.vertices.end(), translucent.begin(), translucent.end());
+        out.batches.push_back({MeshMaterial::Translucent, out.indices.size(), translucent.size()});
+        out.indices.insert(out.indices.end(), translucent.begin(), translucent.end());
     }
 }
 
@@ -148,6 +152,7 @@ void EmitBatches(const std::vector<Item>& items, const std::vector<float>& lift,
 
 void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
     out.vertices.clear();
+    out.indices.clear();
     out.batches.clear();
     const View view = ViewOf(scene);
     std::vector<Item> items;
@@ -157,8 +162,8 @@ void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
     // Far things first, then by order: the painter's way. Depth in half-unit
     // layers, so shapes of one plane keep their order.
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (mesh::Layer(a.z) != mesh::Layer(b.z))
-            return mesh::Layer(a.z) > mesh::Layer(b.z);
+        if (a.layer != b.layer)
+            return a.layer > b.layer;
         return a.order < b.order;
     });
     EmitBatches(items, mesh::StackLifts(items, owners), view, out);

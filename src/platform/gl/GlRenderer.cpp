@@ -1,5 +1,6 @@
 #include "platform/gl/GlRenderer.h"
 
+#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -51,13 +52,15 @@ void main() { fragment = tint; })";
 /// share the shader divides by.
 constexpr glm::vec3 kLight(-0.36f, 0.5f, -0.787f);
 
-/// A vertical sky gradient behind everything, in clip space.
-void AppendSky(std::vector<MeshVertex>& out, Color top, Color bottom) {
+/// A vertical sky gradient behind everything, in clip space: two triangles.
+void AppendSky(SceneMesh& mesh, Color top, Color bottom) {
+    const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
     auto v = [&](float x, float y, Color c) {
-        out.push_back({x, y, 1.0f, 0, 0, 0, c.r, c.g, c.b, c.a, 0, 0});
+        mesh.vertices.push_back({x, y, 1.0f, 0, 0, 0, c.r, c.g, c.b, c.a, 0, 0});
     };
-    v(-1, -1, bottom), v(1, -1, bottom), v(1, 1, top);
-    v(-1, -1, bottom), v(1, 1, top), v(-1, 1, top);
+    v(-1, -1, bottom), v(1, -1, bottom), v(1, 1, top), v(-1, 1, top);
+    for (std::uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u})
+        mesh.indices.push_back(first + corner);
 }
 
 }  // namespace
@@ -71,8 +74,11 @@ bool GlRenderer::Init() {
     light_ = glGetUniformLocation(program_, "light");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ebo_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    // The vertex array keeps the index buffer bound to it.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
     // GL takes an attribute's offset into the bound buffer as a pointer.
@@ -92,11 +98,13 @@ bool GlRenderer::Init() {
 void GlRenderer::Shutdown() {
     if (vbo_)
         glDeleteBuffers(1, &vbo_);
+    if (ebo_)
+        glDeleteBuffers(1, &ebo_);
     if (vao_)
         glDeleteVertexArrays(1, &vao_);
     if (program_)
         glDeleteProgram(program_);
-    vbo_ = vao_ = program_ = 0;
+    vbo_ = ebo_ = vao_ = program_ = 0;
 }
 
 void GlRenderer::Draw(Scene& scene, int width, int height) {
@@ -106,7 +114,6 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(program_);
     glBindVertexArray(vao_);
@@ -118,12 +125,15 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
         mesh_ = {};
     // The sky goes last into the buffer, and is painted after the opaque
     // solids at the far end of the depth range: only where none of them is.
-    const std::size_t skyFirst = mesh_.vertices.size();
-    AppendSky(mesh_.vertices, sky,
-              {sky.r * 0.7f + 0.3f, sky.g * 0.7f + 0.3f, sky.b * 0.8f + 0.2f, 1.0f});
+    const std::size_t skyFirst = mesh_.indices.size();
+    const std::size_t meshVertices = mesh_.vertices.size();
+    AppendSky(mesh_, sky, {sky.r * 0.7f + 0.3f, sky.g * 0.7f + 0.3f, sky.b * 0.8f + 0.2f, 1.0f});
     glBufferData(GL_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh_.vertices.size() * sizeof(MeshVertex)),
                  mesh_.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh_.indices.size() * sizeof(std::uint32_t)),
+                 mesh_.indices.data(), GL_STREAM_DRAW);
 
     glm::mat4 viewProjection(1.0f);
     float frontView = 0.0f;
@@ -149,7 +159,9 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
         glUniform3f(light_, light.x, light.y, light.z);
     };
     auto draw = [](std::size_t first, std::size_t count) {
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       // NOLINTNEXTLINE(performance-no-int-to-ptr)
+                       reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
     };
 
     glEnable(GL_DEPTH_TEST);
@@ -159,6 +171,9 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     glFrontFace(GL_CCW);
     lastBatches_ = 0;
     useWorld(true);
+    // Opaque solids replace what is behind them: no blending, which spares
+    // the software renderer reading the framebuffer back.
+    glDisable(GL_BLEND);
     for (const MeshBatch& batch : mesh_.batches)
         if (batch.material == MeshMaterial::Opaque) {
             glDepthMask(GL_TRUE);
@@ -167,7 +182,8 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
         }
     glDepthMask(GL_FALSE);
     useWorld(false);
-    draw(skyFirst, mesh_.vertices.size() - skyFirst);
+    draw(skyFirst, mesh_.indices.size() - skyFirst);
+    glEnable(GL_BLEND);
     useWorld(true);
     for (const MeshBatch& batch : mesh_.batches)
         if (batch.material == MeshMaterial::Translucent) {
@@ -178,7 +194,8 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
-    lastVertices_ = skyFirst;
+    lastTriangles_ = skyFirst / 3;
+    lastVertices_ = meshVertices;
 }
 
 }  // namespace ink

@@ -19,6 +19,7 @@ namespace ink::mesh {
 struct Item {
     int order = 0;
     float z = 0.0f;         // the object's, for the depth layers
+    int layer = 0;          // the depth layer of `z`
     std::size_t owner = 0;  // the renderer (or particle) it belongs to
     bool hull = false;
     bool lit = true;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -11,25 +12,27 @@ namespace ink::mesh {
 
 namespace {
 
-/// Writes triangles of one solid into the mesh, placed by the object's pose.
-struct Emitter {
-    std::vector<MeshVertex>& out;
-    const Pose& pose;
-    Color color;
-    float paint = 0.0f;
-    float lift = 0.0f;
-    bool lit = true;
-    /// An outline's hull keeps the faces that point away, so it shows only
-    /// around the solid in front of it.
-    bool hull = false;
-    /// Where the camera is, or nullptr: the faces the renderer would cull
-    /// from there are left out, which halves what the GPU is given.
-    const glm::vec3* eye = nullptr;
-    /// How far the renderer moves the points toward -z for this view.
-    float drawnLift = 0.0f;
+constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
 
-    glm::vec3 Point(glm::vec3 p) const { return pose.position + pose.rotation * (p * pose.scale); }
+/// Writes the triangles of one solid into the mesh, placed by the object's
+/// pose. A solid is written as grids of corners (a face, a side, a band of
+/// rings); the triangles of a grid share its corners' vertices, and a corner
+/// no kept triangle uses becomes none.
+struct Emitter {
+    const SolidPaint& paint;
+    MeshOut out;
+    // The corners of the grid being written, placed in the world, and the
+    // vertex each has become (kNone while no kept triangle uses it).
+    std::vector<glm::vec3>& points;
+    std::vector<glm::vec3>& normals;
+    std::vector<std::uint32_t>& made;
+
+    glm::vec3 Point(glm::vec3 p) const {
+        const Pose& pose = paint.pose;
+        return pose.position + pose.rotation * (p * pose.scale);
+    }
     glm::vec3 Normal(glm::vec3 n) const {
+        const Pose& pose = paint.pose;
         auto safe = [](float s) { return std::abs(s) < 1e-6f ? (s < 0 ? -1e-6f : 1e-6f) : s; };
         const glm::vec3 scaled =
             n / glm::vec3(safe(pose.scale.x), safe(pose.scale.y), safe(pose.scale.z));
@@ -37,45 +40,62 @@ struct Emitter {
         const float len = glm::length(w);
         return len > 0.0f ? w / len : w;
     }
-    /// One triangle whose outward side is where the normals point; the
-    /// winding is fixed here, so the shapes may come in either turn.
-    void Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 na, glm::vec3 nb, glm::vec3 nc) {
-        const glm::vec3 p[3] = {Point(a), Point(b), Point(c)};
-        const glm::vec3 n[3] = {Normal(na), Normal(nb), Normal(nc)};
-        WorldTriangle(p, n);
+
+    /// Starts a grid of `corners` corners.
+    void Begin(std::size_t corners) {
+        points.resize(corners);
+        normals.resize(corners);
+        made.assign(corners, kNone);
     }
-    /// The same, from points and normals already placed in the world.
-    void WorldTriangle(const glm::vec3 (&at)[3], const glm::vec3 (&normals)[3]) {
-        glm::vec3 p[3] = {at[0], at[1], at[2]};
-        glm::vec3 n[3] = {normals[0], normals[1], normals[2]};
-        const glm::vec3 turn = glm::cross(p[1] - p[0], p[2] - p[0]);
+    /// Places corner `i` of the grid from the object's frame.
+    void Place(std::size_t i, glm::vec3 point, glm::vec3 normal) {
+        points[i] = Point(point);
+        normals[i] = Normal(normal);
+    }
+    std::uint32_t Vertex(std::size_t i) {
+        if (made[i] == kNone) {
+            made[i] = static_cast<std::uint32_t>(out.vertices.size());
+            const glm::vec3 p = points[i];
+            const glm::vec3 shade = paint.lit ? normals[i] : glm::vec3(0.0f);
+            const Color c = paint.color;
+            out.vertices.push_back({p.x, p.y, p.z, shade.x, shade.y, shade.z, c.r, c.g, c.b, c.a,
+                                    paint.paint, paint.lift});
+        }
+        return made[i];
+    }
+
+    /// The triangle of corners `a`, `b`, `c`, whose outward side is where
+    /// their normals point; the winding is fixed here, so the shapes may come
+    /// in either turn.
+    void Triangle(std::size_t a, std::size_t b, std::size_t c) {
+        const glm::vec3 p0 = points[a];
+        const glm::vec3 turn = glm::cross(points[b] - p0, points[c] - p0);
         if (glm::dot(turn, turn) <= 0.0f)
             return;
         // Left-handed, seen from the side a face points to, a front face
         // turns the way x turns to y, which crosses to the far side.
-        const float outward = glm::dot(turn, n[0] + n[1] + n[2]);
+        const float outward = glm::dot(turn, normals[a] + normals[b] + normals[c]);
         const bool front = outward < 0.0f;
-        if (eye) {
+        if (paint.eye) {
             // As the renderer decides it, on the lifted points it draws.
-            const glm::vec3 from = *eye - (p[0] - glm::vec3(0.0f, 0.0f, drawnLift));
+            const glm::vec3 from = *paint.eye - (p0 - glm::vec3(0.0f, 0.0f, paint.drawnLift));
             const bool seen = (outward >= 0.0f ? 1.0f : -1.0f) * glm::dot(turn, from) > 0.0f;
-            if (seen == hull)
+            if (seen == paint.hull)
                 return;
         }
-        if (front == hull) {
-            std::swap(p[1], p[2]);
-            std::swap(n[1], n[2]);
-        }
-        for (int k = 0; k < 3; ++k) {
-            const glm::vec3 shade = lit ? n[k] : glm::vec3(0.0f);
-            out.push_back({p[k].x, p[k].y, p[k].z, shade.x, shade.y, shade.z, color.r, color.g,
-                           color.b, color.a, paint, lift});
-        }
+        if (front == paint.hull)
+            std::swap(b, c);
+        out.indices.push_back(Vertex(a));
+        out.indices.push_back(Vertex(b));
+        out.indices.push_back(Vertex(c));
     }
+
     void Flat(const Polygon& face, float z, glm::vec3 normal) {
+        Begin(face.size());
+        for (std::size_t i = 0; i < face.size(); ++i)
+            Place(i, glm::vec3(face[i], z), normal);
         for (std::size_t i = 1; i + 1 < face.size(); ++i)
-            Triangle(glm::vec3(face[0], z), glm::vec3(face[i], z), glm::vec3(face[i + 1], z),
-                     normal, normal, normal);
+            Triangle(0, i, i + 1);
     }
 
     void Card(const Solid& s) {
@@ -100,8 +120,13 @@ struct Emitter {
             if (glm::dot(d, d) <= 0.0f)
                 continue;
             const glm::vec3 side = glm::vec3(glm::normalize(glm::vec2(d.y, -d.x)) * outward, 0.0f);
-            Triangle({a, -h}, {b, -h}, {b, h}, side, side, side);
-            Triangle({a, -h}, {b, h}, {a, h}, side, side, side);
+            Begin(4);
+            Place(0, {a, -h}, side);
+            Place(1, {b, -h}, side);
+            Place(2, {b, h}, side);
+            Place(3, {a, h}, side);
+            Triangle(0, 1, 2);
+            Triangle(0, 2, 3);
         }
         Flat(s.face, -h, {0, 0, -1});
     }
@@ -186,28 +211,22 @@ struct Emitter {
 
     template <typename At>
     void Bands(int rows, int segments, At at) {
-        // Every point of the grid placed once; the quads share them.
-        thread_local std::vector<glm::vec3> points, normals;
         const auto across = static_cast<std::size_t>(segments) + 1;
         auto index = [across](int r, int k) {
             return static_cast<std::size_t>(r) * across + static_cast<std::size_t>(k);
         };
-        points.resize(index(rows + 1, 0));
-        normals.resize(points.size());
+        Begin(index(rows + 1, 0));
         for (int r = 0; r <= rows; ++r)
             for (int k = 0; k <= segments; ++k) {
                 glm::vec3 p, n;
                 at(r, k, p, n);
-                points[index(r, k)] = Point(p);
-                normals[index(r, k)] = Normal(n);
+                Place(index(r, k), p, n);
             }
         for (int r = 0; r < rows; ++r)
             for (int k = 0; k < segments; ++k) {
                 const std::size_t a = index(r, k), b = a + 1, c = a + across + 1, d = c - 1;
-                WorldTriangle({points[a], points[b], points[c]},
-                              {normals[a], normals[b], normals[c]});
-                WorldTriangle({points[a], points[c], points[d]},
-                              {normals[a], normals[c], normals[d]});
+                Triangle(a, b, c);
+                Triangle(a, c, d);
             }
     }
 
@@ -227,24 +246,20 @@ struct Emitter {
     }
 };
 
-Emitter EmitterFor(const SolidPaint& paint, std::vector<MeshVertex>& out) {
-    Emitter e{out, paint.pose, paint.color};
-    e.paint = paint.paint;
-    e.lift = paint.lift;
-    e.lit = paint.lit;
-    e.hull = paint.hull;
-    e.eye = paint.eye;
-    e.drawnLift = paint.drawnLift;
-    return e;
+/// Writes with the grids' storage of this thread, kept from solid to solid.
+Emitter EmitterFor(const SolidPaint& paint, MeshOut out) {
+    thread_local std::vector<glm::vec3> points, normals;
+    thread_local std::vector<std::uint32_t> made;
+    return Emitter{paint, out, points, normals, made};
 }
 
 }  // namespace
 
-void EmitSolid(const Solid& s, const SolidPaint& paint, std::vector<MeshVertex>& out) {
+void EmitSolid(const Solid& s, const SolidPaint& paint, MeshOut out) {
     EmitterFor(paint, out).Any(s);
 }
 
-void EmitBall(const Solid& s, const SolidPaint& paint, std::vector<MeshVertex>& out) {
+void EmitBall(const Solid& s, const SolidPaint& paint, MeshOut out) {
     EmitterFor(paint, out).Sphere(s, 4);
 }
 

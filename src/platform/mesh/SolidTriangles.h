@@ -1,7 +1,8 @@
 // The triangles of one solid, placed by its object's pose, coloured and
-// culled as the renderer will see them. Part of the scene mesh.
+// culled as the renderer will see them, as shared vertices and indices. Part of the scene mesh.
 #pragma once
 
+#include <cstdint>
 #include <glm/vec3.hpp>
 #include <vector>
 
@@ -29,9 +30,16 @@ struct SolidPaint {
     float drawnLift = 0.0f;
 };
 
+/// Where the triangles go: new vertices onto `vertices`, the triangles' corners
+/// (indices into `vertices`) onto `indices`.
+struct MeshOut {
+    std::vector<MeshVertex>& vertices;
+    std::vector<std::uint32_t>& indices;
+};
+
 /// Appends the triangles of `s` (a flat card when it has no depth).
-void EmitSolid(const Solid& s, const SolidPaint& paint, std::vector<MeshVertex>& out);
+void EmitSolid(const Solid& s, const SolidPaint& paint, MeshOut out);
 /// Appends `s` as a ball of few rings, whatever its kind: a particle.
-void EmitBall(const Solid& s, const SolidPaint& paint, std::vector<MeshVertex>& out);
+void EmitBall(const Solid& s, const SolidPaint& paint, MeshOut out);
 
 }  // namespace ink::mesh

@@ -40,7 +40,7 @@ std::vector<float> StackLifts(const std::vector<Item>& items, std::size_t owners
         const Item& a = items[i];
         if (a.hull || a.particle)
             continue;
-        for (std::size_t j = i; j-- > 0 && Layer(items[j].z) == Layer(a.z);) {
+        for (std::size_t j = i; j-- > 0 && items[j].layer == a.layer;) {
             const Item& b = items[j];
             if (b.hull || b.particle || b.order >= a.order || !LiesOn(a, b))
                 continue;

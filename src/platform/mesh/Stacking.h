@@ -15,7 +15,7 @@ int Layer(float z);
 
 /// Lifts, per owner, so each shape's front lies before the fronts of the
 /// shapes of lower order it lies on in its layer. `items` are in the
-/// painter's order.
+/// painter's order, their layers set.
 std::vector<float> StackLifts(const std::vector<Item>& items, std::size_t owners);
 
 }  // namespace ink::mesh
