@@ -63,6 +63,40 @@ void AppendSky(SceneMesh& mesh, Color top, Color bottom) {
         mesh.indices.push_back(first + corner);
 }
 
+/// What the shader is given of the main camera (none: the identity).
+struct WorldView {
+    glm::mat4 viewProjection{1.0f};
+    float frontView = 0.0f;
+    glm::vec3 light = kLight;
+};
+
+WorldView ViewOf(const Scene& scene, const Camera* cam, int width, int height) {
+    WorldView v;
+    if (!cam)
+        return v;
+    const GameObject& o = cam->gameObject();
+    // Left-handed: the camera looks along its own +z.
+    const glm::mat4 world =
+        glm::translate(glm::mat4(1.0f), cam->viewPosition()) * glm::mat4_cast(o.rotation());
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(cam->verticalFieldOfView()),
+                                                       aspect, cam->nearClip, cam->farClip);
+    v.viewProjection = projection * glm::inverse(world);
+    v.frontView = FrontViewWeight(o.rotation() * glm::vec3(0, 0, 1));
+    v.light = ViewHeading(scene) * kLight;
+    return v;
+}
+
+/// Into the bound vertex and index buffers, new storage each frame.
+void Upload(const SceneMesh& mesh) {
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STREAM_DRAW);
+}
+
 }  // namespace
 
 bool GlRenderer::Init() {
@@ -128,35 +162,15 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     const std::size_t skyFirst = mesh_.indices.size();
     const std::size_t meshVertices = mesh_.vertices.size();
     AppendSky(mesh_, sky, {sky.r * 0.7f + 0.3f, sky.g * 0.7f + 0.3f, sky.b * 0.8f + 0.2f, 1.0f});
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh_.vertices.size() * sizeof(MeshVertex)),
-                 mesh_.vertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh_.indices.size() * sizeof(std::uint32_t)),
-                 mesh_.indices.data(), GL_STREAM_DRAW);
+    Upload(mesh_);
 
-    glm::mat4 viewProjection(1.0f);
-    float frontView = 0.0f;
-    glm::vec3 light = kLight;
-    if (cam) {
-        const GameObject& o = cam->gameObject();
-        // Left-handed: the camera looks along its own +z.
-        const glm::mat4 world =
-            glm::translate(glm::mat4(1.0f), cam->viewPosition()) * glm::mat4_cast(o.rotation());
-        const float aspect =
-            height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-        const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(cam->verticalFieldOfView()),
-                                                           aspect, cam->nearClip, cam->farClip);
-        viewProjection = projection * glm::inverse(world);
-        frontView = FrontViewWeight(o.rotation() * glm::vec3(0, 0, 1));
-        light = ViewHeading(scene) * kLight;
-    }
+    const WorldView view = ViewOf(scene, cam, width, height);
     auto useWorld = [&](bool world) {
         const glm::mat4 identity(1.0f);
         glUniformMatrix4fv(viewProjection_, 1, GL_FALSE,
-                           glm::value_ptr(world ? viewProjection : identity));
-        glUniform1f(frontView_, world ? frontView : 0.0f);
-        glUniform3f(light_, light.x, light.y, light.z);
+                           glm::value_ptr(world ? view.viewProjection : identity));
+        glUniform1f(frontView_, world ? view.frontView : 0.0f);
+        glUniform3f(light_, view.light.x, view.light.y, view.light.z);
     };
     auto draw = [](std::size_t first, std::size_t count) {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
