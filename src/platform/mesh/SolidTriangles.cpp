@@ -1,11 +1,14 @@
 #include "platform/mesh/SolidTriangles.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/mat3x3.hpp>
 #include <utility>
 
 namespace ink::mesh {
@@ -13,6 +16,27 @@ namespace ink::mesh {
 namespace {
 
 constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
+constexpr int kMaxRows = 16;      // rings of a ball at most
+constexpr int kMaxSegments = 64;  // around a ball, a capsule or a tube at most
+
+/// The turns around a solid, within what the tables hold.
+int SegmentsOf(const Solid& s) {
+    return std::clamp(s.segments, 1, kMaxSegments);
+}
+
+/// (cos, sin) of each of `segments` equal turns about a circle, the first
+/// repeated at the end: worked out once per count, for every solid of it.
+/// `segments` is in [1, kMaxSegments] (see SegmentsOf).
+const glm::vec2* Turns(int segments) {
+    thread_local std::array<std::vector<glm::vec2>, kMaxSegments + 1> tables;
+    std::vector<glm::vec2>& t = tables[static_cast<std::size_t>(segments)];
+    if (t.empty())
+        for (int k = 0; k <= segments; ++k) {
+            const float phi = glm::two_pi<float>() * static_cast<float>(k) / segments;
+            t.emplace_back(std::cos(phi), std::sin(phi));
+        }
+    return t.data();
+}
 
 /// Writes the triangles of one solid into the mesh, placed by the object's
 /// pose. A solid is written as grids of corners (a face, a side, a band of
@@ -26,17 +50,24 @@ struct Emitter {
     std::vector<glm::vec3>& points;
     std::vector<glm::vec3>& normals;
     std::vector<std::uint32_t>& made;
+    // The pose as matrices, worked out once for all the solid's corners: a
+    // point is turned and scaled, a normal turned and scaled inversely.
+    glm::mat3 place{1.0f};
+    glm::mat3 turnNormal{1.0f};
 
-    glm::vec3 Point(glm::vec3 p) const {
-        const Pose& pose = paint.pose;
-        return pose.position + pose.rotation * (p * pose.scale);
-    }
-    glm::vec3 Normal(glm::vec3 n) const {
+    void SetPose() {
         const Pose& pose = paint.pose;
         auto safe = [](float s) { return std::abs(s) < 1e-6f ? (s < 0 ? -1e-6f : 1e-6f) : s; };
-        const glm::vec3 scaled =
-            n / glm::vec3(safe(pose.scale.x), safe(pose.scale.y), safe(pose.scale.z));
-        const glm::vec3 w = pose.rotation * scaled;
+        const glm::mat3 turn = glm::mat3_cast(pose.rotation);
+        place = turn * glm::mat3(glm::vec3(pose.scale.x, 0, 0), glm::vec3(0, pose.scale.y, 0),
+                                 glm::vec3(0, 0, pose.scale.z));
+        turnNormal = turn * glm::mat3(glm::vec3(1.0f / safe(pose.scale.x), 0, 0),
+                                      glm::vec3(0, 1.0f / safe(pose.scale.y), 0),
+                                      glm::vec3(0, 0, 1.0f / safe(pose.scale.z)));
+    }
+    glm::vec3 Point(glm::vec3 p) const { return paint.pose.position + place * p; }
+    glm::vec3 Normal(glm::vec3 n) const {
+        const glm::vec3 w = turnNormal * n;
         const float len = glm::length(w);
         return len > 0.0f ? w / len : w;
     }
@@ -134,19 +165,25 @@ struct Emitter {
     /// Rings from the front pole (at -z) to the back one.
     void Sphere(const Solid& s, int rings = 4) {
         const float rz = s.depth * 0.5f;
-        auto at = [&](int ring, int seg, glm::vec3& point, glm::vec3& normal) {
-            const float theta = glm::pi<float>() * static_cast<float>(ring) / rings;
-            const float phi = glm::two_pi<float>() * static_cast<float>(seg) / s.segments;
+        const int segments = SegmentsOf(s);
+        const glm::vec2* turn = Turns(segments);
+        std::array<glm::vec2, kMaxRows + 1> ring{};  // across and along, per ring
+        rings = std::min(rings, kMaxRows);
+        for (int r = 0; r <= rings; ++r) {
+            const float theta = glm::pi<float>() * static_cast<float>(r) / rings;
             // Exact poles, so the triangles that close up there drop out.
-            const bool pole = ring == 0 || ring == rings;
-            const float across = pole ? 0.0f : std::sin(theta);
-            const float along = ring == 0 ? -1.0f : ring == rings ? 1.0f : -std::cos(theta);
-            const glm::vec3 dir(across * std::cos(phi), across * std::sin(phi), along);
+            const bool pole = r == 0 || r == rings;
+            ring[r] = {pole ? 0.0f : std::sin(theta), r == 0       ? -1.0f
+                                                      : r == rings ? 1.0f
+                                                                   : -std::cos(theta)};
+        }
+        auto at = [&](int r, int seg, glm::vec3& point, glm::vec3& normal) {
+            const glm::vec3 dir(ring[r].x * turn[seg].x, ring[r].x * turn[seg].y, ring[r].y);
             point = glm::vec3(s.centre, 0.0f) +
                     glm::vec3(dir.x * s.radius, dir.y * s.radius, dir.z * rz);
             normal = glm::normalize(glm::vec3(dir.x * rz, dir.y * rz, dir.z * s.radius));
         };
-        Bands(rings, s.segments, at);
+        Bands(rings, segments, at);
     }
 
     /// Rows from the upper (or right) tip down its axis to the other tip.
@@ -155,58 +192,71 @@ struct Emitter {
         const glm::vec3 across = s.vertical ? glm::vec3(1, 0, 0) : glm::vec3(0, -1, 0);
         const float zScale = s.radius > 0.0f ? s.depth * 0.5f / s.radius : 1.0f;
         const int rows = 2 * kCapSteps + 1;  // two caps of kCapSteps + 1 rows
-        auto at = [&](int row, int seg, glm::vec3& point, glm::vec3& normal) {
-            const bool upper = row <= kCapSteps;
+        const int segments = SegmentsOf(s);
+        const glm::vec2* turn = Turns(segments);
+        std::array<glm::vec2, rows + 1> row{};  // cos and sin of the row's angle from the tip
+        for (int r = 0; r <= rows; ++r) {
+            const bool upper = r <= kCapSteps;
             const float beta =
-                glm::half_pi<float>() * static_cast<float>(upper ? row : row - 1) / kCapSteps;
-            const float along = (upper ? s.half : -s.half) + s.radius * std::cos(beta);
-            const float phi = glm::two_pi<float>() * static_cast<float>(seg) / s.segments;
-            const glm::vec3 radial = across * std::cos(phi) + glm::vec3(0, 0, -std::sin(phi));
-            const glm::vec3 rim = radial * (s.radius * std::sin(beta));
+                glm::half_pi<float>() * static_cast<float>(upper ? r : r - 1) / kCapSteps;
+            row[r] = {std::cos(beta), std::sin(beta)};
+        }
+        auto at = [&](int r, int seg, glm::vec3& point, glm::vec3& normal) {
+            const float along = (r <= kCapSteps ? s.half : -s.half) + s.radius * row[r].x;
+            const glm::vec3 radial = across * turn[seg].x + glm::vec3(0, 0, -turn[seg].y);
+            const glm::vec3 rim = radial * (s.radius * row[r].y);
             point =
                 glm::vec3(s.centre, 0.0f) + axis * along + glm::vec3(rim.x, rim.y, rim.z * zScale);
-            normal = glm::normalize(axis * std::cos(beta) + radial * std::sin(beta));
+            normal = glm::normalize(axis * row[r].x + radial * row[r].y);
         };
-        Bands(rows, s.segments, at);
+        Bands(rows, segments, at);
     }
 
     /// The stretch between two rings of a swept tube, then its end cap.
     void Tube(const Solid& s) {
+        const int segments = SegmentsOf(s);
+        const glm::vec2* turn = Turns(segments);
         if (s.linked) {
+            const Ring from = RingAround(s.fromTangent), to = RingAround(s.toTangent);
             auto at = [&](int ring, int seg, glm::vec3& point, glm::vec3& normal) {
                 const bool end = ring == 1;
-                normal = RingDirection(end ? s.toTangent : s.fromTangent, seg, s.segments);
+                normal = (end ? to : from).Direction(turn[seg]);
                 point = (end ? s.to : s.from) + normal * (end ? s.radius : s.fromRadius);
             };
-            Bands(1, s.segments, at);
+            Bands(1, segments, at);
         }
         if (s.cap) {
             // A half ball from its pole on the tube's line down to the ring
             // the tube ends in.
-            auto at = [&](int ring, int seg, glm::vec3& point, glm::vec3& normal) {
-                const bool rim = ring == kTubeCapRings;
-                const float theta =
-                    glm::half_pi<float>() * static_cast<float>(ring) / kTubeCapRings;
-                const float across = rim ? 1.0f : std::sin(theta);
-                const float along = rim ? 0.0f : std::cos(theta);
-                normal = s.capAxis * along + RingDirection(s.capAxis, seg, s.segments) * across;
+            const Ring rim = RingAround(s.capAxis);
+            std::array<glm::vec2, kTubeCapRings + 1> ring{};  // across and along, per ring
+            for (int r = 0; r <= kTubeCapRings; ++r) {
+                const float theta = glm::half_pi<float>() * static_cast<float>(r) / kTubeCapRings;
+                ring[r] = r == kTubeCapRings ? glm::vec2(1.0f, 0.0f)
+                                             : glm::vec2(std::sin(theta), std::cos(theta));
+            }
+            auto at = [&](int r, int seg, glm::vec3& point, glm::vec3& normal) {
+                normal = s.capAxis * ring[r].y + rim.Direction(turn[seg]) * ring[r].x;
                 point = s.to + normal * s.radius;
             };
-            Bands(kTubeCapRings, s.segments, at);
+            Bands(kTubeCapRings, segments, at);
         }
     }
 
-    /// A unit vector square to `tangent`, `seg` of `segments` turns around it
-    /// from the one toward the viewer of the front camera.
-    static glm::vec3 RingDirection(glm::vec3 tangent, int seg, int segments) {
+    /// Two unit vectors square to a tube's tangent and to each other, the
+    /// first toward the viewer of the front camera.
+    struct Ring {
+        glm::vec3 side, up;
+        /// The way out from the tube's line at the turn (cos, sin) about it.
+        glm::vec3 Direction(glm::vec2 turn) const { return side * turn.x + up * turn.y; }
+    };
+    static Ring RingAround(glm::vec3 tangent) {
         const glm::vec3 t = glm::normalize(tangent);
         glm::vec3 side = glm::cross(glm::vec3(0, 0, -1), t);
         if (glm::dot(side, side) < 1e-8f)
             side = glm::cross(glm::vec3(0, 1, 0), t);
         side = glm::normalize(side);
-        const glm::vec3 up = glm::cross(t, side);
-        const float phi = glm::two_pi<float>() * static_cast<float>(seg) / segments;
-        return side * std::cos(phi) + up * std::sin(phi);
+        return {side, glm::cross(t, side)};
     }
 
     template <typename At>
@@ -250,7 +300,9 @@ struct Emitter {
 Emitter EmitterFor(const SolidPaint& paint, MeshOut out) {
     thread_local std::vector<glm::vec3> points, normals;
     thread_local std::vector<std::uint32_t> made;
-    return Emitter{paint, out, points, normals, made};
+    Emitter e{paint, out, points, normals, made};
+    e.SetPose();
+    return e;
 }
 
 }  // namespace
