@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <vector>
@@ -31,7 +32,8 @@ struct MeshVertex {
 /// translucent ones (particles, clouds, flashes fading) are blended after them.
 enum class MeshMaterial { Opaque, Translucent };
 
-/// One draw call: `count` vertices from `first`, all of one material.
+/// One draw call: the triangles of `count` indices from `first`, all of one
+/// material.
 struct MeshBatch {
     MeshMaterial material;
     std::size_t first;
@@ -39,7 +41,11 @@ struct MeshBatch {
 };
 
 struct SceneMesh {
-    std::vector<MeshVertex> vertices;  ///< triangles, front faces counter-clockwise on screen
+    /// Each shared by the triangles of one face or band of a solid.
+    std::vector<MeshVertex> vertices;
+    /// Triangles, three indices into `vertices` each, front faces
+    /// counter-clockwise on screen.
+    std::vector<std::uint32_t> indices;
     /// The opaque batch (its solids nearest first) then the translucent one
     /// (far to near); empty ones left out.
     std::vector<MeshBatch> batches;

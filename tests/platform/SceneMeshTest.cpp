@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <glm/gtc/constants.hpp>
 #include <glm/vec3.hpp>
@@ -54,12 +55,23 @@ protected:
         BuildSceneMesh(*scene, mesh);
         return mesh;
     }
+    /// The corners of the mesh's triangles in drawing order, three a triangle.
+    std::vector<MeshVertex> Corners() const {
+        const SceneMesh mesh = Mesh();
+        EXPECT_EQ(mesh.indices.size() % 3, 0u);
+        std::vector<MeshVertex> corners;
+        for (std::uint32_t i : mesh.indices) {
+            EXPECT_LT(i, mesh.vertices.size());
+            if (i < mesh.vertices.size())
+                corners.push_back(mesh.vertices[i]);
+        }
+        return corners;
+    }
     /// The mesh as runs of one colour and paint, in the painter's order; the
     /// tests give neighbours distinct colours.
     std::vector<Painted> Runs() const {
         std::vector<Painted> runs;
-        const std::vector<MeshVertex> mesh = Mesh().vertices;
-        EXPECT_EQ(mesh.size() % 3, 0u);
+        const std::vector<MeshVertex> mesh = Corners();
         for (const MeshVertex& v : mesh) {
             const Color c{v.r, v.g, v.b, v.a};
             const glm::vec3 at(v.x, v.y, v.z);
@@ -286,6 +298,75 @@ TEST_F(SceneMeshTest, PaintsFarToNearThenByOrderThenByCreation) {
     EXPECT_EQ(painted, (std::vector<Color>{far, low, lowLater, high, dust, near}));
 }
 
+TEST_F(SceneMeshTest, ADetailIsLiftedOntoTheFrontOfWhatItLiesOnButNotOfWhatItTouches) {
+    // The lift each vertex carries is how far the renderer moves it toward
+    // the camera once the view has turned away from the front.
+    struct Case {
+        std::string name;
+        MeshShape under;
+        glm::vec2 underSize, underOffset;
+        float underDepth;
+        glm::vec2 detailSize, detailAt;
+        float lift;
+    };
+    const std::vector<Case> cases = {
+        // From the ball's front at -0.5 to the eye's at -0.1, and a gap.
+        {"an eye on a head",
+         MeshShape::Circle,
+         {1, 1},
+         {0, 0},
+         -1,
+         {0.2f, 0.2f},
+         {0.1f, 0.1f},
+         0.42f},
+        {"a guard across a blade",
+         MeshShape::Box,
+         {0.2f, 2},
+         {0, 0},
+         0.8f,
+         {1, 0.2f},
+         {0, 0.5f},
+         0.32f},
+        // A spike lying on the grass of a slab 4 deep stays where it lies.
+        {"a spike resting on the ground",
+         MeshShape::Box,
+         {30, 40},
+         {0, -20},
+         4,
+         {0.6f, 1},
+         {0, 0.5f},
+         0},
+        {"a limb sunk a little into it",
+         MeshShape::Box,
+         {30, 40},
+         {0, -20},
+         4,
+         {0.3f, 1},
+         {0, 0.45f},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = MakeScene();
+        MeshRenderer& under = Shape("under", {0, 0, 0}, Rgb(0, 0, 1), 0);
+        under.shape = c.under;
+        under.size = c.underSize;
+        under.offset = c.underOffset;
+        under.depth = c.underDepth;
+        MeshRenderer& detail = Shape("detail", glm::vec3(c.detailAt, 0), Rgb(1, 0, 0), 1);
+        detail.shape = c.under == MeshShape::Circle ? MeshShape::Circle : MeshShape::Box;
+        detail.size = c.detailSize;
+        std::vector<float> detailLifts, underLifts;
+        for (const MeshVertex& v : Corners())
+            (v.r == 1.0f ? detailLifts : underLifts).push_back(v.lift);
+        ASSERT_FALSE(detailLifts.empty());
+        const auto [low, high] = std::minmax_element(detailLifts.begin(), detailLifts.end());
+        EXPECT_NEAR(*low, c.lift, kEps);
+        EXPECT_NEAR(*high, c.lift, kEps);
+        EXPECT_EQ(*std::max_element(underLifts.begin(), underLifts.end()), 0.0f);
+    }
+}
+
 TEST_F(SceneMeshTest, ParticlesAreSmallDiscsThatFadeWithAge) {
     GameObject& o = scene->CreateObject("sparks");
     o.SetPosition({1, 2, 0.5f});
@@ -348,7 +429,7 @@ protected:
 
 TEST_F(InkTubeTest, AStrokeIsOneTubeOfRingsRoundItsLineCappedAtBothEnds) {
     const std::vector<MeshRenderer*> joints = Stroke(5);
-    const std::vector<MeshVertex> mesh = Mesh().vertices;
+    const std::vector<MeshVertex> mesh = Corners();
     ASSERT_EQ(mesh.size(), 4 * kStretch + 2 * kCap);
     for (const MeshVertex& v : mesh) {
         const glm::vec3 p(v.x, v.y, v.z), n(v.nx, v.ny, v.nz);
@@ -395,7 +476,7 @@ TEST_F(InkTubeTest, TheTubePartsWhereAJointIsHiddenOrTornAway) {
         scene = MakeScene();
         std::vector<MeshRenderer*> joints = Stroke(5);
         c.change(joints);
-        EXPECT_EQ(Mesh().vertices.size(), c.vertices);
+        EXPECT_EQ(Corners().size(), c.vertices);
     }
 }
 
@@ -427,13 +508,14 @@ TEST_F(SceneMeshTest, AFrameIsOneDrawCallPerMaterialHoweverMuchIsDrawn) {
         ASSERT_EQ(mesh.batches.size(), 2u);
         EXPECT_EQ(mesh.batches[0].material, MeshMaterial::Opaque);
         EXPECT_EQ(mesh.batches[1].material, MeshMaterial::Translucent);
-        // Together they draw the whole mesh, each vertex once.
+        // Together they draw every triangle of the mesh once.
         EXPECT_EQ(mesh.batches[0].first, 0u);
         EXPECT_EQ(mesh.batches[1].first, mesh.batches[0].count);
-        EXPECT_EQ(mesh.batches[0].count + mesh.batches[1].count, mesh.vertices.size());
+        EXPECT_EQ(mesh.batches[0].count + mesh.batches[1].count, mesh.indices.size());
         for (const MeshBatch& b : mesh.batches)
             for (std::size_t i = b.first; i < b.first + b.count; ++i)
-                ASSERT_EQ(mesh.vertices[i].a < 0.999f, b.material == MeshMaterial::Translucent);
+                ASSERT_EQ(mesh.vertices[mesh.indices[i]].a < 0.999f,
+                          b.material == MeshMaterial::Translucent);
     }
 }
 
@@ -503,19 +585,20 @@ TEST_F(SceneMeshTest, TheBackdropTurnsWithTheCameraAndTheStageDoesNot) {
     }
 }
 
-TEST_F(SceneMeshTest, OnlyTheFacesTheCameraCanSeeAreGiven) {
+TEST_F(SceneMeshTest, OnlyTheFacesTheCameraCanSeeAreGivenEachCornerOnce) {
     struct Case {
         std::string name;
         bool camera;
         bool outline;
-        std::size_t vertices;
+        std::size_t corners;   // three a triangle
+        std::size_t vertices;  // four a face or side, for the triangles kept
     };
     // A box: two faces and four sides of two triangles each. From straight in
     // front only its face shows; its outline's hull keeps what faces away.
     const std::vector<Case> cases = {
-        {"no camera", false, false, 36},
-        {"a camera in front", true, false, 6},
-        {"outlined, a camera in front", true, true, 6 + 30},
+        {"no camera", false, false, 36, 24},
+        {"a camera in front", true, false, 6, 4},
+        {"outlined, a camera in front", true, true, 6 + 30, 4 + 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -527,6 +610,7 @@ TEST_F(SceneMeshTest, OnlyTheFacesTheCameraCanSeeAreGiven) {
             eye.SetPosition({0, 0, -10});
         }
         Shape("box", {0, 0, 0}, Rgb(1, 0, 0)).outline = c.outline;
+        EXPECT_EQ(Corners().size(), c.corners);
         EXPECT_EQ(Mesh().vertices.size(), c.vertices);
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/gl/GlRenderer.h"
 
+#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -51,13 +52,49 @@ void main() { fragment = tint; })";
 /// share the shader divides by.
 constexpr glm::vec3 kLight(-0.36f, 0.5f, -0.787f);
 
-/// A vertical sky gradient behind everything, in clip space.
-void AppendSky(std::vector<MeshVertex>& out, Color top, Color bottom) {
+/// A vertical sky gradient behind everything, in clip space: two triangles.
+void AppendSky(SceneMesh& mesh, Color top, Color bottom) {
+    const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
     auto v = [&](float x, float y, Color c) {
-        out.push_back({x, y, 1.0f, 0, 0, 0, c.r, c.g, c.b, c.a, 0, 0});
+        mesh.vertices.push_back({x, y, 1.0f, 0, 0, 0, c.r, c.g, c.b, c.a, 0, 0});
     };
-    v(-1, -1, bottom), v(1, -1, bottom), v(1, 1, top);
-    v(-1, -1, bottom), v(1, 1, top), v(-1, 1, top);
+    v(-1, -1, bottom), v(1, -1, bottom), v(1, 1, top), v(-1, 1, top);
+    for (std::uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u})
+        mesh.indices.push_back(first + corner);
+}
+
+/// What the shader is given of the main camera (none: the identity).
+struct WorldView {
+    glm::mat4 viewProjection{1.0f};
+    float frontView = 0.0f;
+    glm::vec3 light = kLight;
+};
+
+WorldView ViewOf(const Scene& scene, const Camera* cam, int width, int height) {
+    WorldView v;
+    if (!cam)
+        return v;
+    const GameObject& o = cam->gameObject();
+    // Left-handed: the camera looks along its own +z.
+    const glm::mat4 world =
+        glm::translate(glm::mat4(1.0f), cam->viewPosition()) * glm::mat4_cast(o.rotation());
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(cam->verticalFieldOfView()),
+                                                       aspect, cam->nearClip, cam->farClip);
+    v.viewProjection = projection * glm::inverse(world);
+    v.frontView = FrontViewWeight(o.rotation() * glm::vec3(0, 0, 1));
+    v.light = ViewHeading(scene) * kLight;
+    return v;
+}
+
+/// Into the bound vertex and index buffers, new storage each frame.
+void Upload(const SceneMesh& mesh) {
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STREAM_DRAW);
 }
 
 }  // namespace
@@ -71,8 +108,11 @@ bool GlRenderer::Init() {
     light_ = glGetUniformLocation(program_, "light");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ebo_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    // The vertex array keeps the index buffer bound to it.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
     // GL takes an attribute's offset into the bound buffer as a pointer.
@@ -92,11 +132,13 @@ bool GlRenderer::Init() {
 void GlRenderer::Shutdown() {
     if (vbo_)
         glDeleteBuffers(1, &vbo_);
+    if (ebo_)
+        glDeleteBuffers(1, &ebo_);
     if (vao_)
         glDeleteVertexArrays(1, &vao_);
     if (program_)
         glDeleteProgram(program_);
-    vbo_ = vao_ = program_ = 0;
+    vbo_ = ebo_ = vao_ = program_ = 0;
 }
 
 void GlRenderer::Draw(Scene& scene, int width, int height) {
@@ -106,7 +148,6 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(program_);
     glBindVertexArray(vao_);
@@ -118,38 +159,23 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
         mesh_ = {};
     // The sky goes last into the buffer, and is painted after the opaque
     // solids at the far end of the depth range: only where none of them is.
-    const std::size_t skyFirst = mesh_.vertices.size();
-    AppendSky(mesh_.vertices, sky,
-              {sky.r * 0.7f + 0.3f, sky.g * 0.7f + 0.3f, sky.b * 0.8f + 0.2f, 1.0f});
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh_.vertices.size() * sizeof(MeshVertex)),
-                 mesh_.vertices.data(), GL_STREAM_DRAW);
+    const std::size_t skyFirst = mesh_.indices.size();
+    const std::size_t meshVertices = mesh_.vertices.size();
+    AppendSky(mesh_, sky, {sky.r * 0.7f + 0.3f, sky.g * 0.7f + 0.3f, sky.b * 0.8f + 0.2f, 1.0f});
+    Upload(mesh_);
 
-    glm::mat4 viewProjection(1.0f);
-    float frontView = 0.0f;
-    glm::vec3 light = kLight;
-    if (cam) {
-        const GameObject& o = cam->gameObject();
-        // Left-handed: the camera looks along its own +z.
-        const glm::mat4 world =
-            glm::translate(glm::mat4(1.0f), cam->viewPosition()) * glm::mat4_cast(o.rotation());
-        const float aspect =
-            height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-        const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(cam->verticalFieldOfView()),
-                                                           aspect, cam->nearClip, cam->farClip);
-        viewProjection = projection * glm::inverse(world);
-        frontView = FrontViewWeight(o.rotation() * glm::vec3(0, 0, 1));
-        light = ViewHeading(scene) * kLight;
-    }
+    const WorldView view = ViewOf(scene, cam, width, height);
     auto useWorld = [&](bool world) {
         const glm::mat4 identity(1.0f);
         glUniformMatrix4fv(viewProjection_, 1, GL_FALSE,
-                           glm::value_ptr(world ? viewProjection : identity));
-        glUniform1f(frontView_, world ? frontView : 0.0f);
-        glUniform3f(light_, light.x, light.y, light.z);
+                           glm::value_ptr(world ? view.viewProjection : identity));
+        glUniform1f(frontView_, world ? view.frontView : 0.0f);
+        glUniform3f(light_, view.light.x, view.light.y, view.light.z);
     };
     auto draw = [](std::size_t first, std::size_t count) {
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       // NOLINTNEXTLINE(performance-no-int-to-ptr)
+                       reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
     };
 
     glEnable(GL_DEPTH_TEST);
@@ -159,6 +185,9 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     glFrontFace(GL_CCW);
     lastBatches_ = 0;
     useWorld(true);
+    // Opaque solids replace what is behind them: no blending, which spares
+    // the software renderer reading the framebuffer back.
+    glDisable(GL_BLEND);
     for (const MeshBatch& batch : mesh_.batches)
         if (batch.material == MeshMaterial::Opaque) {
             glDepthMask(GL_TRUE);
@@ -167,7 +196,8 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
         }
     glDepthMask(GL_FALSE);
     useWorld(false);
-    draw(skyFirst, mesh_.vertices.size() - skyFirst);
+    draw(skyFirst, mesh_.indices.size() - skyFirst);
+    glEnable(GL_BLEND);
     useWorld(true);
     for (const MeshBatch& batch : mesh_.batches)
         if (batch.material == MeshMaterial::Translucent) {
@@ -178,7 +208,8 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
-    lastVertices_ = skyFirst;
+    lastTriangles_ = skyFirst / 3;
+    lastVertices_ = meshVertices;
 }
 
 }  // namespace ink

@@ -21,8 +21,9 @@ public:
     void Shutdown();
     /// Clears and draws the scene into a `width` x `height` pixel framebuffer.
     void Draw(Scene& scene, int width, int height);
-    /// Triangles drawn in the last frame.
-    std::size_t triangles() const { return lastVertices_ / 3; }
+    /// Triangles drawn in the last frame, and the vertices they share.
+    std::size_t triangles() const { return lastTriangles_; }
+    std::size_t vertices() const { return lastVertices_; }
     /// Draw calls of the scene's batches in the last frame (the sky aside).
     std::size_t batches() const { return lastBatches_; }
 
@@ -30,9 +31,11 @@ private:
     std::uint32_t program_ = 0;
     std::uint32_t vao_ = 0;
     std::uint32_t vbo_ = 0;
+    std::uint32_t ebo_ = 0;
     int viewProjection_ = -1;
     int frontView_ = -1;
     int light_ = -1;
+    std::size_t lastTriangles_ = 0;
     std::size_t lastVertices_ = 0;
     std::size_t lastBatches_ = 0;
     SceneMesh mesh_;  // kept between frames for its storage
