@@ -22,19 +22,6 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::SizeIs;
 
-/// `key=value` out of the one line of `output` that starts with `prefix`.
-std::string Field(const std::string& output, const std::string& prefix, const std::string& key) {
-    const auto lines = LinesStartingWith(output, prefix);
-    if (lines.size() != 1)
-        return "";
-    const std::string& line = lines[0];
-    const std::size_t at = line.find(" " + key + "=");
-    if (at == std::string::npos)
-        return "";
-    const std::size_t from = at + key.size() + 2;
-    return line.substr(from, line.find(' ', from) - from);
-}
-
 nlohmann::json Stored(const std::filesystem::path& data) {
     return nlohmann::json::parse(ReadFile(data / "settings.json"));
 }

@@ -39,6 +39,21 @@ inline std::vector<std::string> LinesStartingWith(const std::string& output,
     return lines;
 }
 
+/// `key=value` out of the one line of `output` that starts with `prefix`;
+/// empty when there is no such line, or more than one.
+inline std::string Field(const std::string& output, const std::string& prefix,
+                         const std::string& key) {
+    const auto lines = LinesStartingWith(output, prefix);
+    if (lines.size() != 1)
+        return "";
+    const std::string& line = lines[0];
+    const std::size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + key.size() + 2;
+    return line.substr(from, line.find(' ', from) - from);
+}
+
 inline RunResult RunCommand(const std::string& shell) {
     RunResult r;
     const std::string command = shell + " 2>&1";

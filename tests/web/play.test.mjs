@@ -93,15 +93,17 @@ try {
   assert.ok((await greenButton(page, [0.44, 0.75, 0.56, 0.82])) > 0.5, 'START is shown');
 
   await tap(page, X(640), Y(570));
-  // Steer: one finger held, rocked toward the opponent and back; a second
-  // finger on the other side is ignored.
+  // Steer: one finger held, a second toward the opponent and a third of one
+  // back, as the scripted duels do: a solid sword knocks the opponent back,
+  // and even rocking never catches up with it. A second finger on the other
+  // side is ignored.
   await page.touchscreen.touchStart(X(640), Y(520));
   const started = (await progress(page)).time;
   for (let forward = true; !page.lines.some((l) => l.startsWith('match ')); forward = !forward) {
     const played = (await progress(page)).time - started;
     assert.ok(played < 90, 'the duel ends within 90 s of game time:\n' + page.lines.join('\n'));
     await page.touchscreen.touchMove(X(forward ? 940 : 540), Y(520));
-    await waitGameTime(page, 0.75);
+    await waitGameTime(page, forward ? 1.0 : 0.35);
   }
   await page.touchscreen.touchEnd();
   const result = await waitForLine(page, /^match 1 level=1 result=win/);
