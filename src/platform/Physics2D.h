@@ -142,6 +142,13 @@ private:
     CompoundBody* compound_ = nullptr;
     glm::vec2 compoundOrigin_{0.0f};
     float compoundAngle_ = 0.0f;
+    /// The force (through the centre of mass) and torque added for the next
+    /// step, kept beside Box2D's own so that they go with the body when it
+    /// joins or leaves a compound before that step. forced_: listed in
+    /// Box2DWorld::forced, to be cleared after the step.
+    glm::vec2 pendingForce_{0.0f};
+    float pendingTorque_ = 0.0f;
+    bool forced_ = false;
 };
 
 /// The shape part of a collider: one or more convex pieces.

@@ -108,6 +108,82 @@ TEST_P(WeldedPieces, ALongPieceDroppedOnTheGroundNeverOutrunsItsFall) {
     EXPECT_GT(chain.back()->position().y, -0.1f) << "on the ground, not through it";
 }
 
+TEST_P(WeldedPieces, ASpinningPieceKeepsItsDriftAndSlowsOnlyAsItsBodiesDampingsSay) {
+    // A piece cut loose turning end over end: each body moves as one rigid
+    // thing would, drifting at `drift` while it turns about its centre.
+    std::vector<Rigidbody2D*> chain = Chain(20, {0, 4}, 0.0f, 0.0f);
+    const float damping = 0.5f;  // the drawn joints' own
+    for (Rigidbody2D* rb : chain)
+        rb->angularDamping = damping;
+    const glm::vec2 drift{2.0f, 1.0f};
+    const float spin = 3.0f;  // radians per second
+    const glm::vec2 center = 0.5f * (chain.front()->position() + chain.back()->position());
+    float ownInertia = 0.0f, inertia = 0.0f;
+    for (Rigidbody2D* rb : chain) {
+        const glm::vec2 r = rb->position() - center;
+        rb->SetVelocity(drift + spin * glm::vec2(-r.y, r.x));
+        rb->SetAngularVelocity(glm::degrees(spin));
+        ownInertia += rb->inertia();
+        inertia += rb->inertia() + kJointMass * glm::dot(r, r);
+    }
+    const float seconds = 1.0f;
+    const int steps = static_cast<int>(std::lround(seconds / scene->clock().fixedDeltaTime()));
+    for (int i = 0; i < steps; ++i)
+        scene->Frame(scene->clock().fixedDeltaTime());
+
+    glm::vec2 velocity(0.0f);
+    for (const Rigidbody2D* rb : chain)
+        velocity += rb->velocity() / static_cast<float>(chain.size());
+    EXPECT_NEAR(velocity.x, drift.x, 0.02f) << "the centre drifts as it did";
+    EXPECT_NEAR(velocity.y, drift.y, 0.02f);
+    // Each body damps only its own spin, a small part of the piece's turn
+    // (welds held by projection gain a little on the way: 2 % in this second).
+    const float rate = damping * ownInertia / inertia;
+    const float expected = spin * std::exp(-rate * seconds);
+    EXPECT_NEAR(glm::radians(chain[10]->angularVelocity()), expected, 0.05f * spin);
+    EXPECT_LT(WorstStretch(chain), 1e-3f);
+}
+
+TEST_P(WeldedPieces, AForceAddedAroundACutActsInTheNextStepAllTheSame) {
+    // A force added for the next step, and before it the welds change: a
+    // piece is cut in two, or a loose body is welded on. Either way the step
+    // pushes what the force was added to by the force's impulse, no less.
+    struct Case {
+        const char* what;
+        bool weldOn;  // else the piece is cut
+    };
+    for (const Case c : {Case{"a cut", false}, Case{"a weld", true}}) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        std::vector<Rigidbody2D*> chain = Chain(10, {0, 0}, 0.0f, 0.0f);
+        Rigidbody2D& loose = Ball({10 * kSpacing, 0}, 0.11f, kJointMass, 0.0f);
+        const float step = scene->clock().fixedDeltaTime();
+        scene->Frame(step);  // the piece is made
+        const glm::vec2 force{0.0f, 3.0f};
+        Rigidbody2D& pushed = c.weldOn ? loose : *chain[7];
+        pushed.AddForce(force);
+        if (c.weldOn)
+            loose.gameObject().AddComponent<FixedJoint2D>().SetConnectedBody(chain.back());
+        else
+            chain[5]->gameObject().GetComponent<FixedJoint2D>()->SetEnabled(false);
+        // What the force acts on after the change: the far half, or the whole piece.
+        std::vector<Rigidbody2D*> part(chain.begin() + (c.weldOn ? 0 : 5), chain.end());
+        if (c.weldOn)
+            part.push_back(&loose);
+        auto momentum = [&] {
+            glm::vec2 p(0.0f);
+            for (const Rigidbody2D* rb : part)
+                p += rb->GetMass() * rb->velocity();
+            return p;
+        };
+        const glm::vec2 before = momentum();
+        scene->Frame(step);
+        const glm::vec2 gained = momentum() - before;
+        EXPECT_NEAR(gained.y, force.y * step, 0.02f * force.y * step);
+        EXPECT_NEAR(gained.x, 0.0f, 1e-4f);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bodies, WeldedPieces, ::testing::Values("welded", "welded_compound"));
 
 }  // namespace

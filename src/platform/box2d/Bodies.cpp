@@ -126,26 +126,40 @@ void Rigidbody2D::AddForce(glm::vec2 force) {
     b2Body* b = Body();
     if (!b)
         return;
-    if (compound_)
+    if (compound_) {
         compound_->body->ApplyForce(ToB2(force), Box2DWorld::MemberCenter(*this), true);
-    else
+    } else {
+        if (b->GetType() != b2_dynamicBody)
+            return;  // as Box2D has it: only a dynamic body takes a force
         b->ApplyForceToCenter(ToB2(force), true);
+    }
+    world_->NoteForce(*this, force, 0.0f);
 }
 
 void Rigidbody2D::AddTorque(float torque) {
     b2Body* b = Body();
     if (!b)
         return;
+    if (!compound_ && b->GetType() != b2_dynamicBody)
+        return;
     (compound_ ? compound_->body : b)->ApplyTorque(torque, true);
+    world_->NoteForce(*this, glm::vec2(0.0f), torque);
 }
 
 void Rigidbody2D::ClearForces() {
     b2Body* b = Body();
-    if (b && compound_)
+    if (!b)
+        return;
+    if (compound_) {
+        for (const CompoundBody::Member& m : compound_->members)
+            world_->ForgetForces(*m.rb);
         b = compound_->body;
+    } else {
+        world_->ForgetForces(*this);
+    }
     // Box2D clears a body's forces only when it falls asleep (and a sleeping
     // body has none): a moment's sleep, with the velocities put back after.
-    if (!b || !b->IsAwake())
+    if (!b->IsAwake())
         return;
     const b2Vec2 velocity = b->GetLinearVelocity();
     const float spin = b->GetAngularVelocity();

@@ -104,6 +104,10 @@ public:
     void FormCompounds();
     void Dissolve(CompoundBody& compound);
     void ApplyCompoundGravity();
+    /// Records a force and torque added to the body for the next step.
+    void NoteForce(Rigidbody2D& rb, glm::vec2 force, float torque);
+    /// Forgets what was added to the body for the next step.
+    void ForgetForces(Rigidbody2D& rb);
     /// The body with this Box2D body as its own, if any.
     Rigidbody2D* RigidbodyOf(const b2Body* b) const {
         return rigidbodies.Get(const_cast<b2Body*>(b)->GetUserData().pointer);
@@ -137,6 +141,8 @@ public:
     WeldedPieces welded;  // planned at each step when welds project
     std::vector<ContactEvent> events;
     std::vector<std::unique_ptr<CompoundBody>> compounds;
+    /// Bodies given a force or torque since the last step.
+    std::vector<Rigidbody2D*> forced;
     /// Welds of compound bodies standing in for members' welds to bodies
     /// outside the compound; their user data is 0 (no Joint2D).
     std::vector<b2Joint*> substitutes;

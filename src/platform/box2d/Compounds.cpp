@@ -10,6 +10,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <unordered_set>
 
@@ -52,6 +53,53 @@ void CopyFixture(const b2Fixture& f, const b2Transform& frame, b2Body& to) {
         def.shape = &polygon;
         to.CreateFixture(&def);
     }
+}
+
+// Box2D keeps the proxies moved since its last pair update in a buffer, and
+// takes a destroyed proxy out of it by scanning the whole buffer. At the
+// start of a duel that buffer holds every joint, so switching off the N
+// bodies of a new compound one by one would cost N scans of N. The buffer is
+// private; its two fields are named here through explicit instantiation,
+// the one place where the language lets a private member be named, so that
+// the proxies leave it in one pass (DropProxies below). A Box2D whose broad
+// phase lacks these fields fails to build here rather than misbehaving.
+template <typename Field, typename Field::Type member>
+struct NameField {
+    friend typename Field::Type Named(Field) { return member; }
+};
+struct MoveBuffer {
+    using Type = int32* b2BroadPhase::*;
+    friend Type Named(MoveBuffer);
+};
+struct MoveCount {
+    using Type = int32 b2BroadPhase::*;
+    friend Type Named(MoveCount);
+};
+template struct NameField<MoveBuffer, &b2BroadPhase::m_moveBuffer>;
+template struct NameField<MoveCount, &b2BroadPhase::m_moveCount>;
+
+/// Runs `drop`, which destroys or switches off the proxies of the bodies for
+/// which `leaving` holds and adds none, after taking those proxies out of the
+/// move buffer in one pass: Box2D's own scan for each then runs over an empty
+/// buffer, and the buffer ends as those scans would have left it.
+template <typename Leaving, typename Drop>
+void DropProxies(b2World& world, Leaving leaving, Drop drop) {
+    b2BroadPhase& broadPhase =
+        const_cast<b2ContactManager&>(world.GetContactManager()).m_broadPhase;
+    int32* buffer = broadPhase.*Named(MoveBuffer{});
+    int32& count = broadPhase.*Named(MoveCount{});
+    for (int32 i = 0; i < count; ++i) {
+        if (buffer[i] == b2BroadPhase::e_nullProxy)
+            continue;
+        const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase.GetUserData(buffer[i]));
+        if (leaving(proxy->fixture->GetBody()))
+            buffer[i] = b2BroadPhase::e_nullProxy;
+    }
+    const int32 kept = count;
+    count = 0;
+    drop();
+    assert(count == 0 && "DropProxies: `drop` may only take proxies away");
+    count = kept;
 }
 
 bool RigidWeld(const b2Joint* j) {
@@ -175,7 +223,7 @@ void Box2DWorld::Form(const std::vector<Rigidbody2D*>& group,
     // rigid body with the momentum the members have together.
     b2MassData mass{0.0f, {0.0f, 0.0f}, 0.0f};
     b2Vec2 worldCenter{0.0f, 0.0f}, momentum{0.0f, 0.0f};
-    float linearDamping = 0.0f, angularDamping = 0.0f;
+    float linearDamping = 0.0f;
     bool bullet = false, awake = false;
     for (std::size_t i = 0; i < group.size(); ++i) {
         const b2Body* b = group[i]->body_;
@@ -189,21 +237,24 @@ void Box2DWorld::Form(const std::vector<Rigidbody2D*>& group,
         worldCenter += m * b->GetWorldCenter();
         momentum += m * b->GetLinearVelocity();
         linearDamping += m * b->GetLinearDamping();
-        angularDamping += m * b->GetAngularDamping();
         bullet = bullet || b->IsBullet();
         awake = awake || b->IsAwake();
     }
     const float inverse = mass.mass > 0.0f ? 1.0f / mass.mass : 0.0f;
     mass.center *= inverse;
     worldCenter *= inverse;
-    float angularMomentum = 0.0f;
-    for (const Rigidbody2D* rb : group) {
-        const b2Body* b = rb->body_;
-        const float ownInertia =
-            b->GetInertia() - b->GetMass() * b->GetLocalCenter().LengthSquared();
+    // Welded bodies turning together each damp their own spin and, through
+    // their linear damping, their speed about the common centre: the
+    // compound's angular damping is what those torques add up to.
+    float angularMomentum = 0.0f, dampingTorque = 0.0f;
+    for (const CompoundBody::Member& m : compound->members) {
+        const b2Body* b = m.rb->body_;
+        const float ownInertia = b->GetInertia() - m.mass * b->GetLocalCenter().LengthSquared();
         angularMomentum +=
             ownInertia * b->GetAngularVelocity() +
-            b->GetMass() * b2Cross(b->GetWorldCenter() - worldCenter, b->GetLinearVelocity());
+            m.mass * b2Cross(b->GetWorldCenter() - worldCenter, b->GetLinearVelocity());
+        dampingTorque += ownInertia * b->GetAngularDamping() +
+                         m.mass * (m.center - mass.center).LengthSquared() * b->GetLinearDamping();
     }
     const float inertia = mass.I - mass.mass * mass.center.LengthSquared();
 
@@ -211,10 +262,9 @@ void Box2DWorld::Form(const std::vector<Rigidbody2D*>& group,
     def.type = b2_dynamicBody;
     def.position = root->GetPosition();
     def.angle = root->GetAngle();
-    def.linearVelocity = inverse * momentum;
     def.angularVelocity = inertia > 0.0f ? angularMomentum / inertia : 0.0f;
     def.linearDamping = linearDamping * inverse;
-    def.angularDamping = angularDamping * inverse;
+    def.angularDamping = inertia > 0.0f ? dampingTorque / inertia : 0.0f;
     def.bullet = bullet;
     def.awake = awake;
     def.gravityScale = 0.0f;
@@ -223,15 +273,35 @@ void Box2DWorld::Form(const std::vector<Rigidbody2D*>& group,
         for (const b2Fixture* f = group[i]->body_->GetFixtureList(); f; f = f->GetNext())
             CopyFixture(*f, frames[i], *compound->body);
     compound->body->SetMassData(&mass);
+    // Set only now: moving the centre of mass keeps the velocity of the
+    // body's origin, and this is the velocity of its centre.
+    if (awake)
+        compound->body->SetLinearVelocity(inverse * momentum);
+    // What was added to the members for this step acts on the compound.
+    for (const Rigidbody2D* rb : group)
+        if (rb->forced_) {
+            compound->body->ApplyForce(ToB2(rb->pendingForce_), rb->body_->GetWorldCenter(), true);
+            compound->body->ApplyTorque(rb->pendingTorque_, true);
+        }
 
-    regrouping = true;
     for (std::size_t i = 0; i < group.size(); ++i) {
         Rigidbody2D& rb = *group[i];
-        rb.body_->SetEnabled(false);
         rb.compound_ = compound.get();
         rb.compoundOrigin_ = ToGlm(frames[i].p);
         rb.compoundAngle_ = frames[i].q.GetAngle();
     }
+    regrouping = true;
+    const CompoundBody* joined = compound.get();
+    DropProxies(
+        world,
+        [&](const b2Body* b) {
+            const Rigidbody2D* rb = RigidbodyOf(b);
+            return rb && rb->compound_ == joined;
+        },
+        [&] {
+            for (Rigidbody2D* rb : group)
+                rb->body_->SetEnabled(false);
+        });
     regrouping = false;
     compound->index = compounds.size();
     compounds.push_back(std::move(compound));
@@ -252,13 +322,21 @@ void Box2DWorld::Dissolve(CompoundBody& compound) {
         own->SetTransform(MemberOrigin(rb), body->GetAngle() + rb.compoundAngle_);
         rb.compound_ = nullptr;
         own->SetEnabled(true);
+        // A moment's sleep drops what the body held from before it joined;
+        // what was added since the last step comes back below.
+        own->SetAwake(false);
         own->SetAwake(awake);
         if (awake) {
             own->SetLinearVelocity(velocity + b2Cross(spin, own->GetWorldCenter() - center));
             own->SetAngularVelocity(spin);
         }
+        if (rb.forced_) {
+            own->ApplyForceToCenter(ToB2(rb.pendingForce_), true);
+            own->ApplyTorque(rb.pendingTorque_, true);
+        }
     }
-    world.DestroyBody(body);
+    DropProxies(
+        world, [body](const b2Body* b) { return b == body; }, [&] { world.DestroyBody(body); });
     regrouping = false;
     const std::size_t at = compound.index;
     compounds[at] = std::move(compounds.back());
@@ -339,6 +417,20 @@ void Box2DWorld::ApplyCompoundGravity() {
             b2Mul(body->GetTransform().q, (1.0f / compound->gravityMass) * compound->gravityArm);
         body->ApplyForce(compound->gravityMass * gravity, body->GetWorldCenter() + arm, false);
     }
+}
+
+void Box2DWorld::NoteForce(Rigidbody2D& rb, glm::vec2 force, float torque) {
+    rb.pendingForce_ += force;
+    rb.pendingTorque_ += torque;
+    if (!rb.forced_) {
+        rb.forced_ = true;
+        forced.push_back(&rb);
+    }
+}
+
+void Box2DWorld::ForgetForces(Rigidbody2D& rb) {
+    rb.pendingForce_ = glm::vec2(0.0f);
+    rb.pendingTorque_ = 0.0f;
 }
 
 void Box2DWorld::FlushSuspended() {

@@ -137,6 +137,8 @@ void Box2DWorld::RemoveBody(Rigidbody2D& rb) {
         return;
     if (!tearingDown) {
         Touch(rb);
+        if (rb.forced_)
+            std::erase(forced, &rb);
         // Colliders on this object go first; those on children are still attached.
         world.DestroyBody(rb.body_);
         rigidbodies.Remove(rb.slot_);
