@@ -17,6 +17,7 @@
 #include "SwordScene.h"
 #include "Tables.h"
 #include "drawing/DrawManager.h"
+#include "platform/PhysicsEngine.h"
 
 namespace ink::bench {
 
@@ -103,6 +104,37 @@ void RawSwordStart(benchmark::State& state, int joints) {
     SetLength(state, joints);
     state.counters["bodies"] = bodies;
     state.counters["joints"] = physicsJoints;
+}
+
+/// The first physics step after the start, where the sword's welded joints
+/// become one compound body, timed alone.
+void SwordFirstStep(benchmark::State& state, int joints) {
+    ReleaseGameScenes();
+    const float dt = GamePhysics().fixedDeltaTime;
+    int bodies = 0;
+    for (auto _ : state) {
+        auto scene = std::make_unique<SwordScene>(joints, GameAssetsWith(Pieces::Compound));
+        scene->Start();
+        auto& physics = static_cast<PhysicsEngine&>(scene->scene().physics());
+        const auto started = BenchClock::now();
+        physics.Step(dt);
+        state.SetIterationTime(SecondsSince(started));
+        bodies = physics.bodyCount();
+    }
+    SetLength(state, joints);
+    state.counters["bodies"] = bodies;
+}
+
+/// Box2D's first step of the same bodies after they were made dynamic.
+void RawSwordFirstStep(benchmark::State& state, int joints) {
+    for (auto _ : state) {
+        RawSword world(GamePhysics(), joints, true);
+        world.MakeJointsDynamic();
+        const auto started = BenchClock::now();
+        world.Step();
+        state.SetIterationTime(SecondsSince(started));
+    }
+    SetLength(state, joints);
 }
 
 SwordScene& PreparedDuel(int joints, Pieces pieces) {
@@ -249,6 +281,14 @@ void RegisterSwordBenchmarks() {
             ->Iterations(FreshSceneIterations(n))
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("RawSwordFirstStep" + suffix).c_str(), RawSwordFirstStep, n)
+            ->Iterations(std::max(5, FreshSceneIterations(n)))
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("SwordFirstStep" + suffix).c_str(), SwordFirstStep, n)
+            ->Iterations(std::max(3, FreshSceneIterations(n)))
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
     }
     for (int n : kSwordLengths)
         for (Pieces pieces : kDuelPieces) {
@@ -289,6 +329,24 @@ void PrintSwordTables(const RatioReporter& reporter) {
     }
     PrintExponents("engine start", engineStart);
     PrintExponents("raw SetType  ", rawStart);
+
+    std::printf(
+        "\nFirst physics step after the start (the engine forms the compounds in it)\n");
+    std::printf("%-5s %6s %14s %16s %12s\n", "N", "bodies", "raw us", "engine us", "engine/raw");
+    std::map<int, double> engineFirst, rawFirst;
+    for (int n : kSwordLengths) {
+        const auto* engine = reporter.find("SwordFirstStep/", n);
+        const auto* raw = reporter.find("RawSwordFirstStep/", n);
+        if (!engine || !raw)
+            continue;
+        engineFirst[n] = engine->microseconds;
+        rawFirst[n] = raw->microseconds;
+        std::printf("%-5d %6.0f %14.1f %16.1f %12.2f\n", n, engine->counter("bodies"),
+                    raw->microseconds, engine->microseconds,
+                    engine->microseconds / raw->microseconds);
+    }
+    PrintExponents("engine first step", engineFirst);
+    PrintExponents("raw first step   ", rawFirst);
 
     PrintDuelTable(reporter);
 }
