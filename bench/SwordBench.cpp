@@ -330,8 +330,7 @@ void PrintSwordTables(const RatioReporter& reporter) {
     PrintExponents("engine start", engineStart);
     PrintExponents("raw SetType  ", rawStart);
 
-    std::printf(
-        "\nFirst physics step after the start (the engine forms the compounds in it)\n");
+    std::printf("\nFirst physics step after the start (the engine forms the compounds in it)\n");
     std::printf("%-5s %6s %14s %16s %12s\n", "N", "bodies", "raw us", "engine us", "engine/raw");
     std::map<int, double> engineFirst, rawFirst;
     for (int n : kSwordLengths) {

@@ -102,6 +102,71 @@ void DropProxies(b2World& world, Leaving leaving, Drop drop) {
     count = kept;
 }
 
+/// A member's own Box2D body, and its centre of mass in the compound's frame.
+struct Part {
+    const b2Body* body;
+    b2Vec2 center;
+};
+
+/// What welded bodies add up to as one rigid body.
+struct OneBody {
+    /// Mass, centre and inertia in the compound's frame.
+    b2MassData mass{0.0f, {0.0f, 0.0f}, 0.0f};
+    /// The centre's velocity and the spin that carry the bodies' momentum.
+    b2Vec2 velocity{0.0f, 0.0f};
+    float spin = 0.0f;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.0f;
+    bool bullet = false;
+    bool awake = false;
+};
+
+/// Mass, centre and inertia from the bodies' own (their fixtures' densities,
+/// or the mass their component gives), and the motion of one rigid body with
+/// the momentum the bodies have together.
+OneBody AddUp(const std::vector<Part>& parts) {
+    OneBody one;
+    b2MassData& mass = one.mass;
+    b2Vec2 worldCenter{0.0f, 0.0f}, momentum{0.0f, 0.0f};
+    for (const Part& part : parts) {
+        const b2Body* b = part.body;
+        const float m = b->GetMass();
+        mass.mass += m;
+        mass.center += m * part.center;
+        mass.I += b->GetInertia() - m * b->GetLocalCenter().LengthSquared() +
+                  m * part.center.LengthSquared();
+        worldCenter += m * b->GetWorldCenter();
+        momentum += m * b->GetLinearVelocity();
+        one.linearDamping += m * b->GetLinearDamping();
+        one.bullet = one.bullet || b->IsBullet();
+        one.awake = one.awake || b->IsAwake();
+    }
+    const float inverse = mass.mass > 0.0f ? 1.0f / mass.mass : 0.0f;
+    mass.center *= inverse;
+    worldCenter *= inverse;
+    one.velocity = inverse * momentum;
+    one.linearDamping *= inverse;
+    // Welded bodies turning together each damp their own spin and, through
+    // their linear damping, their speed about the common centre: the
+    // compound's angular damping is what those torques add up to.
+    float angularMomentum = 0.0f, dampingTorque = 0.0f;
+    for (const Part& part : parts) {
+        const b2Body* b = part.body;
+        const float m = b->GetMass();
+        const float ownInertia = b->GetInertia() - m * b->GetLocalCenter().LengthSquared();
+        angularMomentum += ownInertia * b->GetAngularVelocity() +
+                           m * b2Cross(b->GetWorldCenter() - worldCenter, b->GetLinearVelocity());
+        dampingTorque += ownInertia * b->GetAngularDamping() +
+                         m * (part.center - mass.center).LengthSquared() * b->GetLinearDamping();
+    }
+    const float inertia = mass.I - mass.mass * mass.center.LengthSquared();
+    if (inertia > 0.0f) {
+        one.spin = angularMomentum / inertia;
+        one.angularDamping = dampingTorque / inertia;
+    }
+    return one;
+}
+
 bool RigidWeld(const b2Joint* j) {
     return j->GetType() == e_weldJoint &&
            static_cast<const b2WeldJoint*>(j)->GetStiffness() <= 0.0f;
@@ -216,67 +281,35 @@ void Box2DWorld::FormCompounds() {
 void Box2DWorld::Form(const std::vector<Rigidbody2D*>& group,
                       const std::vector<b2Transform>& frames) {
     auto compound = std::make_unique<CompoundBody>();
-    const b2Body* root = group.front()->body_;
-
-    // Mass, centre and inertia from the members' own (their fixtures'
-    // densities, or the mass their component gives), and the motion of one
-    // rigid body with the momentum the members have together.
-    b2MassData mass{0.0f, {0.0f, 0.0f}, 0.0f};
-    b2Vec2 worldCenter{0.0f, 0.0f}, momentum{0.0f, 0.0f};
-    float linearDamping = 0.0f;
-    bool bullet = false, awake = false;
+    std::vector<Part> parts;
     for (std::size_t i = 0; i < group.size(); ++i) {
         const b2Body* b = group[i]->body_;
-        const float m = b->GetMass();
         const b2Vec2 center = b2Mul(frames[i], b->GetLocalCenter());
-        compound->members.push_back({group[i], m, center});
-        mass.mass += m;
-        mass.center += m * center;
-        mass.I +=
-            b->GetInertia() - m * b->GetLocalCenter().LengthSquared() + m * center.LengthSquared();
-        worldCenter += m * b->GetWorldCenter();
-        momentum += m * b->GetLinearVelocity();
-        linearDamping += m * b->GetLinearDamping();
-        bullet = bullet || b->IsBullet();
-        awake = awake || b->IsAwake();
+        compound->members.push_back({group[i], b->GetMass(), center});
+        parts.push_back({b, center});
     }
-    const float inverse = mass.mass > 0.0f ? 1.0f / mass.mass : 0.0f;
-    mass.center *= inverse;
-    worldCenter *= inverse;
-    // Welded bodies turning together each damp their own spin and, through
-    // their linear damping, their speed about the common centre: the
-    // compound's angular damping is what those torques add up to.
-    float angularMomentum = 0.0f, dampingTorque = 0.0f;
-    for (const CompoundBody::Member& m : compound->members) {
-        const b2Body* b = m.rb->body_;
-        const float ownInertia = b->GetInertia() - m.mass * b->GetLocalCenter().LengthSquared();
-        angularMomentum +=
-            ownInertia * b->GetAngularVelocity() +
-            m.mass * b2Cross(b->GetWorldCenter() - worldCenter, b->GetLinearVelocity());
-        dampingTorque += ownInertia * b->GetAngularDamping() +
-                         m.mass * (m.center - mass.center).LengthSquared() * b->GetLinearDamping();
-    }
-    const float inertia = mass.I - mass.mass * mass.center.LengthSquared();
+    const OneBody one = AddUp(parts);
 
+    const b2Body* root = group.front()->body_;
     b2BodyDef def;
     def.type = b2_dynamicBody;
     def.position = root->GetPosition();
     def.angle = root->GetAngle();
-    def.angularVelocity = inertia > 0.0f ? angularMomentum / inertia : 0.0f;
-    def.linearDamping = linearDamping * inverse;
-    def.angularDamping = inertia > 0.0f ? dampingTorque / inertia : 0.0f;
-    def.bullet = bullet;
-    def.awake = awake;
+    def.angularVelocity = one.spin;
+    def.linearDamping = one.linearDamping;
+    def.angularDamping = one.angularDamping;
+    def.bullet = one.bullet;
+    def.awake = one.awake;
     def.gravityScale = 0.0f;
     compound->body = world.CreateBody(&def);
     for (std::size_t i = 0; i < group.size(); ++i)
         for (const b2Fixture* f = group[i]->body_->GetFixtureList(); f; f = f->GetNext())
             CopyFixture(*f, frames[i], *compound->body);
-    compound->body->SetMassData(&mass);
+    compound->body->SetMassData(&one.mass);
     // Set only now: moving the centre of mass keeps the velocity of the
     // body's origin, and this is the velocity of its centre.
-    if (awake)
-        compound->body->SetLinearVelocity(inverse * momentum);
+    if (one.awake)
+        compound->body->SetLinearVelocity(one.velocity);
     // What was added to the members for this step acts on the compound.
     for (const Rigidbody2D* rb : group)
         if (rb->forced_) {
