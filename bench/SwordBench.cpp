@@ -195,6 +195,25 @@ void RawSwordStep(benchmark::State& state, int joints) {
     state.counters["touching"] = world.touchingContactCount();
 }
 
+void PrintFirstStepTable(const RatioReporter& reporter) {
+    std::printf("\nFirst physics step after the start (the engine forms the compounds in it)\n");
+    std::printf("%-5s %6s %14s %16s %12s\n", "N", "bodies", "raw us", "engine us", "engine/raw");
+    std::map<int, double> engineFirst, rawFirst;
+    for (int n : kSwordLengths) {
+        const auto* engine = reporter.find("SwordFirstStep/", n);
+        const auto* raw = reporter.find("RawSwordFirstStep/", n);
+        if (!engine || !raw)
+            continue;
+        engineFirst[n] = engine->microseconds;
+        rawFirst[n] = raw->microseconds;
+        std::printf("%-5d %6.0f %14.1f %16.1f %12.2f\n", n, engine->counter("bodies"),
+                    raw->microseconds, engine->microseconds,
+                    engine->microseconds / raw->microseconds);
+    }
+    PrintExponents("engine first step", engineFirst);
+    PrintExponents("raw first step   ", rawFirst);
+}
+
 void PrintDuelTable(const RatioReporter& reporter) {
     std::printf(
         "\nDuel frame (1/60 s; 5 physics steps every 6 frames; raw: the same bodies and welds,\n"
@@ -330,23 +349,7 @@ void PrintSwordTables(const RatioReporter& reporter) {
     PrintExponents("engine start", engineStart);
     PrintExponents("raw SetType  ", rawStart);
 
-    std::printf("\nFirst physics step after the start (the engine forms the compounds in it)\n");
-    std::printf("%-5s %6s %14s %16s %12s\n", "N", "bodies", "raw us", "engine us", "engine/raw");
-    std::map<int, double> engineFirst, rawFirst;
-    for (int n : kSwordLengths) {
-        const auto* engine = reporter.find("SwordFirstStep/", n);
-        const auto* raw = reporter.find("RawSwordFirstStep/", n);
-        if (!engine || !raw)
-            continue;
-        engineFirst[n] = engine->microseconds;
-        rawFirst[n] = raw->microseconds;
-        std::printf("%-5d %6.0f %14.1f %16.1f %12.2f\n", n, engine->counter("bodies"),
-                    raw->microseconds, engine->microseconds,
-                    engine->microseconds / raw->microseconds);
-    }
-    PrintExponents("engine first step", engineFirst);
-    PrintExponents("raw first step   ", rawFirst);
-
+    PrintFirstStepTable(reporter);
     PrintDuelTable(reporter);
 }
 
