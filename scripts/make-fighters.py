@@ -37,10 +37,11 @@ BONES = [
     ("RightForearm", "RightUpperArm", None, 80, 0.9, 0.26, 1.2, (-30, 120), 0, 0, False, 25),
 ]
 
-# Tuning both fighters share: the health a duel wears down and the knock-back
-# of each hit taken (per unit of the root's mass). A drawn sword is one solid
-# body, so a hit already lands with the whole blade and the fighter behind it;
-# a softer knock-back keeps a shoved fighter on the stage for longer.
+# Tuning both fighters share: the health a duel wears down, the knock-back of
+# each hit taken (per unit of the root's mass) and the top speed. A drawn sword
+# is one solid body, so a hit already lands with the whole blade and the
+# fighter behind it; a softer knock-back and a slower walk keep a shoved
+# fighter on the stage for longer, and the health makes the duel last.
 FIGHTER_TUNING = {"health": 180, "damageForce": 150, "maxVelocity": 7}
 
 SIDES = {
@@ -50,9 +51,9 @@ SIDES = {
     "enemy": {"name": "Enemy Fighter", "tag": "Enemy", "facing": -1, "prefix": "Enemy",
               "skin": "#e0b08a", "cloth": "#d23c3c", "dark": "#7a1d1d", "hair": "#1b1b1b",
               "controller": "EnemyController",
-              # The stand-off band starts where the close-range choices end: between
-              # the two an enemy that stopped to retreat waited for ever on a
-              # player who never came in.
+              # The close-range choices end where the sweet spot begins: with a gap
+              # between the two, an enemy that had stopped to retreat waited there
+              # for ever on a player who never came in.
               "tuning": {"outerDistanceBorder": [20.0, 40.0]}},
 }
 
