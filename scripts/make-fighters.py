@@ -37,13 +37,24 @@ BONES = [
     ("RightForearm", "RightUpperArm", None, 80, 0.9, 0.26, 1.2, (-30, 120), 0, 0, False, 25),
 ]
 
+# Tuning both fighters share: the health a duel wears down, the knock-back of
+# each hit taken (per unit of the root's mass) and the top speed. A drawn sword
+# is one solid body, so a hit already lands with the whole blade and the
+# fighter behind it; a softer knock-back and a slower walk keep a shoved
+# fighter on the stage for longer, and the health makes the duel last.
+FIGHTER_TUNING = {"health": 180, "damageForce": 150, "maxVelocity": 7}
+
 SIDES = {
     "player": {"name": "Player Fighter", "tag": "Player", "facing": 1, "prefix": "Player",
                "skin": "#f2c9a0", "cloth": "#2f6fd6", "dark": "#1d3f7a", "hair": "#4a2f1b",
                "controller": "PlayerController"},
     "enemy": {"name": "Enemy Fighter", "tag": "Enemy", "facing": -1, "prefix": "Enemy",
               "skin": "#e0b08a", "cloth": "#d23c3c", "dark": "#7a1d1d", "hair": "#1b1b1b",
-              "controller": "EnemyController"},
+              "controller": "EnemyController",
+              # The close-range choices end where the sweet spot begins: with a gap
+              # between the two, an enemy that had stopped to retreat waited there
+              # for ever on a player who never came in.
+              "tuning": {"outerDistanceBorder": [20.0, 40.0]}},
 }
 
 LAYERS = {
@@ -190,7 +201,7 @@ def fighter(side):
     d = direction(hand["angle"])
     grip = (hand["pos"][0] + d[0] * 0.2, hand["pos"][1] + d[1] * 0.2)
     controller = {"type": cfg["controller"], "ground": ["Ground"], "pfxHit": "templates/pfx_hit.json",
-                  "swordPosition": root + "/SwordPoint"}
+                  "swordPosition": root + "/SwordPoint", **FIGHTER_TUNING, **cfg.get("tuning", {})}
     return {
         "name": root, "tag": tag, "layer": prefix + "Root",
         "components": [

@@ -81,9 +81,12 @@ def enemy_cannon(name, joint, at, angle, force, interval):
 # seconds between shots), its shots landing about where the enemy likes to
 # stand off: a player who never steers is worn down instead of waiting out
 # the match, and one who closes in gets under them. The gunner fires faster.
+# A shot that meets the player's ink breaks the joint it hits: a blade held
+# still in the line of fire is whittled away instead of shielding the player
+# for ever, and what lay past the break falls off.
 PRESSURE = ((3, 20, 70, 1.3),)
-GUNNER = ((3, 20, 75, 0.8),)
-ENEMY_BALL_DAMAGE = 10
+GUNNER = ((3, 20, 70, 0.8),)
+ENEMY_BALL_DAMAGE = 30
 
 
 def enemy_sword(name, count, bend=0.0, spikes=(), damage=4, cannons=PRESSURE):
@@ -110,18 +113,20 @@ def player_sword(spikes=(), cannons=()):
     return swords.player_sword(name, parts)
 
 
-# Grounds: (left slabs, right slabs) beside the middle.
+# Grounds: (left slabs, right slabs) beside the middle. A solid sword shoves
+# hard, so every end lies well behind the enemy's corner at 40: pushing an
+# enemy off takes long enough that cutting it down is as likely a way to win.
 GROUNDS = {
     # The enemy's end far away: it can only be cut down.
-    "ground_long": ([(-60, -MIDDLE)], [(MIDDLE, 90)]),
+    "ground_long": ([(-60, -MIDDLE)], [(MIDDLE, 130)]),
     # The enemy's end some way behind its corner: pushed hard, it falls.
-    "ground_near_end": ([(-60, -MIDDLE)], [(MIDDLE, 62)]),
+    "ground_near_end": ([(-60, -MIDDLE)], [(MIDDLE, 90)]),
     # A gap well behind the enemy's corner: an enemy driven over it drops.
-    "ground_pit": ([(-60, -MIDDLE)], [(MIDDLE, 61), (66, 90)]),
+    "ground_pit": ([(-60, -MIDDLE)], [(MIDDLE, 80), (85, 110)]),
     # Nothing behind the player: backing off too far is a fall.
-    "ground_ledge": ([(-26, -MIDDLE)], [(MIDDLE, 90)]),
+    "ground_ledge": ([(-26, -MIDDLE)], [(MIDDLE, 130)]),
     # Ledge behind the player and a short end behind the enemy.
-    "ground_bridge": ([(-26, -MIDDLE)], [(MIDDLE, 56)]),
+    "ground_bridge": ([(-26, -MIDDLE)], [(MIDDLE, 80)]),
 }
 
 # Player swords: the hilt and what lies around it, as offsets from the hilt.
@@ -129,7 +134,9 @@ PLAYER_SWORDS = {
     "sword_player_basic": {},
     "sword_player_spike_ahead": {"spikes": [(3.5, 1.4)]},
     "sword_player_spike_low": {"spikes": [(4.5, -1.2)]},
-    "sword_player_twin_spikes": {"spikes": [(3.0, 1.6), (7.0, 1.6)]},
+    # Below the hilt: above it the pair stood between the enemy's shots and
+    # the player's head, and a player who never steered was never worn down.
+    "sword_player_twin_spikes": {"spikes": [(3.0, -1.2), (7.0, -1.2)]},
     "sword_player_cannon_up": {"cannons": [(2.5, 1.8)]},
     "sword_player_armoury": {"spikes": [(6.0, 1.5)], "cannons": [(2.5, -1.4)]},
 }
@@ -138,7 +145,7 @@ PLAYER_SWORDS = {
 # the player's legs), joints carrying spikes, damage per joint, cannon.
 ENEMY_SWORDS = {
     "sword_enemy_stub": dict(count=12),
-    "sword_enemy_stub_slow": dict(count=12, cannons=((3, 20, 70, 2.6),)),
+    "sword_enemy_stub_slow": dict(count=12, cannons=((3, 20, 70, 1.6),)),
     "sword_enemy_basic": dict(count=20),
     "sword_enemy_long": dict(count=36, bend=0.4),
     "sword_enemy_reach": dict(count=46, bend=0.2),
@@ -146,46 +153,53 @@ ENEMY_SWORDS = {
     "sword_enemy_hooked": dict(count=31, bend=-0.5),
     "sword_enemy_spiked": dict(count=28, spikes=(20,)),
     "sword_enemy_double": dict(count=40, bend=0.3, spikes=(16, 32)),
-    "sword_enemy_heavy": dict(count=30, damage=7),
+    "sword_enemy_heavy": dict(count=30),
     "sword_enemy_gunner": dict(count=24, cannons=GUNNER),
     "sword_enemy_lance": dict(count=30, bend=-0.3, spikes=(24,)),
 }
 
-# The levels in order: file, player sword, enemy sword, ground, idea.
+# The levels in order: file, player sword, enemy sword, ground, what each
+# joint of the enemy's blade deals (a blade that cuts deeper wins faster,
+# and the later levels ask more of the player), idea.
 LEVELS = [
-    ("level_01.json", "sword_player_spike_ahead", "sword_enemy_stub", "ground_near_end",
-     "A spike floats just ahead of the hilt: draw through it and it hits harder than ink."),
-    ("level_02.json", "sword_player_basic", "sword_enemy_stub_slow", "ground_near_end",
-     "The enemy holds a stub, fires rarely, and its ground ends not far behind it: any blade, pushed on, wins."),
-    ("level_03.json", "sword_player_spike_low", "sword_enemy_basic", "ground_near_end",
+    ("level_01.json", "sword_player_spike_ahead", "sword_enemy_stub_slow", "ground_near_end", 3,
+     "A spike floats just ahead of the hilt: draw through it and it hits harder than ink. The enemy holds a stub and fires rarely."),
+    ("level_02.json", "sword_player_basic", "sword_enemy_stub", "ground_near_end", 4,
+     "The enemy holds a stub and its ground ends not far behind it: any blade, pushed on, wins."),
+    ("level_03.json", "sword_player_spike_low", "sword_enemy_basic", "ground_near_end", 6,
      "The spike lies low, under the enemy's blade: a stroke that dips through it reaches the legs."),
-    ("level_04.json", "sword_player_armoury", "sword_enemy_long", "ground_ledge",
-     "A spike and a cannon, and no room behind you: carry both forward."),
-    ("level_05.json", "sword_player_spike_ahead", "sword_enemy_gunner", "ground_ledge",
-     "The enemy's cannon fires fast and there is nothing behind you: go in, do not wait."),
-    ("level_06.json", "sword_player_basic", "sword_enemy_basic", "ground_pit",
+    ("level_04.json", "sword_player_basic", "sword_enemy_basic", "ground_pit", 9,
      "A pit behind the enemy's corner: drive it back over the gap."),
-    ("level_07.json", "sword_player_cannon_up", "sword_enemy_basic", "ground_long",
-     "Only a cannon above the hilt and no edge to push to: keep it welded and wear the enemy down."),
-    ("level_08.json", "sword_player_basic", "sword_enemy_long", "ground_near_end",
+    ("level_05.json", "sword_player_armoury", "sword_enemy_long", "ground_ledge", 7,
+     "A spike and a cannon, and no room behind you: carry both forward."),
+    ("level_06.json", "sword_player_basic", "sword_enemy_long", "ground_near_end", 11,
      "A long enemy blade but a short stage behind it: get inside its reach and push."),
-    ("level_09.json", "sword_player_cannon_up", "sword_enemy_gunner", "ground_long",
-     "A fast enemy cannon on a long stage: weld yours on above the hilt and close in."),
-    ("level_10.json", "sword_player_spike_ahead", "sword_enemy_heavy", "ground_pit",
-     "A heavy blade that cuts deep: strike first and drive it into the pit."),
-    ("level_11.json", "sword_player_armoury", "sword_enemy_reach", "ground_long",
-     "The longest straight blade yet: use every piece around the hilt."),
-    ("level_12.json", "sword_player_twin_spikes", "sword_enemy_double", "ground_bridge",
-     "A blade with two spikes on a short bridge: every step counts."),
-    ("level_13.json", "sword_player_basic", "sword_enemy_curved", "ground_ledge",
+    ("level_07.json", "sword_player_basic", "sword_enemy_curved", "ground_ledge", 16,
      "Nothing at the hilt, nothing behind you, and a blade that curls under your guard."),
-    ("level_14.json", "sword_player_twin_spikes", "sword_enemy_spiked", "ground_long",
-     "Two spikes in a row above the hilt against a spiked blade: one long stroke takes both."),
-    ("level_15.json", "sword_player_spike_low", "sword_enemy_hooked", "ground_long",
+    ("level_08.json", "sword_player_cannon_up", "sword_enemy_basic", "ground_long", 10,
+     "Only a cannon above the hilt and no edge to push to: keep it welded and wear the enemy down."),
+    ("level_09.json", "sword_player_twin_spikes", "sword_enemy_double", "ground_bridge", 15,
+     "A blade with two spikes on a short bridge: every step counts."),
+    ("level_10.json", "sword_player_spike_ahead", "sword_enemy_heavy", "ground_pit", 13,
+     "A heavy blade that cuts deep: strike first and drive it into the pit."),
+    ("level_11.json", "sword_player_spike_low", "sword_enemy_hooked", "ground_long", 20,
      "A long hooked blade: only a long stroke of your own reaches past its tip."),
-    ("level_16.json", "sword_player_armoury", "sword_enemy_lance", "ground_ledge",
+    ("level_12.json", "sword_player_armoury", "sword_enemy_reach", "ground_long", 14,
+     "The longest straight blade yet: use every piece around the hilt."),
+    ("level_13.json", "sword_player_cannon_up", "sword_enemy_gunner", "ground_long", 16,
+     "A fast enemy cannon on a long stage: weld yours on above the hilt and close in."),
+    ("level_14.json", "sword_player_spike_ahead", "sword_enemy_gunner", "ground_ledge", 8,
+     "The enemy's cannon fires fast and there is nothing behind you: go in, do not wait."),
+    ("level_15.json", "sword_player_twin_spikes", "sword_enemy_spiked", "ground_long", 24,
+     "Two spikes in a row below the hilt against a spiked blade: one long stroke takes both."),
+    ("level_16.json", "sword_player_armoury", "sword_enemy_lance", "ground_ledge", 26,
      "The lance: long, low and spiked; everything you have, and no retreat."),
 ]
+
+
+def enemy_blade_name(enemy, cut):
+    """The template of an enemy blade that deals `cut` per joint."""
+    return f"{enemy}_cut{cut}"
 
 
 def write(rel, data):
@@ -212,23 +226,24 @@ def main():
             {"type": "Rigidbody2D", "mass": 0.1, "gravityScale": 0.6, "bullet": True},
             {"type": "CircleCollider2D", "radius": 0.18},
             {"type": "MeshRenderer", "color": "#5a1420", "order": 6},
-            {"type": "Cannonball", "damage": ENEMY_BALL_DAMAGE},
+            {"type": "Cannonball", "damage": ENEMY_BALL_DAMAGE,
+             "dealsDamageToTheEnemyWeapon": True, "maxKill": 1},
         ]})
-    used = {kind for _, p, e, g, _ in LEVELS for kind in (p, e, g)}
+    used = {kind for _, p, _, g, _, _ in LEVELS for kind in (p, g)}
     for name, (left, right) in GROUNDS.items():
         if name in used:
             write(f"templates/levels/{name}.json", ground(name.replace("_", " ").title(), left, right))
     for name, parts in PLAYER_SWORDS.items():
         if name in used:
             write(f"templates/levels/{name}.json", player_sword(**parts))
-    for name, blade in ENEMY_SWORDS.items():
-        if name in used:
-            write(f"templates/levels/{name}.json", enemy_sword("Enemy Sword", **blade))
     old = {p.name for p in (ASSETS / "levels").glob("level_*.json")}
-    for file, player, enemy, grnd, _ in LEVELS:
+    for file, player, enemy, grnd, cut, _ in LEVELS:
+        blade = enemy_blade_name(enemy, cut)
+        write(f"templates/levels/{blade}.json",
+              enemy_sword("Enemy Sword", **{**ENEMY_SWORDS[enemy], "damage": cut}))
         write(f"levels/{file}", {"type": "LevelConfig",
                                  "playerSword": f"templates/levels/{player}.json",
-                                 "enemySword": f"templates/levels/{enemy}.json",
+                                 "enemySword": f"templates/levels/{blade}.json",
                                  "ground": f"templates/levels/{grnd}.json"})
     for stale in old - {f for f, *_ in LEVELS}:
         (ASSETS / "levels" / stale).unlink()

@@ -58,6 +58,16 @@ constexpr float kKeepFar = 11.0f;
 /// and the cautious player lunges at it for this long.
 constexpr float kRetreatSpeed = 1.5f;
 constexpr double kLungeSeconds = 0.8;
+/// Neither fighter moving this far (units) in this long is a standstill: a
+/// clinch, or a blade resting on an enemy held at its stage border. Damage
+/// comes only when a contact begins, so a resting one never ends the duel.
+constexpr float kStandstillTravel = 0.5f;
+constexpr double kStandstillSeconds = 1.5;
+/// How a steering player breaks a standstill: a step back when in contact,
+/// so the next touch is a new hit; otherwise a push in, and a step back the
+/// next time if pushing in changed nothing.
+constexpr double kStepBackSeconds = 0.4;
+constexpr double kPushInSeconds = 0.8;
 
 }  // namespace
 
@@ -227,7 +237,9 @@ public:
         const glm::vec3 me = player.gameObject().position(), them = enemy.gameObject().position();
         const float toward = them.x >= me.x ? 1.0f : -1.0f;
         float dir = 0.0f;
-        if (policy_ == SimPolicy::Eager) {
+        if (const auto unstick = BreakStandstill(now, me.x, them.x, player.touchingOpponent())) {
+            dir = *unstick * toward;
+        } else if (policy_ == SimPolicy::Eager) {
             dir = toward;
         } else if (policy_ == SimPolicy::Cautious) {
             dir = Cautious(now, me, them, toward);
@@ -250,11 +262,33 @@ public:
     }
 
 private:
+    /// While breaking a standstill, the direction to take (1 toward the
+    /// opponent, -1 away); nothing while the duel moves on by itself.
+    std::optional<float> BreakStandstill(double now, float me, float them, bool touching) {
+        if (stillSince_ < 0.0 || std::abs(me - stillMe_) > kStandstillTravel ||
+            std::abs(them - stillThem_) > kStandstillTravel) {
+            stillSince_ = now;
+            stillMe_ = me;
+            stillThem_ = them;
+            pushedIn_ = false;
+        } else if (now - stillSince_ >= kStandstillSeconds) {
+            const bool back = touching || pushedIn_;
+            unstickDir_ = back ? -1.0f : 1.0f;
+            unstickUntil_ = now + (back ? kStepBackSeconds : kPushInSeconds);
+            pushedIn_ = !back;
+            stillSince_ = now;
+        }
+        if (now < unstickUntil_)
+            return unstickDir_;
+        return std::nullopt;
+    }
+
     /// Holds the band of distances; an opponent that turns away is chased.
     float Cautious(double now, glm::vec3 me, glm::vec3 them, float toward) {
-        if (lastThemX_ && (them.x - *lastThemX_) * toward > kRetreatSpeed * kFrameTime)
+        if (seenThem_ && (them.x - lastThemX_) * toward > kRetreatSpeed * kFrameTime)
             lungeUntil_ = now + kLungeSeconds;
         lastThemX_ = them.x;
+        seenThem_ = true;
         const float gap = std::abs(them.x - me.x);
         if (now < lungeUntil_)
             return toward;
@@ -268,8 +302,17 @@ private:
     bool pressed_ = false;
     int lastHealth_ = 0;
     double backOffUntil_ = -1.0;
-    std::optional<float> lastThemX_;
+    float lastThemX_ = 0.0f;
+    bool seenThem_ = false;
     double lungeUntil_ = -1.0;
+    /// When the fighters last stood where stillMe_ and stillThem_ say; below 0 before the first
+    /// frame.
+    double stillSince_ = -1.0;
+    float stillMe_ = 0.0f;
+    float stillThem_ = 0.0f;
+    bool pushedIn_ = false;
+    float unstickDir_ = 0.0f;
+    double unstickUntil_ = -1.0;
 };
 
 /// Where the player's attachments lie from the sword base, for strokes drawn through them.

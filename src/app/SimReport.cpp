@@ -30,8 +30,11 @@ std::string Format(const char* format, auto... args) {
 }  // namespace
 
 std::string EncodeResult(const MatchResult& r) {
-    // Fixed decimals, so a result reads back the same whichever worker sent it.
-    return Format("%d %d %c %.4f %d %d %d %d %d %.4f %d %d %d\n", r.index, r.level,
+    // Every digit a double has: the parent reads back the very value the worker
+    // measured, so a match played alone writes the same line as in a batch. At
+    // four decimals a travel such as 0.43949 came back as 0.4395 and was then
+    // written as 0.440, where the match played alone wrote 0.439.
+    return Format("%d %d %c %.17g %d %d %d %d %d %.17g %d %d %d\n", r.index, r.level,
                   OutcomeLetter(r.outcome), r.seconds, r.detached, r.playerHealth, r.enemyHealth,
                   r.runaway ? 1 : 0, r.results, r.travel, r.fellOff ? 1 : 0, r.flatGround ? 1 : 0,
                   r.loserFell ? 1 : 0);

@@ -361,6 +361,29 @@ TEST(SimRun, EveryLevelLoadsAndPlaysAndSoDoesTheMixBeyondThem) {
     EXPECT_EQ(mixRows[1][4], "0");
 }
 
+// Matches of the batch of seed 20261224 where the fighters came to rest against
+// each other, a blade pressed on the enemy at its stage border or the two in a
+// clinch, and no contact began again: each ran to the cap until the steering
+// players learnt to step back from, or push into, a standstill.
+TEST(SimRun, ASteeringPlayerBreaksAStandstill) {
+    struct Case {
+        const char* policy;
+        int match;
+    };
+    const Case cases[] = {{"scripted", 0}, {"scripted", 26}, {"eager", 2}, {"cautious", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.policy << " match " << c.match);
+        TempDir dir;
+        const RunResult r =
+            RunGame("sim --seed 20261224 --policy " + std::string(c.policy) + " --match " +
+                    std::to_string(c.match) + " --out " + dir.path().string());
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const Rows rows = ReadCsv(dir.path() / "sim_matches.csv");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_NE(rows[1][2], "stall") << r.output;
+    }
+}
+
 // Each policy plays the same matches (same seeds, same strokes); the default
 // is the scripted one, and how the matches ended adds up to the results.
 TEST(SimRun, EveryPolicyPlaysTheBatchAndTheEndingsAddUp) {

@@ -71,14 +71,14 @@ TEST_F(CannonballTest, ItHurtsOneFighterOfTheOtherSideOnceWithoutKnockingItBack)
                                 c.touchesPlayer ? "EnemyAttachment" : "PlayerAttachment");
         Step();
         const PlayerBase& touched = Fighter(c.touchesPlayer);
-        EXPECT_EQ(touched.currentHealthValue(), c.hurts ? 95 : 100);
+        EXPECT_EQ(touched.currentHealthValue(), c.hurts ? touched.health - 5 : touched.health);
         EXPECT_EQ(touched.lastKickBackTime(), 0.0f);
         EXPECT_EQ(ball.playerDamage, c.hurts);
         // Another limb, which has had no hit: a spent ball leaves it alone.
         MoveBall(ball, OnHead(c.touchesPlayer, -2.4f));
         Step();
-        EXPECT_EQ(touched.currentHealthValue(), c.hurts ? 95 : 100);
-        EXPECT_EQ(Health(!c.touchesPlayer), 100);
+        EXPECT_EQ(touched.currentHealthValue(), c.hurts ? touched.health - 5 : touched.health);
+        EXPECT_EQ(Health(!c.touchesPlayer), Fighter(!c.touchesPlayer).health);
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(CannonballTest, AfterTouchingTheGroundItNeitherBreaksNorHurts) {
     EXPECT_EQ(Broken(blade), 0);
     MoveBall(ball, OnHead(false, 0.55f));
     Step();
-    EXPECT_EQ(Health(false), 100);
+    EXPECT_EQ(Health(false), Fighter(false).health);
 }
 
 TEST_F(CannonballTest, GameOverPutsAwayEveryLiveBallAndTheCannonStops) {

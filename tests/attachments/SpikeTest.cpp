@@ -45,13 +45,13 @@ TEST_F(SpikeTest, ItHurtsTheOtherSideOnlyAndKnocksItBack) {
         RunPastHitIntervals();
         OntoHead(c.touchesPlayer);
         const PlayerBase& touched = Fighter(c.touchesPlayer);
-        EXPECT_EQ(touched.currentHealthValue(), c.hurts ? 75 : 100);
+        EXPECT_EQ(touched.currentHealthValue(), c.hurts ? touched.health - 25 : touched.health);
         if (c.hurts) {
             EXPECT_GT(touched.lastKickBackTime(), 0.4f) << "a spike knocks back";
         } else {
             EXPECT_EQ(touched.lastKickBackTime(), 0.0f);
         }
-        EXPECT_EQ(Health(!c.touchesPlayer), 100);
+        EXPECT_EQ(Health(!c.touchesPlayer), Fighter(!c.touchesPlayer).health);
     }
 }
 
@@ -93,7 +93,8 @@ TEST_F(SpikeTest, ItBreaksAnyJointItTouchesWhileWeldedAndTheMatchIsOn) {
         EXPECT_EQ(!ref, c.works) << "the joint broke";
         EXPECT_EQ(Haptics(HapticType::HeavyImpact), c.works ? 1 : 0);
         OntoHead(false);
-        EXPECT_EQ(Health(false), c.works ? 75 : 100) << "and it hurts the enemy";
+        EXPECT_EQ(Health(false), Fighter(false).health - (c.works ? 25 : 0))
+            << "and it hurts the enemy";
     }
 }
 

@@ -106,13 +106,13 @@ TEST_F(DrawnJointTest, OnContactItHurtsTheOtherSidesFighterUntilTheGameIsOver) {
         j.gameObject().SetPosition(OnHead(c.touchesPlayer, 0.55f));
         Step();
         const PlayerBase& touched = Fighter(c.touchesPlayer);
-        EXPECT_EQ(touched.currentHealthValue(), c.hurts ? 100 - j.damage : 100);
+        EXPECT_EQ(touched.currentHealthValue(), touched.health - (c.hurts ? j.damage : 0));
         if (c.hurts) {
             EXPECT_GT(touched.lastKickBackTime(), 0.4f) << "a joint knocks back";
         } else {
             EXPECT_EQ(touched.lastKickBackTime(), 0.0f);
         }
-        EXPECT_EQ(Health(!c.touchesPlayer), 100);
+        EXPECT_EQ(Health(!c.touchesPlayer), Fighter(!c.touchesPlayer).health);
     }
 }
 

@@ -31,7 +31,7 @@ struct Transcript {
 
 Transcript Parse(const std::string& output) {
     static const std::regex match(R"(^match (\d+) level=(\d+) result=(win|loss) )");
-    static const std::regex result(R"(^result frames=2600 .* level=(\d+) win=([01]) digest=)");
+    static const std::regex result(R"(^result frames=4500 .* level=(\d+) win=([01]) digest=)");
     Transcript run;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
@@ -65,7 +65,7 @@ void ExpectProgress(const Transcript& run, int firstLevel) {
 
 TEST(DrawnSwordRun, TwoScriptedMatchesReportTheirLevelsAndTheNextRunGoesOn) {
     TempDir dir;
-    const std::string args = std::string("--headless --frames 2600 --script ") + INKBLADE_ASSETS +
+    const std::string args = std::string("--headless --frames 4500 --script ") + INKBLADE_ASSETS +
                              "/scripts/two_matches.json --data-dir " +
                              (dir.path() / "data").string();
     const RunResult first = RunGame(args);

@@ -16,9 +16,10 @@ using State = EnemyController::State;
 
 class EnemyControllerTest : public FighterScene {
 protected:
-    /// Puts the enemy in the gap between its near and sweet-spot bands, where
-    /// its state machine changes nothing.
+    /// Puts the enemy in a gap between its near and sweet-spot bands, opened
+    /// for the case, where its state machine changes nothing.
     void StandInTheGap() {
+        enemy().outerDistanceBorder.x = 15.0f;
         enemy().gameObject().SetPosition({player().gameObject().position().x + 17.5f, 0, 0});
     }
 };
@@ -46,10 +47,10 @@ TEST_F(EnemyControllerTest, EveryRowOfTheTransitionTable) {
         {"band, sweet spot running", 30, 0, SweetSpot, 0.5f, -1, SweetSpot, 0.4f, 0.4f, {-1}},
         {"band, sweet spot over", 30, 0, SweetSpot, 0.0f, 1, SweetSpot, 2.0f, 3.0f, any},
         {"band, from another state", 21, 0, CatchUp, 0.5f, -1, SweetSpot, 2.0f, 3.0f, any},
-        // The near band, d < 15.
+        // The near band, d < 20: it ends where the sweet spot begins.
         {"near, right of the border", 10, 41, Retreat, 0.5f, 1, Retreat, 0.5f, 0.5f, {0}},
         {"near, left border unchecked", 10, -41, Retreat, 0.5f, 0, Retreat, 0.5f, 0.5f, {1}},
-        {"near, retreat", 14.9f, 0, Retreat, 0.5f, -1, Retreat, 0.5f, 0.5f, {1}},
+        {"near, retreat", 19.9f, 0, Retreat, 0.5f, -1, Retreat, 0.5f, 0.5f, {1}},
         {"near, retreat stop waits", 10, 0, RetreatStop, 0.5f, 1, RetreatStop, 0.4f, 0.4f, {0}},
         {"near, retreat stop over", 10, 0, RetreatStop, 0.0f, 1, Retreat, -0.1f, -0.1f, {0}},
         {"near, attack running", 10, 0, Attack, 0.3f, 0, Attack, 0.2f, 0.2f, {-1}},
@@ -63,9 +64,7 @@ TEST_F(EnemyControllerTest, EveryRowOfTheTransitionTable) {
         {"far, right border unchecked", 45, 41, Retreat, 0.5f, 1, CatchUp, 0.5f, 0.5f, {-1}},
         {"far", 60, 0, SweetSpot, 0.5f, 0, CatchUp, 0.5f, 0.5f, {-1}},
         // Between the bands and on their edges nothing changes.
-        {"gap 15-20", 17.5f, 0, Attack, 0.5f, 1, Attack, 0.5f, 0.5f, {1}},
         {"gap 35-40", 37.5f, 0, RetreatStop, 0.0f, -1, RetreatStop, 0.0f, 0.0f, {-1}},
-        {"d = 15", 15, 0, None, 0.0f, 0, None, 0.0f, 0.0f, {0}},
         {"d = 20", 20, 0, SweetSpot, 0.0f, 1, SweetSpot, 0.0f, 0.0f, {1}},
         {"d = 35", 35, 0, CatchUp, 0.0f, -1, CatchUp, 0.0f, 0.0f, {-1}},
         {"d = 40", 40, 0, Retreat, 0.0f, 1, Retreat, 0.0f, 0.0f, {1}},

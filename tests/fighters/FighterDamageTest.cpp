@@ -23,8 +23,10 @@ protected:
             fighter(side).damageIntervalPerLimb = 0.25f;
             fighter(side).kickBackInterval = 0.5f;
         }
-        // The enemy stands still: in the gap between its bands its state machine
-        // changes nothing, and the delayed start leaves a state other than None alone.
+        // The enemy stands still: in a gap between its near band and its sweet
+        // spot its state machine changes nothing, and the delayed start leaves
+        // a state other than None alone.
+        enemy().outerDistanceBorder.x = 15.0f;
         enemy().gameObject().SetPosition({5.5f, 0, 0});
         enemy().state = EnemyController::State::SweetSpot;
         enemy().t = 1000.0f;
@@ -59,7 +61,7 @@ TEST_F(FighterDamageTest, HitsOnCollidersThatAreNotOwnLimbsChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.isPlayer ? "player" : "enemy");
         Hit(c.isPlayer, c.collider, 30, true);
-        EXPECT_EQ(fighter(c.isPlayer).currentHealthValue(), 100);
+        EXPECT_EQ(fighter(c.isPlayer).currentHealthValue(), fighter(c.isPlayer).health);
         EXPECT_EQ(fighter(c.isPlayer).lastKickBackTime(), 0.0f);
         EXPECT_FLOAT_EQ(healthBar(c.isPlayer).target(), 1.0f);
     }
@@ -75,8 +77,10 @@ TEST_F(FighterDamageTest, AnAcceptedHitPushesTheLimbAndShowsAnEffectForHalfASeco
     const float before = bone.velocity().x;
     Hit(true, head, 15);
 
-    EXPECT_EQ(player().currentHealthValue(), 85);
-    EXPECT_FLOAT_EQ(healthBar(true).target(), 0.85f);
+    const int full = player().health;
+    EXPECT_EQ(player().currentHealthValue(), full - 15);
+    EXPECT_FLOAT_EQ(healthBar(true).target(),
+                    static_cast<float>(full - 15) / static_cast<float>(full));
     EXPECT_FLOAT_EQ(healthBar(false).target(), 1.0f) << "only the hit fighter's bar";
     ASSERT_EQ(haptics.calls.size(), 1u);
     EXPECT_EQ(haptics.calls[0].type, HapticType::HeavyImpact);
@@ -141,7 +145,7 @@ TEST_F(FighterDamageTest, EachLimbWaitsOutItsOwnIntervalAfterItsLastAcceptedHit)
         SCOPED_TRACE(side ? "player" : "enemy");
         if (!side)
             SetUp();
-        int health = 100;
+        int health = fighter(side).health;
         int accepted = 0;
         for (const Row& r : rows) {
             SCOPED_TRACE(testing::Message() << r.time << " limb " << r.limb);
@@ -195,7 +199,8 @@ TEST_F(FighterDamageTest, AnAcceptedHitSoundsLouderForMoreDamageAndAnIgnoredOneI
             EXPECT_GT(c.pitchSpread, 0.0f);
             last = c.volume;
         }
-        EXPECT_EQ(fighter(side).currentHealthValue(), 5) << "no hit ended the match";
+        EXPECT_EQ(fighter(side).currentHealthValue(), fighter(side).health - 95)
+            << "no hit ended the match";
     }
 }
 
@@ -234,7 +239,7 @@ TEST_F(FighterDamageTest, KnockBackPushesAwayFromTheOpponentOncePerInterval) {
             scene->Frame(kTick);
             const float gained = (f.body()->velocity().x - before) * away;
             if (r.knocked)
-                EXPECT_GT(gained, 5.0f) << "340 * mass for one step";
+                EXPECT_GT(gained, 2.5f) << "150 * mass for one step";
             else
                 EXPECT_LT(gained, 0.5f);
         }
@@ -244,23 +249,23 @@ TEST_F(FighterDamageTest, KnockBackPushesAwayFromTheOpponentOncePerInterval) {
 TEST_F(FighterDamageTest, NoHealthLeftKillsThePuppetAndEndsTheMatchForTheOtherSide) {
     struct Case {
         bool isPlayer;
-        int damage;
-        int health;
-        float bar;
+        int left;  // the health the hit leaves: its damage is the full health less this
         bool over;
     };
     const Case cases[] = {
-        {true, 99, 1, 0.01f, false},   {true, 100, 0, 0.0f, true},
-        {true, 130, -30, -0.3f, true},  // the bar's target goes below empty
-        {false, 100, 0, 0.0f, true},   {false, 250, -150, -1.5f, true},
+        {true, 1, false},  {true, 0, true},
+        {true, -30, true},  // the bar's target goes below empty
+        {false, 0, true},  {false, -150, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.isPlayer ? "player " : "enemy ") << c.damage);
+        SCOPED_TRACE(testing::Message() << (c.isPlayer ? "player " : "enemy ") << c.left);
         SetUp();
         TickUntil(0.5f);
-        Hit(c.isPlayer, limb(c.isPlayer, 14), c.damage);
-        EXPECT_EQ(fighter(c.isPlayer).currentHealthValue(), c.health);
-        EXPECT_FLOAT_EQ(healthBar(c.isPlayer).target(), c.bar);
+        const int full = fighter(c.isPlayer).health;
+        Hit(c.isPlayer, limb(c.isPlayer, 14), full - c.left);
+        EXPECT_EQ(fighter(c.isPlayer).currentHealthValue(), c.left);
+        EXPECT_FLOAT_EQ(healthBar(c.isPlayer).target(),
+                        static_cast<float>(c.left) / static_cast<float>(full));
         EXPECT_EQ(puppet(c.isPlayer).state, c.over ? PuppetState::Dead : PuppetState::Alive);
         EXPECT_EQ(puppet(!c.isPlayer).state, PuppetState::Alive);
         EXPECT_EQ(fighter(c.isPlayer).running(), !c.over);

@@ -23,17 +23,19 @@ struct Sample {
 
 class FighterDuelScenarioTest : public FighterScene {
 protected:
-    /// Which states a frame of the state machine can switch to at a distance.
-    static bool EnteredWithinItsBand(State s, float d) {
+    /// Which states a frame of the state machine can switch to at a distance,
+    /// by the enemy's own bands.
+    bool EnteredWithinItsBand(State s, float d) {
+        const EnemyController& e = enemy();
         switch (s) {
             case State::SweetSpot:
-                return 20.0f < d && d < 35.0f;
+                return e.innerDistanceBorder.x < d && d < e.innerDistanceBorder.y;
             case State::CatchUp:
-                return d > 40.0f;
+                return d > e.outerDistanceBorder.y;
             case State::Attack:
             case State::Retreat:
             case State::RetreatStop:
-                return d < 15.0f;
+                return d < e.outerDistanceBorder.x;
             case State::None:
                 return false;
         }
@@ -97,13 +99,13 @@ TEST_F(FighterDuelScenarioTest, TheEnemyKeepsItsBandAndThePlayerLosesOffTheEdge)
             EXPECT_TRUE(hit || EnteredWithinItsBand(s.state, s.distance))
                 << StateName(before.state) << " to " << StateName(s.state) << " at d=" << s.distance
                 << ", t=" << s.time;
-            nearEntries += s.distance < 15.0f ? 1 : 0;
+            nearEntries += s.distance < enemy().outerDistanceBorder.x ? 1 : 0;
         }
         if (s.state == State::SweetSpot)
             sweetSpotTime += kFrame;
         // The frame that picks the retreat still keeps the old direction.
-        if (s.state == State::Retreat && before.state == State::Retreat && s.distance < 15.0f &&
-            s.enemyX <= 40.0f) {
+        if (s.state == State::Retreat && before.state == State::Retreat &&
+            s.distance < enemy().outerDistanceBorder.x && s.enemyX <= enemy().stageBorders) {
             EXPECT_EQ(s.enemyDir, 1.0f) << "backs off at t=" << s.time;
         }
         if (s.time > 4.0f && s.time < 12.0f) {
@@ -115,8 +117,9 @@ TEST_F(FighterDuelScenarioTest, TheEnemyKeepsItsBandAndThePlayerLosesOffTheEdge)
     EXPECT_GT(nearEntries, 0) << "it came close and chose to attack or back off";
     EXPECT_GT(sweetSpotTime, 3.0f);
     const float meanDistance = distanceSum / static_cast<float>(idleFrames);
-    EXPECT_GT(meanDistance, 20.0f) << "while the player stands, the enemy keeps its band";
-    EXPECT_LT(meanDistance, 35.0f);
+    EXPECT_GT(meanDistance, enemy().innerDistanceBorder.x)
+        << "while the player stands, the enemy keeps its band";
+    EXPECT_LT(meanDistance, enemy().innerDistanceBorder.y);
 
     // The loss comes from the ground check, at its next pass after the ground ended.
     ASSERT_GE(lostAt, 0.0f) << "the player never fell";

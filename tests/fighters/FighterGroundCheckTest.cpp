@@ -26,7 +26,7 @@ TEST_F(FighterGroundCheckTest, FightersOnTheGroundKeepFighting) {
     RunUntil(3.0f);
     for (bool side : {true, false}) {
         EXPECT_TRUE(fighter(side).running());
-        EXPECT_EQ(fighter(side).currentHealthValue(), 100);
+        EXPECT_EQ(fighter(side).currentHealthValue(), fighter(side).health);
     }
     EXPECT_FALSE(MatchOver());
     EXPECT_EQ(HeavyHaptics(), 0);
@@ -60,7 +60,7 @@ TEST_F(FighterGroundCheckTest, AfterTheMatchNobodyLosesAgainAndWhatFallsComesToR
         // The winner leaves the stage after the match: its probe would miss.
         fighter(side).gameObject().SetPosition({side ? -150.0f : 150.0f, 0.0f, 0.0f});
         RunUntil(6.0f);
-        EXPECT_EQ(fighter(side).currentHealthValue(), 100);
+        EXPECT_EQ(fighter(side).currentHealthValue(), fighter(side).health);
         EXPECT_EQ(puppet(side).state, PuppetState::Alive);
         EXPECT_EQ(HeavyHaptics(), 0);
         EXPECT_EQ(store->GetInt("Win", -1), side ? 1 : 0) << "the result stands";
@@ -104,7 +104,7 @@ TEST_F(FighterGroundCheckTest, AMaskWithoutTheGroundLosesAtTheStart) {
         if (c.loses) {
             ExpectLost(c.isPlayer);
         } else {
-            EXPECT_EQ(fighter(c.isPlayer).currentHealthValue(), 100);
+            EXPECT_EQ(fighter(c.isPlayer).currentHealthValue(), fighter(c.isPlayer).health);
             EXPECT_FALSE(MatchOver());
         }
     }

@@ -59,7 +59,10 @@ TEST_F(FighterMovementTest, OneStepOfEachMovementCase) {
         float forceDvX;     // what the fighter's force adds to x velocity in one step
         float speedSign;
     };
-    const float fall = 10.0f / std::sqrt(3.0f * 3.0f + 50.0f * 50.0f);
+    // Both fighters share the speed cap.
+    const float cap = player().maxVelocity;
+    ASSERT_EQ(enemy().maxVelocity, cap);
+    const float fall = cap / std::sqrt(3.0f * 3.0f + 50.0f * 50.0f);
     const Case cases[] = {
         {"standing decelerates both axes", true, 0.0f, false, {5, 2}, {4.8f, 1.92f}, 0, 1},
         {"part deflection scales the push", true, 0.5f, false, {1, 0}, {1, 0}, 4, 1},
@@ -68,15 +71,22 @@ TEST_F(FighterMovementTest, OneStepOfEachMovementCase) {
         {"touching, backing off: full push", true, -0.25f, true, {3, 1}, {0, 1}, -8, -1},
         {"touching keeps a velocity toward -x", true, 0.5f, true, {-3, 1}, {-3, 1}, 0, 1},
         {"a fall past the cap", true, 0.5f, false, {3, -50}, {3 * fall, -50 * fall}, 4, 1},
-        {"a fall while standing", true, 0.0f, false, {0, -50}, {0, -10}, 0, 1},
-        {"a run past the cap", true, 1.0f, false, {12, 0}, {10, 0}, 8, 1},
-        {"exactly at the cap stays", true, 0.5f, false, {6, 8}, {6, 8}, 4, 1},
+        {"a fall while standing", true, 0.0f, false, {0, -50}, {0, -cap}, 0, 1},
+        {"a run past the cap", true, 1.0f, false, {cap + 2, 0}, {cap, 0}, 8, 1},
+        {"exactly at the cap stays",
+         true,
+         0.5f,
+         false,
+         {0.6f * cap, 0.8f * cap},
+         {0.6f * cap, 0.8f * cap},
+         4,
+         1},
         {"enemy walks in toward -x: forward pace", false, -1.0f, false, {-1, 0}, {-1, 0}, -8, 1},
         {"enemy retreats: backward pace", false, 1.0f, false, {1, 0}, {1, 0}, 8, -1},
         {"enemy standing", false, 0.0f, false, {5, 0}, {4.8f, 0}, 0, -1},
         {"enemy touching, retreating: held in x", false, 1.0f, true, {2, 0.5f}, {0, 0.5f}, 0, -1},
         {"enemy touching walks in with full force", false, -1.0f, true, {-2, 0}, {-2, 0}, -8, 1},
-        {"enemy fall is capped", false, -1.0f, false, {0, -30}, {0, -10}, -8, 1},
+        {"enemy fall is capped", false, -1.0f, false, {0, -30}, {0, -cap}, -8, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +115,7 @@ TEST_F(FighterMovementTest, OneStepOfEachMovementCase) {
         EXPECT_NEAR(dv.x, c.forceDvX, 1e-3f) << "the force is acceleration * dir * mass, or none";
         EXPECT_NEAR(dv.y, -9.81f * kStep, 1e-4f) << "no vertical force";
         EXPECT_NEAR(animator(c.isPlayer).GetFloat("Speed"),
-                    c.speedSign * glm::length(c.written) / 10.0f, 1e-5f);
+                    c.speedSign * glm::length(c.written) / cap, 1e-5f);
     }
 }
 

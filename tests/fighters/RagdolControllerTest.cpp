@@ -167,7 +167,7 @@ TEST_F(FighterStanceTest, AWalkingFighterKeepsItsHeadUpAndItsLimbsCalm) {
         RunUntil(0.9f);  // up to pace
         const Motion m = Watch(true, 0.6f);
         EXPECT_GT(player().gameObject().position().x * drag, 10.0f) << "it walked";
-        EXPECT_EQ(player().currentHealthValue(), 100);
+        EXPECT_EQ(player().currentHealthValue(), player().health);
         EXPECT_LT(m.spin, 2000.0f) << "degrees per second";
         EXPECT_GT(m.headLow, 4.8f);
         EXPECT_LT(m.headHigh, 5.4f);

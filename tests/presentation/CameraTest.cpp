@@ -152,8 +152,12 @@ TEST_F(CameraTest, EveryScreenShapeShowsBothFightersWholeAndAnUprightPhoneShowsT
         for (float distance : {10.0f, 19.0f, 28.0f}) {
             SCOPED_TRACE(::testing::Message()
                          << c.width << "x" << c.height << " at distance " << distance);
-            Place(-distance / 2.0f, distance / 2.0f);
-            Step(60);  // the camera's own ease onto the rig
+            // Held at the distance while the camera eases onto the rig: the
+            // fighters' own walking would change it.
+            for (int frame = 0; frame < 60; ++frame) {
+                Place(-distance / 2.0f, distance / 2.0f);
+                Step();
+            }
             const Camera& cam = *GameManager::Instance().cam;
             for (GameObject* fighter : {&player(), &enemy()}) {
                 const glm::vec3 feet = cam.WorldToScreenPoint(fighter->position());
