@@ -122,11 +122,11 @@ GROUNDS = {
     # The enemy's end some way behind its corner: pushed hard, it falls.
     "ground_near_end": ([(-60, -MIDDLE)], [(MIDDLE, 90)]),
     # A gap well behind the enemy's corner: an enemy driven over it drops.
-    "ground_pit": ([(-60, -MIDDLE)], [(MIDDLE, 80), (85, 110)]),
+    "ground_pit": ([(-60, -MIDDLE)], [(MIDDLE, 90), (95, 120)]),
     # Nothing behind the player: backing off too far is a fall.
     "ground_ledge": ([(-26, -MIDDLE)], [(MIDDLE, 130)]),
     # Ledge behind the player and a short end behind the enemy.
-    "ground_bridge": ([(-26, -MIDDLE)], [(MIDDLE, 80)]),
+    "ground_bridge": ([(-26, -MIDDLE)], [(MIDDLE, 96)]),
 }
 
 # Player swords: the hilt and what lies around it, as offsets from the hilt.
@@ -168,7 +168,7 @@ LEVELS = [
      "The enemy holds a stub and its ground ends not far behind it: any blade, pushed on, wins."),
     ("level_03.json", "sword_player_spike_low", "sword_enemy_basic", "ground_near_end", 6,
      "The spike lies low, under the enemy's blade: a stroke that dips through it reaches the legs."),
-    ("level_04.json", "sword_player_basic", "sword_enemy_basic", "ground_pit", 9,
+    ("level_04.json", "sword_player_basic", "sword_enemy_basic", "ground_pit", 8,
      "A pit behind the enemy's corner: drive it back over the gap."),
     ("level_05.json", "sword_player_armoury", "sword_enemy_long", "ground_ledge", 7,
      "A spike and a cannon, and no room behind you: carry both forward."),
@@ -186,11 +186,11 @@ LEVELS = [
      "A long hooked blade: only a long stroke of your own reaches past its tip."),
     ("level_12.json", "sword_player_armoury", "sword_enemy_reach", "ground_long", 14,
      "The longest straight blade yet: use every piece around the hilt."),
-    ("level_13.json", "sword_player_cannon_up", "sword_enemy_gunner", "ground_long", 16,
+    ("level_13.json", "sword_player_cannon_up", "sword_enemy_gunner", "ground_long", 10,
      "A fast enemy cannon on a long stage: weld yours on above the hilt and close in."),
     ("level_14.json", "sword_player_spike_ahead", "sword_enemy_gunner", "ground_ledge", 8,
      "The enemy's cannon fires fast and there is nothing behind you: go in, do not wait."),
-    ("level_15.json", "sword_player_twin_spikes", "sword_enemy_spiked", "ground_long", 24,
+    ("level_15.json", "sword_player_twin_spikes", "sword_enemy_spiked", "ground_long", 17,
      "Two spikes in a row below the hilt against a spiked blade: one long stroke takes both."),
     ("level_16.json", "sword_player_armoury", "sword_enemy_lance", "ground_ledge", 26,
      "The lance: long, low and spiked; everything you have, and no retreat."),
