@@ -134,11 +134,7 @@ void Box2DWorld::Step(float dt) {
             welded.Project(i == sub - 1);
     }
     world.ClearForces();
-    for (Rigidbody2D* rb : forced) {
-        ForgetForces(*rb);
-        rb->forced_ = false;
-    }
-    forced.clear();
+    ForgetStepForces();
     FlushSuspended();
     WritePosesBack();
 }

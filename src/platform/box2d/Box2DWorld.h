@@ -108,6 +108,8 @@ public:
     void NoteForce(Rigidbody2D& rb, glm::vec2 force, float torque);
     /// Forgets what was added to the body for the next step.
     void ForgetForces(Rigidbody2D& rb);
+    /// After a step: forgets what every body was given for it.
+    void ForgetStepForces();
     /// The body with this Box2D body as its own, if any.
     Rigidbody2D* RigidbodyOf(const b2Body* b) const {
         return rigidbodies.Get(const_cast<b2Body*>(b)->GetUserData().pointer);

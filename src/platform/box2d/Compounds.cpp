@@ -466,6 +466,14 @@ void Box2DWorld::ForgetForces(Rigidbody2D& rb) {
     rb.pendingTorque_ = 0.0f;
 }
 
+void Box2DWorld::ForgetStepForces() {
+    for (Rigidbody2D* rb : forced) {
+        ForgetForces(*rb);
+        rb->forced_ = false;
+    }
+    forced.clear();
+}
+
 void Box2DWorld::FlushSuspended() {
     for (auto& [key, end] : suspended) {
         auto it = pairs.find(key);
