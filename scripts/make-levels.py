@@ -86,6 +86,9 @@ def enemy_cannon(name, joint, at, angle, force, interval):
 # for ever, and what lay past the break falls off.
 PRESSURE = ((3, 20, 70, 1.3),)
 GUNNER = ((3, 20, 70, 0.8),)
+# A second cannon further up the blade, aimed higher: the shots come from two
+# places at once, so no one stance of the player's blade covers both.
+TWIN_GUNS = ((3, 20, 70, 0.7), (9, 35, 70, 0.9))
 ENEMY_BALL_DAMAGE = 30
 
 
@@ -121,6 +124,9 @@ GROUNDS = {
     "ground_long": ([(-60, -MIDDLE)], [(MIDDLE, 130)]),
     # The enemy's end some way behind its corner: pushed hard, it falls.
     "ground_near_end": ([(-60, -MIDDLE)], [(MIDDLE, 90)]),
+    # The first levels' end: near enough to push to, far enough that an enemy
+    # is as often cut down on the way.
+    "ground_open_end": ([(-60, -MIDDLE)], [(MIDDLE, 100)]),
     # A gap well behind the enemy's corner: an enemy driven over it drops.
     "ground_pit": ([(-60, -MIDDLE)], [(MIDDLE, 90), (95, 120)]),
     # Nothing behind the player: backing off too far is a fall.
@@ -151,20 +157,20 @@ ENEMY_SWORDS = {
     "sword_enemy_reach": dict(count=46, bend=0.2),
     "sword_enemy_curved": dict(count=24, bend=-0.6),
     "sword_enemy_hooked": dict(count=31, bend=-0.5),
-    "sword_enemy_spiked": dict(count=28, spikes=(20,)),
     "sword_enemy_double": dict(count=40, bend=0.3, spikes=(16, 32)),
     "sword_enemy_heavy": dict(count=30),
     "sword_enemy_gunner": dict(count=24, cannons=GUNNER),
-    "sword_enemy_lance": dict(count=30, bend=-0.3, spikes=(24,)),
+    "sword_enemy_curved_twin_guns": dict(count=24, bend=-0.6, cannons=TWIN_GUNS),
+    "sword_enemy_hooked_twin_guns": dict(count=31, bend=-0.5, cannons=TWIN_GUNS),
 }
 
 # The levels in order: file, player sword, enemy sword, ground, what each
 # joint of the enemy's blade deals (a blade that cuts deeper wins faster,
 # and the later levels ask more of the player), idea.
 LEVELS = [
-    ("level_01.json", "sword_player_spike_ahead", "sword_enemy_stub_slow", "ground_near_end", 3,
+    ("level_01.json", "sword_player_spike_ahead", "sword_enemy_stub_slow", "ground_open_end", 2,
      "A spike floats just ahead of the hilt: draw through it and it hits harder than ink. The enemy holds a stub and fires rarely."),
-    ("level_02.json", "sword_player_basic", "sword_enemy_stub", "ground_near_end", 4,
+    ("level_02.json", "sword_player_basic", "sword_enemy_stub", "ground_open_end", 4,
      "The enemy holds a stub and its ground ends not far behind it: any blade, pushed on, wins."),
     ("level_03.json", "sword_player_spike_low", "sword_enemy_basic", "ground_near_end", 6,
      "The spike lies low, under the enemy's blade: a stroke that dips through it reaches the legs."),
@@ -176,9 +182,9 @@ LEVELS = [
      "A long enemy blade but a short stage behind it: get inside its reach and push."),
     ("level_07.json", "sword_player_basic", "sword_enemy_curved", "ground_ledge", 16,
      "Nothing at the hilt, nothing behind you, and a blade that curls under your guard."),
-    ("level_08.json", "sword_player_cannon_up", "sword_enemy_basic", "ground_long", 10,
+    ("level_08.json", "sword_player_cannon_up", "sword_enemy_basic", "ground_long", 7,
      "Only a cannon above the hilt and no edge to push to: keep it welded and wear the enemy down."),
-    ("level_09.json", "sword_player_twin_spikes", "sword_enemy_double", "ground_bridge", 15,
+    ("level_09.json", "sword_player_twin_spikes", "sword_enemy_double", "ground_bridge", 12,
      "A blade with two spikes on a short bridge: every step counts."),
     ("level_10.json", "sword_player_spike_ahead", "sword_enemy_heavy", "ground_pit", 13,
      "A heavy blade that cuts deep: strike first and drive it into the pit."),
@@ -186,14 +192,14 @@ LEVELS = [
      "A long hooked blade: only a long stroke of your own reaches past its tip."),
     ("level_12.json", "sword_player_armoury", "sword_enemy_reach", "ground_long", 14,
      "The longest straight blade yet: use every piece around the hilt."),
-    ("level_13.json", "sword_player_cannon_up", "sword_enemy_gunner", "ground_long", 10,
+    ("level_13.json", "sword_player_cannon_up", "sword_enemy_gunner", "ground_long", 8,
      "A fast enemy cannon on a long stage: weld yours on above the hilt and close in."),
-    ("level_14.json", "sword_player_spike_ahead", "sword_enemy_gunner", "ground_ledge", 8,
+    ("level_14.json", "sword_player_spike_ahead", "sword_enemy_gunner", "ground_ledge", 6,
      "The enemy's cannon fires fast and there is nothing behind you: go in, do not wait."),
-    ("level_15.json", "sword_player_twin_spikes", "sword_enemy_spiked", "ground_long", 17,
-     "Two spikes in a row below the hilt against a spiked blade: one long stroke takes both."),
-    ("level_16.json", "sword_player_armoury", "sword_enemy_lance", "ground_ledge", 26,
-     "The lance: long, low and spiked; everything you have, and no retreat."),
+    ("level_15.json", "sword_player_twin_spikes", "sword_enemy_curved_twin_guns", "ground_long", 12,
+     "A blade that curls low and two cannons: one long stroke through both spikes below the hilt meets it."),
+    ("level_16.json", "sword_player_armoury", "sword_enemy_hooked_twin_guns", "ground_ledge", 12,
+     "The last stand: a long hooked blade, two cannons and no retreat; use everything around the hilt."),
 ]
 
 

@@ -107,8 +107,8 @@ TEST(SessionParity, EveryEventKindPlaysTheSameHeadlessAndInTheWindow) {
         {"a stroke drawn, START clicked, the match won by a call", drawnAndWon, 2.0, 3, "{}"},
         {"a name typed, the match lost by a call", namedAndLost, 1.5, 5, "{}"},
         {"a click on the hidden START, then a call", hiddenClick, 2.0, 3, "{}"},
-        // Level 2, whose duel this script wins at about 19.2 s.
-        {"the scripted duel won in play", DuelUpTo(100000), 24.0, 1, R"({"Level": 1})"},
+        // Level 2, whose duel this script wins at about 21.7 s.
+        {"the scripted duel won in play", DuelUpTo(100000), 26.5, 1, R"({"Level": 1})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

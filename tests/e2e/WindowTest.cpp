@@ -23,7 +23,7 @@ TEST(WindowGame, ScriptedMatchShowsDrawingDuelAndResult) {
     if (!HaveDisplay())
         GTEST_SKIP() << "xvfb-run is not installed";
     TempDir dir;
-    // Level 2, whose duel this script wins at about 19.2 s of game time.
+    // Level 2, whose duel this script wins at about 21.7 s of game time.
     // A script plays at a fixed 1/60 s a frame, so these are frame counts.
     dir.Write("data/settings.json", R"({"Level": 1})");
     const auto draw = dir.path() / "drawing.png", duel = dir.path() / "duel.png",
@@ -32,7 +32,7 @@ TEST(WindowGame, ScriptedMatchShowsDrawingDuelAndResult) {
                              "/scripts/stroke_and_duel.json" + " --seed 1 --data-dir " +
                              (dir.path() / "data").string() + " --screenshot-after 0.9 " +
                              draw.string() + " --screenshot-after 1.3 " + duel.string() +
-                             " --screenshot-after 23.8 " + result.string() + " --quit-after 23.9";
+                             " --screenshot-after 26.3 " + result.string() + " --quit-after 26.4";
     const RunResult run = RunCommand(Xvfb(WindowGame(args)));
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
@@ -128,12 +128,12 @@ TEST(WindowGame, ADoubleTapOnTheResultButtonStopsAtTheNextDrawing) {
     TempDir dir;
     const auto data = dir.path() / "data";
     dir.Write("data/settings.json", R"({"Level": 1})");
-    // The scripted match of level 2, won at about 19.2 s, with the drag let
-    // go at 22 s so that the mouse has the pointer afterwards.
+    // The scripted match of level 2, won at about 21.7 s, with the drag let
+    // go at 24.7 s so that the mouse has the pointer afterwards.
     nlohmann::json events = nlohmann::json::parse(
         ReadFile(std::filesystem::path(INKBLADE_ASSETS) / "scripts/stroke_and_duel.json"));
     ASSERT_TRUE(events.back().contains("release"));
-    events.back()["frame"] = 1320;
+    events.back()["frame"] = 1480;
     const auto match = dir.Write("match.json", events.dump());
     const std::string steps = std::string("wait_for '^match ' && focus || return 1\n") +
                               "xdotool key F12\n" + "wait_for 'screenshot-1.png' || return 1\n" +

@@ -27,13 +27,13 @@ const browser = await launch(profile);
 try {
   for (const script of scripts) {
     const file = path.join(assetsDir, 'scripts', script);
-    const headless = execFileSync(native, ['--headless', '--script', file, '--frames', '1300', '--seed', '8'],
+    const headless = execFileSync(native, ['--headless', '--script', file, '--frames', '1600', '--seed', '8'],
                                   { encoding: 'utf8' }).trim().split('\n');
     // The scripts' pixels are of a 1280 x 720 screen, the canvas's size here.
     const page = await openGame(browser, server.url, {
       width: 1280, height: 720, scale: 1,
       // Progress in the page's memory, as the native run keeps it.
-      query: `script=/assets/scripts/${script}&seed=8&frames=1300&data-dir=/tmp/parity`,
+      query: `script=/assets/scripts/${script}&seed=8&frames=1600&data-dir=/tmp/parity`,
     });
     const end = await waitForLine(page, /^end frames=/, 240000);
     const matches = (lines) => lines.filter((l) => l.startsWith('match '));
@@ -45,7 +45,7 @@ try {
                                     `${script}: ${l} ends within 1.5 s of ${here[i]}`));
     const digest = (line) => / digest=([0-9a-f]+)/.exec(line)[1];
     const result = headless.find((l) => l.startsWith('result '));
-    assert.match(end, / frames=1300 /);
+    assert.match(end, / frames=1600 /);
     assert.equal(/ time=([\d.]+)/.exec(end)[1], / time=([\d.]+)/.exec(result)[1], script + ': game time');
     console.log(`${script}: ${web.join('; ')} (native: ${here.join('; ')}); poses ` +
                 (digest(end) === digest(result) ? 'bit-identical' : `differ (${digest(end)} in the browser, ${digest(result)} native)`));
