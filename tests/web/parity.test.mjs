@@ -1,10 +1,13 @@
 // A scripted match in the browser ends as the native headless run of the same
 // script and seed does: the same levels and winners on every match line, its
-// end within a second and a half of the native one. The browser's libm is not
-// glibc's, so poses drift apart: a ragdoll's last fall can take a few frames
-// more or less, and a solid sword's glancing blow can land on one side and
-// miss on the other, so health is printed, not compared. The test also prints
-// whether the poses stayed bit-identical.
+// end within 3 s of the native one. The browser's libm is not glibc's, so
+// poses drift apart: a ragdoll's last fall can take a few frames more or less,
+// and a solid sword's glancing blow can land on one side and miss on the
+// other, so health is printed, not compared. Over a duel of 20 s and more the
+// drift can change which push sends the enemy off the stage's end, as another
+// seed does: natively this script's first win comes between 19 and 25 s over
+// seeds 1 to 30. A wrong time step would be off by far more. The test also
+// prints whether the poses stayed bit-identical.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
@@ -41,8 +44,8 @@ try {
     const seconds = (l) => Number(/ time=([\d.]+)/.exec(l)[1]);
     const web = matches(page.lines), here = matches(headless);
     assert.deepEqual(web.map(outcome), here.map(outcome), script + ': the same outcomes');
-    web.forEach((l, i) => assert.ok(Math.abs(seconds(l) - seconds(here[i])) <= 1.5,
-                                    `${script}: ${l} ends within 1.5 s of ${here[i]}`));
+    web.forEach((l, i) => assert.ok(Math.abs(seconds(l) - seconds(here[i])) <= 3.0,
+                                    `${script}: ${l} ends within 3 s of ${here[i]}`));
     const digest = (line) => / digest=([0-9a-f]+)/.exec(line)[1];
     const result = headless.find((l) => l.startsWith('result '));
     assert.match(end, / frames=1600 /);
