@@ -192,7 +192,7 @@ LEVELS = [
      "A long hooked blade: only a long stroke of your own reaches past its tip."),
     ("level_12.json", "sword_player_armoury", "sword_enemy_reach", "ground_long", 14,
      "The longest straight blade yet: use every piece around the hilt."),
-    ("level_13.json", "sword_player_cannon_up", "sword_enemy_gunner", "ground_long", 8,
+    ("level_13.json", "sword_player_cannon_up", "sword_enemy_gunner", "ground_long", 7,
      "A fast enemy cannon on a long stage: weld yours on above the hilt and close in."),
     ("level_14.json", "sword_player_spike_ahead", "sword_enemy_gunner", "ground_ledge", 6,
      "The enemy's cannon fires fast and there is nothing behind you: go in, do not wait."),
