@@ -195,23 +195,50 @@ void RawSwordStep(benchmark::State& state, int joints) {
     state.counters["touching"] = world.touchingContactCount();
 }
 
+/// Calls `row` for each sword length that has both an engine run and a raw
+/// run of these names, then prints how each of the two times grows with the
+/// length.
+template <typename Row>
+void PrintPairedRows(const RatioReporter& reporter, const char* engineName, const char* rawName,
+                     const char* engineLabel, const char* rawLabel, Row row) {
+    std::map<int, double> engineTimes, rawTimes;
+    for (int n : kSwordLengths) {
+        const auto* engine = reporter.find(engineName, n);
+        const auto* raw = reporter.find(rawName, n);
+        if (!engine || !raw)
+            continue;
+        engineTimes[n] = engine->microseconds;
+        rawTimes[n] = raw->microseconds;
+        row(n, *engine, *raw);
+    }
+    PrintExponents(engineLabel, engineTimes);
+    PrintExponents(rawLabel, rawTimes);
+}
+
+void PrintStartTable(const RatioReporter& reporter) {
+    std::printf("\nMatch start: every drawn joint's StartGame with its connection check\n");
+    std::printf("%-5s %6s %8s %14s %16s %12s %13s %8s\n", "N", "bodies", "welds+", "raw us",
+                "engine us", "engine/raw", "check calls", "deepest");
+    PrintPairedRows(reporter, "SwordStart/", "RawSwordStart/", "engine start", "raw SetType  ",
+                    [](int n, const RatioReporter::Kept& engine, const RatioReporter::Kept& raw) {
+                        std::printf("%-5d %6.0f %8.0f %14.1f %16.1f %12.0f %13.0f %8.0f\n", n,
+                                    engine.counter("bodies"), engine.counter("joints"),
+                                    raw.microseconds, engine.microseconds,
+                                    engine.microseconds / raw.microseconds,
+                                    engine.counter("checkCalls"), engine.counter("deepest"));
+                    });
+}
+
 void PrintFirstStepTable(const RatioReporter& reporter) {
     std::printf("\nFirst physics step after the start (the engine forms the compounds in it)\n");
     std::printf("%-5s %6s %14s %16s %12s\n", "N", "bodies", "raw us", "engine us", "engine/raw");
-    std::map<int, double> engineFirst, rawFirst;
-    for (int n : kSwordLengths) {
-        const auto* engine = reporter.find("SwordFirstStep/", n);
-        const auto* raw = reporter.find("RawSwordFirstStep/", n);
-        if (!engine || !raw)
-            continue;
-        engineFirst[n] = engine->microseconds;
-        rawFirst[n] = raw->microseconds;
-        std::printf("%-5d %6.0f %14.1f %16.1f %12.2f\n", n, engine->counter("bodies"),
-                    raw->microseconds, engine->microseconds,
-                    engine->microseconds / raw->microseconds);
-    }
-    PrintExponents("engine first step", engineFirst);
-    PrintExponents("raw first step   ", rawFirst);
+    PrintPairedRows(reporter, "SwordFirstStep/", "RawSwordFirstStep/", "engine first step",
+                    "raw first step   ",
+                    [](int n, const RatioReporter::Kept& engine, const RatioReporter::Kept& raw) {
+                        std::printf("%-5d %6.0f %14.1f %16.1f %12.2f\n", n,
+                                    engine.counter("bodies"), raw.microseconds, engine.microseconds,
+                                    engine.microseconds / raw.microseconds);
+                    });
 }
 
 void PrintDuelTable(const RatioReporter& reporter) {
@@ -330,25 +357,7 @@ void ReleaseSwordWorlds() {
 }
 
 void PrintSwordTables(const RatioReporter& reporter) {
-    std::printf("\nMatch start: every drawn joint's StartGame with its connection check\n");
-    std::printf("%-5s %6s %8s %14s %16s %12s %13s %8s\n", "N", "bodies", "welds+", "raw us",
-                "engine us", "engine/raw", "check calls", "deepest");
-    std::map<int, double> engineStart, rawStart;
-    for (int n : kSwordLengths) {
-        const auto* engine = reporter.find("SwordStart/", n);
-        const auto* raw = reporter.find("RawSwordStart/", n);
-        if (!engine || !raw)
-            continue;
-        engineStart[n] = engine->microseconds;
-        rawStart[n] = raw->microseconds;
-        std::printf("%-5d %6.0f %8.0f %14.1f %16.1f %12.0f %13.0f %8.0f\n", n,
-                    engine->counter("bodies"), engine->counter("joints"), raw->microseconds,
-                    engine->microseconds, engine->microseconds / raw->microseconds,
-                    engine->counter("checkCalls"), engine->counter("deepest"));
-    }
-    PrintExponents("engine start", engineStart);
-    PrintExponents("raw SetType  ", rawStart);
-
+    PrintStartTable(reporter);
     PrintFirstStepTable(reporter);
     PrintDuelTable(reporter);
 }
