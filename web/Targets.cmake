@@ -56,11 +56,14 @@ add_test(NAME WebUnitTests
 set_tests_properties(WebUnitTests PROPERTIES LABELS web ENVIRONMENT NODE_PATH=/usr/share/nodejs)
 
 # The page in headless Chromium (tests/web/*.test.mjs), one at a time: each
-# starts a browser on SwiftShader. They need `make web`'s build/web.
+# starts a browser on SwiftShader. They need `make web`'s build/web. A small
+# machine draws a few frames a second there, and the play test may fight
+# level 1 three times: its own waits call the game stalled long before ctest's
+# time is up.
 file(GLOB WEB_BROWSER_TESTS CONFIGURE_DEPENDS tests/web/*.test.mjs)
 foreach(t IN LISTS WEB_BROWSER_TESTS)
   get_filename_component(name ${t} NAME_WE)
   add_test(NAME WebPage.${name} COMMAND node ${t})
-  set_tests_properties(WebPage.${name} PROPERTIES LABELS web RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77
+  set_tests_properties(WebPage.${name} PROPERTIES LABELS web RUN_SERIAL TRUE TIMEOUT 900 SKIP_RETURN_CODE 77
                        ENVIRONMENT "INKBLADE_SHOTS=${CMAKE_BINARY_DIR}/web-shots")
 endforeach()

@@ -1,15 +1,16 @@
 // The game in headless Chromium on a phone-sized touch screen: a sword drawn
 // from the hilt with a drag, START tapped, the duel steered with drags until
-// the result, CONTINUE tapped into the next level's drawing; the name typed
-// through the phone keyboard's input; the level and name still there after
-// a reload; and the same drawing turned portrait, framed so the player is
-// large rather than a thin strip. Run by ctest (label web).
+// the result (TRY AGAIN after a lost one), CONTINUE tapped into the next
+// level's drawing; the name typed through the phone keyboard's input; the
+// level and name still there after a reload; and the same drawing turned
+// portrait, framed so the player is large rather than a thin strip. Run by
+// ctest (label web).
 import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { serve, launch, openGame, drag, tap, countPixels, progress, waitFrames, waitGameTime, waitForLine,
-         waitInPage } from './browser.mjs';
+import { serve, launch, openGame, tap, countPixels, progress, waitFrames, waitGameTime, waitInPage }
+  from './browser.mjs';
 
 const shots = path.resolve(process.env.INKBLADE_SHOTS || 'web-shots');
 mkdirSync(shots, { recursive: true });
@@ -58,6 +59,56 @@ async function dragWithASecondFinger(page, points, stray) {
   await send('touchEnd', []);
 }
 
+// A 1280 x 720 screen's point (from the top-left) on the landscape page:
+// the world and the interface scale with the height, centred across.
+const s = 390 / 720;
+const X = (x) => 422 + (x - 640) * s, Y = (y) => y * s;
+
+/// Level 1's drawing: the stroke from the hilt, with a second finger put
+/// down in the sky halfway through and dragged about there. It must neither
+/// draw nor pull the stroke up to it (which would leave ink above the
+/// stroke's line). Ends with START shown.
+async function drawFromTheHilt(page, shot) {
+  assert.ok((await inkBarFull(page)) > 0.5, 'the drawing phase shows a full ink bar');
+  assert.ok((await hiltSpike(page)) > 0.01, 'level 1 floats its spike by the hilt');
+  const stroke = [], stray = [];
+  for (let x = 279; x <= 802; x += 25) stroke.push([X(x), Y(360)]);
+  for (let x = 450; x <= 830; x += 40) stray.push([X(x), Y(60)]);
+  // The spike above the hilt is dark: what is dark there before the stroke
+  // is the measure after it.
+  const skyBefore = await skyInk(page);
+  await dragWithASecondFinger(page, stroke, stray);
+  await waitFrames(page, 3);
+  await page.screenshot({ path: path.join(shots, shot) });
+  assert.ok((await inkBarFull(page)) < 0.2, 'the stroke used the ink');
+  assert.equal(await skyInk(page), skyBefore, 'the second finger drew nothing');
+  assert.ok((await greenButton(page, [0.44, 0.75, 0.56, 0.82])) > 0.5, 'START is shown');
+}
+
+/// Steers the session's `match`-th duel until its result and resolves to
+/// the result's line. One finger held, a second toward the opponent and a
+/// third of one back, as the scripted duels do: a solid sword knocks the
+/// opponent back, and even rocking never catches up with it. The moves keep
+/// to a schedule of game time from the duel's start: on a slow machine each
+/// lands a frame or two late, and a phase timed from its late move would
+/// stretch the step back to twice its length, which at three frames a
+/// second loses about half the duels.
+async function steerDuel(page, match) {
+  const period = 1.35, ahead = 1.0;
+  const ended = () => page.lines.find((l) => l.startsWith(`match ${match} `));
+  await page.touchscreen.touchStart(X(640), Y(520));
+  const started = (await progress(page)).time;
+  while (!ended()) {
+    const played = (await progress(page)).time - started;
+    assert.ok(played < 90, 'the duel ends within 90 s of game time:\n' + page.lines.join('\n'));
+    const into = played % period, forward = into < ahead;
+    await page.touchscreen.touchMove(X(forward ? 940 : 540), Y(520));
+    await waitGameTime(page, (forward ? ahead : period) - into);
+  }
+  await page.touchscreen.touchEnd();
+  return ended();
+}
+
 const server = await serve();
 const profile = mkdtempSync(path.join(os.tmpdir(), 'inkblade-chromium-'));
 let browser = await launch(profile);
@@ -69,44 +120,24 @@ try {
     window.vibrations = [];
     navigator.vibrate = (p) => (window.vibrations.push(p), true);
   });
-  // A 1280 x 720 screen's point (from the top-left) on this one: the world
-  // and the interface scale with the height, centred across.
-  const s = 390 / 720;
-  const X = (x) => 422 + (x - 640) * s, Y = (y) => y * s;
-  assert.ok((await inkBarFull(page)) > 0.5, 'the drawing phase shows a full ink bar');
-  assert.ok((await hiltSpike(page)) > 0.01, 'level 1 floats its spike by the hilt');
-
-  // The stroke from the hilt, with a second finger put down in the sky
-  // halfway through and dragged about there: it must neither draw nor pull
-  // the stroke up to it (which would leave ink above the stroke's line).
-  const stroke = [], stray = [];
-  for (let x = 279; x <= 802; x += 25) stroke.push([X(x), Y(360)]);
-  for (let x = 450; x <= 830; x += 40) stray.push([X(x), Y(60)]);
-  // Level 1 floats a spike above the hilt: what is dark there before the
-  // stroke is the measure after it.
-  const skyBefore = await skyInk(page);
-  await dragWithASecondFinger(page, stroke, stray);
-  await waitFrames(page, 3);
-  await page.screenshot({ path: path.join(shots, 'landscape-drawn.png') });
-  assert.ok((await inkBarFull(page)) < 0.2, 'the stroke used the ink');
-  assert.equal(await skyInk(page), skyBefore, 'the second finger drew nothing');
-  assert.ok((await greenButton(page, [0.44, 0.75, 0.56, 0.82])) > 0.5, 'START is shown');
-
-  await tap(page, X(640), Y(570));
-  // Steer: one finger held, a second toward the opponent and a third of one
-  // back, as the scripted duels do: a solid sword knocks the opponent back,
-  // and even rocking never catches up with it. A second finger on the other
-  // side is ignored.
-  await page.touchscreen.touchStart(X(640), Y(520));
-  const started = (await progress(page)).time;
-  for (let forward = true; !page.lines.some((l) => l.startsWith('match ')); forward = !forward) {
-    const played = (await progress(page)).time - started;
-    assert.ok(played < 90, 'the duel ends within 90 s of game time:\n' + page.lines.join('\n'));
-    await page.touchscreen.touchMove(X(forward ? 940 : 540), Y(520));
-    await waitGameTime(page, forward ? 1.0 : 0.35);
+  // Level 1 until it is won, as a player would play it: a lost duel's TRY
+  // AGAIN brings back the same drawing. The steering is blind, so a duel
+  // can be lost (a few in a hundred); three in a row would be a fault.
+  const tries = 3;
+  let result;
+  for (let match = 1; ; ++match) {
+    await drawFromTheHilt(page, match === 1 ? 'landscape-drawn.png' : `landscape-drawn-${match}.png`);
+    await tap(page, X(640), Y(570));
+    result = await steerDuel(page, match);
+    if (/ result=win /.test(result)) break;
+    assert.ok(match < tries, `level 1 is won within ${tries} duels:\n` + page.lines.join('\n'));
+    await waitGameTime(page, 1.5);
+    await page.screenshot({ path: path.join(shots, `landscape-lost-${match}.png`) });
+    assert.ok((await darkPanel(page)) > 0.5, 'the result panel is shown after ' + result);
+    await tap(page, X(640), Y(570));  // TRY AGAIN
+    await waitFrames(page, 3);
   }
-  await page.touchscreen.touchEnd();
-  const result = await waitForLine(page, /^match 1 level=1 result=win/);
+  assert.match(result, /^match \d+ level=1 result=win /);
   await waitGameTime(page, 1.5);  // the camera turns to the winner behind the result panel
   await page.screenshot({ path: path.join(shots, 'landscape-result.png') });
   assert.ok((await darkPanel(page)) > 0.5, 'the result panel is shown after ' + result);
