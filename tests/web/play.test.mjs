@@ -86,13 +86,13 @@ async function drawFromTheHilt(page, shot) {
 }
 
 /// Steers the session's `match`-th duel until its result and resolves to
-/// the result's line. One finger held, a second toward the opponent and a
-/// third of one back, as the scripted duels do: a solid sword knocks the
-/// opponent back, and even rocking never catches up with it. The moves keep
-/// to a schedule of game time from the duel's start: on a slow machine each
-/// lands a frame or two late, and a phase timed from its late move would
-/// stretch the step back to twice its length, which at three frames a
-/// second loses about half the duels.
+/// the result's line. One finger held and dragged toward the opponent for a
+/// second and back for a third of one, as the scripted duels do: a solid
+/// sword knocks the opponent back, and even rocking never catches up with
+/// it. The moves keep to a schedule of game time from the duel's start: on
+/// a slow machine each lands a frame or two late, and a phase timed from its
+/// late move would stretch the step back to twice its length, which at
+/// three frames a second loses about half the duels.
 async function steerDuel(page, match) {
   const period = 1.35, ahead = 1.0;
   const ended = () => page.lines.find((l) => l.startsWith(`match ${match} `));
@@ -107,6 +107,14 @@ async function steerDuel(page, match) {
   }
   await page.touchscreen.touchEnd();
   return ended();
+}
+
+/// The result panel over the duel, `result` being the line it follows; the
+/// picture is taken once the camera has turned to the winner behind it.
+async function expectResultPanel(page, shot, result) {
+  await waitGameTime(page, 1.5);
+  await page.screenshot({ path: path.join(shots, shot) });
+  assert.ok((await darkPanel(page)) > 0.5, 'the result panel is shown after ' + result);
 }
 
 const server = await serve();
@@ -131,16 +139,12 @@ try {
     result = await steerDuel(page, match);
     if (/ result=win /.test(result)) break;
     assert.ok(match < tries, `level 1 is won within ${tries} duels:\n` + page.lines.join('\n'));
-    await waitGameTime(page, 1.5);
-    await page.screenshot({ path: path.join(shots, `landscape-lost-${match}.png`) });
-    assert.ok((await darkPanel(page)) > 0.5, 'the result panel is shown after ' + result);
+    await expectResultPanel(page, `landscape-lost-${match}.png`, result);
     await tap(page, X(640), Y(570));  // TRY AGAIN
     await waitFrames(page, 3);
   }
   assert.match(result, /^match \d+ level=1 result=win /);
-  await waitGameTime(page, 1.5);  // the camera turns to the winner behind the result panel
-  await page.screenshot({ path: path.join(shots, 'landscape-result.png') });
-  assert.ok((await darkPanel(page)) > 0.5, 'the result panel is shown after ' + result);
+  await expectResultPanel(page, 'landscape-result.png', result);
   const vibrations = await page.evaluate(() => window.vibrations.map((p) => [].concat(p)[0]));
   assert.ok(new Set(vibrations).size > 1, 'light and heavy vibrations differ: ' + vibrations);
 
