@@ -22,10 +22,12 @@ swords = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(swords)
 
 # The scene's own ground runs from -22 to 22 at height 0; a level's ground
-# adds the slabs beside it. The enemy stands still once it is past x = 40,
-# so where the right-hand ground ends says how near a cornered enemy is to
-# falling off.
+# adds the slabs beside it. The ground's Stage gives the enemy its stage
+# borders: it fights on the whole stage and holds its ground only this far
+# short of where the ground under it ends (a gap, or the stage's end), about
+# the way a retreat at full speed carries on once it stops.
 MIDDLE = 22.0
+BORDER_MARGIN = 6.0
 SLAB_TOP = 0.0
 SOIL = "#6b4f33"
 GRASS = "#5fa83c"  # the middle ground's own
@@ -57,7 +59,19 @@ def ground(name, left, right):
     children = [slab(f"Left{i}", a, b) for i, (a, b) in enumerate(left)]
     children += [slab(f"Right{i}", a, b) for i, (a, b) in enumerate(right)]
     return {"name": name, "tag": "Ground", "layer": "Ground", "position": [0, 0, 0],
+            "components": [{"type": "Stage", "stageBorders": stage_borders(right)}],
             "children": children}
+
+
+def stage_borders(right):
+    """How far right the enemy may go: short of the end of the ground that
+    runs on unbroken from the middle."""
+    end = MIDDLE
+    for a, b in sorted(right):
+        if a > end + 1e-6:
+            break
+        end = max(end, b)
+    return swords.r(end - BORDER_MARGIN)
 
 
 def enemy_cannon(name, joint, at, angle, force, interval):

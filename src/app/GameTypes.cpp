@@ -12,6 +12,7 @@
 #include "fighters/RagdolController.h"
 #include "match/GameManager.h"
 #include "match/LevelConfig.h"
+#include "match/Stage.h"
 #include "platform/EngineTypes.h"
 #include "platform/Fields.h"
 #include "presentation/CameraFollow.h"
@@ -33,6 +34,7 @@ void RegisterGameTypes(TypeRegistry& types) {
     RegisterEngineTypes(types);
     types.Add<LevelConfig>("LevelConfig")
         .Add<GameManager>("GameManager")
+        .Add<Stage>("Stage")
         .Add<DrawManager>("DrawManager")
         .Add<DrawnJoint>("DrawnJoint")
         .Add<Attachment>("Attachment")

@@ -43,6 +43,28 @@ bool ProbeGame(SimOptions& options, const TypeRegistry& types, std::string* erro
     return true;
 }
 
+/// Plays the batch of one policy and style into `results`, its folder made
+/// first. Returns the exit code of a failure, 0 when it played.
+int PlayBatch(SimOptions& options, const TypeRegistry& types, const std::filesystem::path& out,
+              std::vector<MatchResult>* results) {
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (ec) {
+        std::fprintf(stderr, "inkblade sim: cannot use folder %s: %s\n", out.c_str(),
+                     ec.message().c_str());
+        return 2;
+    }
+    std::string error;
+    if (options.only >= 0) {
+        options.matches = 1;
+        results->push_back(PlayMatch(options, types, options.only));
+    } else if (!RunWorkers(options, types, results, &error)) {
+        std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
@@ -66,49 +88,44 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
                      options->levelCount + 1, options->levelCount + 1, SimUsage());
         return 2;
     }
-    const bool several = options->policies.size() > 1;
+    const bool severalPolicies = options->policies.size() > 1;
+    const bool severalStyles = options->strokeStyles.size() > 1;
     std::string policyCsv = PolicyCsvHeader();
     int played = 0;
-    std::string failures;
+    std::string failures, rises;
     const auto began = std::chrono::steady_clock::now();
-    for (SimPolicy policy : options->policies) {
-        options->policy = policy;
-        // Each policy of a run of several keeps its files apart, in the
-        // format of a run of one.
-        const std::filesystem::path out =
-            several ? options->out / PolicyName(policy) : options->out;
-        std::error_code ec;
-        std::filesystem::create_directories(out, ec);
-        if (ec) {
-            std::fprintf(stderr, "inkblade sim: cannot use folder %s: %s\n", out.c_str(),
-                         ec.message().c_str());
-            return 2;
+    for (SimPolicy policy : options->policies)
+        for (StrokeStyle style : options->strokeStyles) {
+            options->policy = policy;
+            options->strokeStyle = style;
+            // Each policy and style of a run of several keeps its files apart,
+            // in the format of a run of one.
+            std::filesystem::path out = options->out;
+            if (severalPolicies)
+                out /= PolicyName(policy);
+            if (severalStyles)
+                out /= StrokeStyleName(style);
+            std::vector<MatchResult> results;
+            if (const int code = PlayBatch(*options, types, out, &results))
+                return code;
+            played += options->matches;
+            const std::vector<LevelRow> rows = Summarize(results);
+            if (severalPolicies || severalStyles)
+                std::printf("policy %s, stroke style %s\n", PolicyName(policy),
+                            StrokeStyleName(style));
+            std::fputs(TableText(rows).c_str(), stdout);
+            std::fputs(TravelText(results).c_str(), stdout);
+            std::fputs(EndingsText(PolicyName(policy), rows).c_str(), stdout);
+            policyCsv += PolicyCsvLines(PolicyName(policy), StrokeStyleName(style), rows);
+            if (!WriteFile(out / "sim.csv", CsvText(rows), &error) ||
+                !WriteFile(out / "sim_matches.csv", MatchCsvText(results), &error) ||
+                !WriteFile(out / "sim.svg", SvgChart(rows), &error)) {
+                std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
+                return 1;
+            }
+            failures += FailureText(results);
+            rises += HeadRiseText(results);
         }
-        std::vector<MatchResult> results;
-        if (options->only >= 0) {
-            options->matches = 1;
-            results.push_back(PlayMatch(*options, types, options->only));
-        } else if (!RunWorkers(*options, types, &results, &error)) {
-            std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
-            return 1;
-        }
-        played += options->matches;
-
-        const std::vector<LevelRow> rows = Summarize(results);
-        if (several)
-            std::printf("policy %s\n", PolicyName(policy));
-        std::fputs(TableText(rows).c_str(), stdout);
-        std::fputs(TravelText(results).c_str(), stdout);
-        std::fputs(EndingsText(PolicyName(policy), rows).c_str(), stdout);
-        policyCsv += PolicyCsvLines(PolicyName(policy), rows);
-        if (!WriteFile(out / "sim.csv", CsvText(rows), &error) ||
-            !WriteFile(out / "sim_matches.csv", MatchCsvText(results), &error) ||
-            !WriteFile(out / "sim.svg", SvgChart(rows), &error)) {
-            std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
-            return 1;
-        }
-        failures += FailureText(results);
-    }
     if (!WriteFile(options->out / "sim_policies.csv", policyCsv, &error)) {
         std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
         return 1;
@@ -118,6 +135,7 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
     std::printf("%d matches in %.1f s on %d jobs: %.2f matches per second per core\n", played, wall,
                 options->jobs, played / wall / options->jobs);
     std::fflush(stdout);  // the failures come after the tables they sum up
+    std::fputs(rises.c_str(), stderr);
     std::fputs(failures.c_str(), stderr);
     return failures.empty() ? 0 : 1;
 }

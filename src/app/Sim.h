@@ -25,6 +25,8 @@ enum class SimPolicy {
     Eager,
     /// Keeps its distance and lunges only when the opponent retreats.
     Cautious,
+    /// Holds the drag forward from the start to the end, whatever happens.
+    Hold,
 };
 
 const char* PolicyName(SimPolicy policy);
@@ -40,7 +42,10 @@ struct SimOptions {
     int levelCount = 8;
     /// Strokes used in turn; empty: a random stroke per match.
     std::vector<StrokePoints> strokes;
-    /// What the made-up strokes look like, when no file gives them.
+    /// What the made-up strokes look like, when no file gives them: each
+    /// style in turn with each policy, on the same match seeds.
+    std::vector<StrokeStyle> strokeStyles{StrokeStyle::Bent};
+    /// The one being played.
     StrokeStyle strokeStyle = StrokeStyle::Bent;
     /// The policies to play the batch with, each on the same match seeds.
     std::vector<SimPolicy> policies{SimPolicy::Scripted};

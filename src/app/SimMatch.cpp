@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/BodyCheck.h"
+#include "app/DuelFeel.h"
 #include "app/MatchScene.h"
 #include "app/MatchTrace.h"
 #include "app/Sim.h"
@@ -226,6 +227,10 @@ public:
     void BeforeFrame() {
         if (policy_ == SimPolicy::Idle)
             return;
+        if (policy_ == SimPolicy::Hold) {
+            Drag(1.0f);
+            return;
+        }
         PlayerController& player = PlayerController::Instance();
         EnemyController& enemy = EnemyController::Instance();
         const double now = scene_.clock().time();
@@ -249,9 +254,16 @@ public:
                 dir = -0.7f * toward;
         }
 
+        Drag(dir);
+    }
+
+private:
+    /// Holds the press dragged `dir` of the way to full deflection.
+    void Drag(float dir) {
         const Input& input = scene_.input();
         const glm::vec2 anchor(0.5f * input.screenWidth(), 0.5f * input.screenHeight());
-        const glm::vec2 at = anchor + glm::vec2(dir * player.joystickWidthPixels(), 0.0f);
+        const glm::vec2 at =
+            anchor + glm::vec2(dir * PlayerController::Instance().joystickWidthPixels(), 0.0f);
         if (!pressed_) {
             // The press frame fixes the drag's origin; deflection starts with the next.
             scene_.input().Press(anchor);
@@ -261,7 +273,6 @@ public:
         }
     }
 
-private:
     /// While breaking a standstill, the direction to take (1 toward the
     /// opponent, -1 away); nothing while the duel moves on by itself.
     std::optional<float> BreakStandstill(double now, float me, float them, bool touching) {
@@ -331,6 +342,7 @@ std::vector<glm::vec2> AttachmentOffsets(Scene& scene, glm::vec3 base) {
 void PlayDuel(Scene& scene, const SimOptions& options, const ResultWatch& watch, double start,
               MatchResult& result) {
     Pilot policy(scene, options.policy);
+    DuelFeel feel(scene);
     double nextTrace = start;
     for (;;) {
         const double now = scene.clock().time();
@@ -339,6 +351,8 @@ void PlayDuel(Scene& scene, const SimOptions& options, const ResultWatch& watch,
         if (!watch.results)
             policy.BeforeFrame();
         scene.Frame(kFrameTime);
+        if (!watch.results)
+            feel.AfterFrame(kFrameTime);
         if (options.trace > 0.0 && scene.clock().time() >= nextTrace) {
             std::printf("%s\n", TraceLine(scene).c_str());
             nextTrace += options.trace;
@@ -355,6 +369,9 @@ void PlayDuel(Scene& scene, const SimOptions& options, const ResultWatch& watch,
                          result.index, result.level, scene.clock().time() - start, watch.results);
         result.results = watch.results;
     }
+    result.enemyIdleSeconds = feel.enemyIdleSeconds();
+    result.headRise = feel.highestRise();
+    result.headRose = feel.rose();
 }
 
 MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int index) {

@@ -22,7 +22,7 @@ bool ParseNumber(std::string_view text, T& out) {
 }
 
 constexpr SimPolicy kPolicies[] = {SimPolicy::Idle, SimPolicy::Scripted, SimPolicy::Eager,
-                                   SimPolicy::Cautious};
+                                   SimPolicy::Cautious, SimPolicy::Hold};
 
 }  // namespace
 
@@ -34,6 +34,8 @@ const char* PolicyName(SimPolicy policy) {
             return "eager";
         case SimPolicy::Cautious:
             return "cautious";
+        case SimPolicy::Hold:
+            return "hold";
         default:
             return "scripted";
     }
@@ -51,10 +53,13 @@ const char* SimUsage() {
            "                   sword base, used in turn (default random: one made per match)\n"
            "  --policy P       how the player fights: idle (a straight stroke, never steers),\n"
            "                   scripted (default), eager (never backs off), cautious (keeps\n"
-           "                   its distance, lunges when the opponent retreats), or all: each\n"
-           "                   in turn on the same matches, its files in DIR/POLICY\n"
+           "                   its distance, lunges when the opponent retreats), hold (the\n"
+           "                   drag held forward throughout), or all: each in turn on the\n"
+           "                   same matches, its files in DIR/POLICY\n"
            "  --stroke-style S the made-up strokes: bent (default), straight, curved, hooked,\n"
-           "                   attachments (through the level's attachments) or mixed\n"
+           "                   attachments (through the level's attachments), stub (at most\n"
+           "                   10 joints), mixed, or all but mixed: each in turn with each\n"
+           "                   policy, its files in DIR[/POLICY]/STYLE\n"
            "  --jobs J         worker processes (default 1); results do not depend on it\n"
            "  --out DIR        where sim.csv, sim_matches.csv, sim.svg and sim_policies.csv\n"
            "                   go (default .)\n"
@@ -76,15 +81,19 @@ std::string ParseChoice(std::string_view arg, std::string_view word, SimOptions&
             if (word == "all" || word == PolicyName(p))
                 o.policies.push_back(p);
         if (o.policies.empty())
-            return "--policy needs idle, scripted, eager, cautious or all, not " +
+            return "--policy needs idle, scripted, eager, cautious, hold or all, not " +
                    std::string(word);
+        return {};
+    }
+    if (word == "all") {
+        o.strokeStyles = EveryStrokeStyle();
         return {};
     }
     const auto style = StrokeStyleNamed(word);
     if (!style)
-        return "--stroke-style needs one of " + std::string(StrokeStyleNames()) + ", not " +
+        return "--stroke-style needs one of " + std::string(StrokeStyleNames()) + " or all, not " +
                std::string(word);
-    o.strokeStyle = *style;
+    o.strokeStyles = {*style};
     return {};
 }
 
@@ -96,6 +105,8 @@ std::string ConflictIn(const SimOptions& o) {
         return "--trace needs --match";
     if (o.only >= 0 && o.policies.size() > 1)
         return "--match plays one policy: --policy all cannot go with it";
+    if (o.only >= 0 && o.strokeStyles.size() > 1)
+        return "--match plays one stroke style: --stroke-style all cannot go with it";
     return {};
 }
 
@@ -168,6 +179,7 @@ std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std
         return std::nullopt;
     }
     o.policy = o.policies.front();
+    o.strokeStyle = o.strokeStyles.front();
     if (!haveSeed) {
         *error = "--seed is needed";
         return std::nullopt;

@@ -34,20 +34,22 @@ std::string EncodeResult(const MatchResult& r) {
     // measured, so a match played alone writes the same line as in a batch. At
     // four decimals a travel such as 0.43949 came back as 0.4395 and was then
     // written as 0.440, where the match played alone wrote 0.439.
-    return Format("%d %d %c %.17g %d %d %d %d %d %.17g %d %d %d\n", r.index, r.level,
+    return Format("%d %d %c %.17g %d %d %d %d %d %.17g %d %d %d %.17g %.17g %d\n", r.index, r.level,
                   OutcomeLetter(r.outcome), r.seconds, r.detached, r.playerHealth, r.enemyHealth,
                   r.runaway ? 1 : 0, r.results, r.travel, r.fellOff ? 1 : 0, r.flatGround ? 1 : 0,
-                  r.loserFell ? 1 : 0);
+                  r.loserFell ? 1 : 0, r.enemyIdleSeconds, r.headRise, r.headRose ? 1 : 0);
 }
 
 bool DecodeResult(const std::string& line, MatchResult* out) {
     char letter = 0;
-    int runaway = 0, fellOff = 0, flat = 0, loserFell = 0;
+    int runaway = 0, fellOff = 0, flat = 0, loserFell = 0, rose = 0;
     MatchResult r;
-    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d %d %d %lf %d %d %d", &r.index, &r.level,
-                    &letter, &r.seconds, &r.detached, &r.playerHealth, &r.enemyHealth, &runaway,
-                    &r.results, &r.travel, &fellOff, &flat, &loserFell) != 13)
+    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d %d %d %lf %d %d %d %lf %lf %d", &r.index,
+                    &r.level, &letter, &r.seconds, &r.detached, &r.playerHealth, &r.enemyHealth,
+                    &runaway, &r.results, &r.travel, &fellOff, &flat, &loserFell,
+                    &r.enemyIdleSeconds, &r.headRise, &rose) != 16)
         return false;
+    r.headRose = rose != 0;
     r.loserFell = loserFell != 0;
     r.flatGround = flat != 0;
     r.runaway = runaway != 0;
@@ -82,6 +84,10 @@ std::vector<LevelRow> Summarize(const std::vector<MatchResult>& results) {
         else if (r.outcome == MatchOutcome::Loss)
             ++(r.loserFell ? row.playerFellOff : row.playerCutDown);
         lengths[r.level].push_back(r.seconds);
+        row.duelSeconds += r.seconds;
+        row.enemyIdleSeconds += r.enemyIdleSeconds;
+        row.headRises += r.headRose;
+        row.highestRise = std::max(row.highestRise, r.headRise);
     }
     std::vector<LevelRow> out;
     for (auto& [level, row] : rows) {
@@ -166,6 +172,20 @@ std::string FailureText(const std::vector<MatchResult>& results) {
            line("had more than one result", [](const MatchResult& r) { return r.results > 1; });
 }
 
+std::string HeadRiseText(const std::vector<MatchResult>& results) {
+    int count = 0;
+    std::string matches;
+    for (const MatchResult& r : results)
+        if (r.headRose && ++count <= 10)
+            matches += Format("%s%d", count > 1 ? ", " : "", r.index);
+    if (!count)
+        return {};
+    return Format(
+        "inkblade sim: %d of %d matches had a fighter whose head rose off the ground "
+        "(match %s%s)\n",
+        count, static_cast<int>(results.size()), matches.c_str(), count > 10 ? ", ..." : "");
+}
+
 std::string CsvText(const std::vector<LevelRow>& rows) {
     std::string text =
         "level,matches,wins,losses,stalls,median_seconds,detached_total,detached_per_match,"
@@ -180,15 +200,15 @@ std::string CsvText(const std::vector<LevelRow>& rows) {
 std::string MatchCsvText(const std::vector<MatchResult>& results) {
     std::string text =
         "match,level,result,seconds,detached,player_health,enemy_health,runaway,results,travel,"
-        "fell_off,flat_ground\n";
+        "fell_off,flat_ground,enemy_idle_seconds,head_rise\n";
     for (const MatchResult& r : results)
-        text += Format("%d,%d,%s,%.4f,%d,%d,%d,%d,%d,%s,%d,%d\n", r.index, r.level,
+        text += Format("%d,%d,%s,%.4f,%d,%d,%d,%d,%d,%s,%d,%d,%.2f,%.2f\n", r.index, r.level,
                        r.outcome == MatchOutcome::Win    ? "win"
                        : r.outcome == MatchOutcome::Loss ? "loss"
                                                          : "stall",
                        r.seconds, r.detached, r.playerHealth, r.enemyHealth, r.runaway ? 1 : 0,
                        r.results, r.diedOnStage() ? Format("%.3f", r.travel).c_str() : "",
-                       r.fellOff ? 1 : 0, r.flatGround ? 1 : 0);
+                       r.fellOff ? 1 : 0, r.flatGround ? 1 : 0, r.enemyIdleSeconds, r.headRise);
     return text;
 }
 
@@ -197,28 +217,33 @@ std::string EndingsText(const char* policy, const std::vector<LevelRow>& rows) {
     std::string text = Format(
         "policy %s: win%%, median duel, how matches ended (%% of matches) and stalls\n"
         "policy    level  matches   win%%  median_s  enemy_cut  enemy_fell  player_cut  "
-        "player_fell  stalls\n",
+        "player_fell  stalls  enemy_idle%%  head_rise  rises\n",
         policy);
     for (const LevelRow& r : rows)
-        text += Format("%-8s  %5d  %7d  %5.1f  %8.1f  %9.1f  %10.1f  %10.1f  %11.1f  %6d\n", policy,
-                       r.level, r.matches, 100.0 * r.winRate(), r.medianSeconds,
-                       share(r.enemyCutDown, r), share(r.enemyFellOff, r),
-                       share(r.playerCutDown, r), share(r.playerFellOff, r), r.stalls);
+        text += Format(
+            "%-8s  %5d  %7d  %5.1f  %8.1f  %9.1f  %10.1f  %10.1f  %11.1f  %6d  %11.1f  %9.2f  "
+            "%5d\n",
+            policy, r.level, r.matches, 100.0 * r.winRate(), r.medianSeconds,
+            share(r.enemyCutDown, r), share(r.enemyFellOff, r), share(r.playerCutDown, r),
+            share(r.playerFellOff, r), r.stalls, 100.0 * r.idleShare(), r.highestRise, r.headRises);
     return text;
 }
 
 std::string PolicyCsvHeader() {
-    return "policy,level,matches,wins,losses,stalls,win_rate,median_seconds,enemy_cut_down,"
-           "enemy_fell_off,player_cut_down,player_fell_off,runaway,double_results\n";
+    return "policy,stroke_style,level,matches,wins,losses,stalls,win_rate,median_seconds,"
+           "enemy_cut_down,enemy_fell_off,player_cut_down,player_fell_off,runaway,double_results,"
+           "enemy_idle_share,head_rises,highest_head_rise\n";
 }
 
-std::string PolicyCsvLines(const char* policy, const std::vector<LevelRow>& rows) {
+std::string PolicyCsvLines(const char* policy, const char* style,
+                           const std::vector<LevelRow>& rows) {
     std::string text;
     for (const LevelRow& r : rows)
         text +=
-            Format("%s,%d,%d,%d,%d,%d,%.4f,%.2f,%d,%d,%d,%d,%d,%d\n", policy, r.level, r.matches,
-                   r.wins, r.losses, r.stalls, r.winRate(), r.medianSeconds, r.enemyCutDown,
-                   r.enemyFellOff, r.playerCutDown, r.playerFellOff, r.runaways, r.doubleResults);
+            Format("%s,%s,%d,%d,%d,%d,%d,%.4f,%.2f,%d,%d,%d,%d,%d,%d,%.4f,%d,%.2f\n", policy, style,
+                   r.level, r.matches, r.wins, r.losses, r.stalls, r.winRate(), r.medianSeconds,
+                   r.enemyCutDown, r.enemyFellOff, r.playerCutDown, r.playerFellOff, r.runaways,
+                   r.doubleResults, r.idleShare(), r.headRises, r.highestRise);
     return text;
 }
 

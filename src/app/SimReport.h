@@ -38,6 +38,12 @@ struct MatchResult {
     bool flatGround = false;
     /// The loser lost because no ground was found under it, not to its health.
     bool loserFell = false;
+    /// Game seconds the living enemy stood still past its stage borders.
+    double enemyIdleSeconds = 0.0;
+    /// The most a living fighter's head rose above its standing height, and
+    /// whether it stayed too high for too long: a fighter off the ground.
+    double headRise = 0.0;
+    bool headRose = false;
     bool diedOnStage() const { return travel >= 0.0; }
 };
 
@@ -63,6 +69,13 @@ struct LevelRow {
     int enemyFellOff = 0;
     int playerCutDown = 0;
     int playerFellOff = 0;
+    /// Over every match: duel seconds, the enemy's idle seconds among them,
+    /// matches with a fighter off the ground and the highest rise of a head.
+    double duelSeconds = 0.0;
+    double enemyIdleSeconds = 0.0;
+    int headRises = 0;
+    double highestRise = 0.0;
+    double idleShare() const { return duelSeconds > 0.0 ? enemyIdleSeconds / duelSeconds : 0.0; }
     double detachedPerMatch() const {
         return matches ? static_cast<double>(detachedTotal) / matches : 0.0;
     }
@@ -80,6 +93,9 @@ std::string TravelText(const std::vector<MatchResult>& results);
 /// A line for each kind of failed match (a runaway body, two results), with
 /// their count and the first few matches by number; empty when none failed.
 std::string FailureText(const std::vector<MatchResult>& results);
+/// A line naming the matches in which a living fighter's head rose off the
+/// ground for a while; empty when none did. Reported, not yet a failure.
+std::string HeadRiseText(const std::vector<MatchResult>& results);
 std::string CsvText(const std::vector<LevelRow>& rows);
 /// One line per match, in match order.
 std::string MatchCsvText(const std::vector<MatchResult>& results);
@@ -88,8 +104,9 @@ std::string MatchCsvText(const std::vector<MatchResult>& results);
 std::string EndingsText(const char* policy, const std::vector<LevelRow>& rows);
 /// The header of PolicyCsvLines' lines.
 std::string PolicyCsvHeader();
-/// A line per level of one policy, for sim_policies.csv.
-std::string PolicyCsvLines(const char* policy, const std::vector<LevelRow>& rows);
+/// A line per level of one policy and stroke style, for sim_policies.csv.
+std::string PolicyCsvLines(const char* policy, const char* style,
+                           const std::vector<LevelRow>& rows);
 /// A bar per level of its win rate, with the level and the rate written by it.
 std::string SvgChart(const std::vector<LevelRow>& rows);
 

@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kMinJoints = 20;
 constexpr int kMaxJoints = 70;
+/// A stub's joints: the first lies at the press, one more every spacing.
+constexpr int kMinStubJoints = 4;
+constexpr int kMaxStubJoints = 10;
 constexpr float kMissChance = 0.1f;
 /// The stroke keeps to within this angle of +x, so it always points at the opponent.
 constexpr float kMaxHeading = 75.0f;
@@ -36,6 +39,7 @@ constexpr std::pair<std::string_view, StrokeStyle> kStyles[] = {
     {"curved", StrokeStyle::Curved},
     {"hooked", StrokeStyle::Hooked},
     {"attachments", StrokeStyle::Attachments},
+    {"stub", StrokeStyle::Stub},
     {"mixed", StrokeStyle::Mixed},
 };
 
@@ -60,7 +64,22 @@ std::optional<StrokeStyle> StrokeStyleNamed(std::string_view name) {
 }
 
 const char* StrokeStyleNames() {
-    return "bent|straight|curved|hooked|attachments|mixed";
+    return "bent|straight|curved|hooked|attachments|stub|mixed";
+}
+
+const char* StrokeStyleName(StrokeStyle style) {
+    for (const auto& [word, s] : kStyles)
+        if (s == style)
+            return word.data();
+    return "?";
+}
+
+std::vector<StrokeStyle> EveryStrokeStyle() {
+    std::vector<StrokeStyle> styles;
+    for (const auto& [word, style] : kStyles)
+        if (style != StrokeStyle::Mixed)
+            styles.push_back(style);
+    return styles;
 }
 
 StrokePoints RandomStroke(std::uint64_t seed, float jointDistance) {
@@ -92,10 +111,16 @@ StrokePoints StyledStroke(StrokeStyle style, std::uint64_t seed, float jointDist
         return RandomStroke(seed, jointDistance);
     // Apart from RandomStroke's source: a style is not the bent stroke redrawn.
     Random random(seed ^ 0x57e1e57e1e57e1e5ull);
+    // The mix is of the full-length styles, as it was before there were stubs.
     if (style == StrokeStyle::Mixed)
         style = kStyles[random.Range(0, 5)].second;
     if (style == StrokeStyle::Bent)
         return RandomStroke(seed, jointDistance);
+    if (style == StrokeStyle::Stub) {
+        const int spacings = random.Range(kMinStubJoints, kMaxStubJoints);
+        const float length = static_cast<float>(spacings) * jointDistance;
+        return {glm::vec2(0.0f), Heading(random.Range(-35.0f, 35.0f)) * length};
+    }
     const float length =
         static_cast<float>(random.Range(kMinJoints, kMaxJoints + 1)) * jointDistance;
     StrokePoints points{glm::vec2(0.0f)};

@@ -26,6 +26,8 @@ enum class StrokeStyle {
     Hooked,
     /// Through the level's attachments, nearest first, and on past the last.
     Attachments,
+    /// A short straight stub of at most 10 joints: the least a player can draw.
+    Stub,
     /// One of the above per match, chosen by its seed.
     Mixed,
 };
@@ -34,6 +36,10 @@ enum class StrokeStyle {
 std::optional<StrokeStyle> StrokeStyleNamed(std::string_view name);
 /// Every style's word, separated by `|`.
 const char* StrokeStyleNames();
+/// A style's word.
+const char* StrokeStyleName(StrokeStyle style);
+/// Every style but the mixed one, in the order of StrokeStyleNames.
+std::vector<StrokeStyle> EveryStrokeStyle();
 
 /// A believable sword drawn from `seed`: it leaves the sword base heading
 /// roughly toward +x (the opponent), is long enough for 20 to 70 joints of

@@ -44,6 +44,7 @@ void DrawnJoint::DescribeFields(FieldTable<Component>& t) {
         .Add("attachmentLayer", &DrawnJoint::attachmentLayer)
         .Add("damage", &DrawnJoint::damage)
         .Add("detachGravityScale", &DrawnJoint::detachGravityScale)
+        .Add("looseLayer", &DrawnJoint::looseLayer)
         .Add("joints", &DrawnJoint::joints)
         .Add("connections", &DrawnJoint::connections)
         .Add("connectedToBase", &DrawnJoint::connectedToBase)
@@ -54,6 +55,8 @@ void DrawnJoint::DescribeFields(FieldTable<Component>& t) {
     t.Check<DrawnJoint>([](const DrawnJoint& j, LoadContext& ctx) {
         if (j.attachmentLayer < 0 || j.attachmentLayer > 31)
             ctx.Fail("field \"attachmentLayer\": a layer is 0 to 31");
+        if (j.looseLayer < 0 || j.looseLayer > 31)
+            ctx.Fail("field \"looseLayer\": a layer is 0 to 31");
         if (!j.gameObject().GetComponent<Rigidbody2D>())
             ctx.Fail("a drawn joint needs a Rigidbody2D on its object");
         // Becomes the body's gravity scale, within the body's own range.
@@ -221,6 +224,7 @@ void DrawnJoint::DropConnection(const DrawnJoint& gone) {
 void DrawnJoint::Detach() {
     if (rBody)
         rBody->SetGravityScale(static_cast<float>(detachGravityScale));
+    gameObject().SetLayer(looseLayer);
     NotifyAttachments();
     canDealDamage = false;
     detached = true;

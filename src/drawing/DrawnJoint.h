@@ -23,6 +23,10 @@ public:
     int damage = 5;
     /// Gravity scale of a detached joint.
     int detachGravityScale = 2;
+    /// The layer a detached joint takes: a sword in hand passes through the
+    /// ground, so it never props its fighter up, but a piece that falls off
+    /// lands on it.
+    int looseLayer = 0;
     /// Welds on newer joints that hold on to this joint's body.
     std::vector<Ref<FixedJoint2D>> joints;
     /// Welded neighbours, in the order the welds were made.

@@ -51,9 +51,11 @@ float EnemyController::RandomIn(glm::vec2 range) {
 }
 
 void EnemyController::OnGameStart() {
-    gameRunning = true;
-    StartRoutine(GroundCheck());
-    StartRoutine(MoveIfNotStarted());
+    if (auto* stage = GameManager::Instance().stage())
+        stageBorders = stage->stageBorders;
+    PlayerBase::OnGameStart();
+    if (gameRunning)
+        StartRoutine(MoveIfNotStarted());
 }
 
 Routine EnemyController::MoveIfNotStarted() {
@@ -87,7 +89,7 @@ void EnemyController::Think(float d, float x, float frameTime) {
     }
     if (d < outerDistanceBorder.x) {
         if (x > stageBorders) {
-            dir = 0.0f;
+            Cornered(frameTime);
         } else {
             switch (state) {
                 case State::Retreat:
@@ -131,6 +133,35 @@ void EnemyController::Think(float d, float x, float frameTime) {
             state = State::CatchUp;
         }
     }
+}
+
+// With no room left to back off, standing still let a player who only held
+// the drag shove the enemy off its end, or rest a blade on it for ever: a
+// resting contact deals no more damage. A cornered enemy strikes out and
+// stands between strikes, so blades part and meet again.
+void EnemyController::Cornered(float frameTime) {
+    switch (state) {
+        case State::Attack:
+            dir = -1.0f;
+            if (t <= 0.0f || enemyCollision) {
+                state = State::RetreatStop;
+                t = RandomIn(minMaxStartRetreatTime);
+            }
+            break;
+        case State::RetreatStop:
+            dir = 0.0f;
+            if (t <= 0.0f) {
+                state = State::Attack;
+                t = RandomIn(minMaxAttackTime);
+            }
+            break;
+        default:
+            dir = -1.0f;
+            state = State::Attack;
+            t = RandomIn(minMaxAttackTime);
+            return;
+    }
+    t -= frameTime;
 }
 
 void EnemyController::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bool fallBack) {

@@ -75,6 +75,7 @@ void PlayerBase::DescribeFields(FieldTable<Component>& t) {
         .Add("groundCheckInterval", &PlayerBase::groundCheckInterval)
         .Add("pfxHit", &PlayerBase::pfxHit)
         .Add("hitSoundHalfDamage", &PlayerBase::hitSoundHalfDamage)
+        .Add("droppedSwordLayer", &PlayerBase::droppedSwordLayer)
         .Add("swordPosition", &PlayerBase::swordPosition);
     t.Check<PlayerBase>([](const PlayerBase& p, LoadContext& ctx) {
         if (!p.gameObject().GetComponent<Rigidbody2D>())
@@ -96,6 +97,7 @@ void PlayerBase::DescribeFields(FieldTable<Component>& t) {
             ctx.Fail("field \"health\": must be 1 or more, not " + std::to_string(p.health));
         if (!(p.maxVelocity > 0.0f))
             ctx.Fail("field \"maxVelocity\": must be above 0");
+        CheckRange(ctx, "droppedSwordLayer", p.droppedSwordLayer, 0, 31);
         if (!(p.hitSoundHalfDamage > 0.0f))
             ctx.Fail("field \"hitSoundHalfDamage\": must be above 0");
     });
@@ -263,6 +265,10 @@ void PlayerBase::OnTriggerExit(Collider2D& other) {
 }
 
 void PlayerBase::OnGameStart() {
+    // The other fighter's first probe may already have ended the match, in
+    // the same start; a match that has ended stays ended.
+    if (finished_)
+        return;
     gameRunning = true;
     StartRoutine(GroundCheck());
 }
@@ -297,8 +303,10 @@ void PlayerBase::DropSword() {
         return;
     // The sword is weightless while held; let go, it falls whole, with every
     // piece still welded to it.
-    for (Rigidbody2D* body : scene().physics().WeldedTo(*base))
+    for (Rigidbody2D* body : scene().physics().WeldedTo(*base)) {
         body->SetGravityScale(1.0f);
+        body->gameObject().SetLayer(droppedSwordLayer);
+    }
 }
 
 void PlayerBase::StopBones() {

@@ -35,6 +35,9 @@ public:
     Ref<GameObject> pfxHit;
     /// The damage at which a hit's sound plays at half its clip's volume.
     float hitSoundHalfDamage = 5.0f;
+    /// The layer every piece of the sword takes when it is dropped at the end:
+    /// a sword in hand passes through the ground, a dropped one lands on it.
+    int droppedSwordLayer = 0;
     Ref<GameObject> swordPosition;
 
     /// Takes `damage` on a registered limb from an object at `position`;

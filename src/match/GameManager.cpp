@@ -115,6 +115,10 @@ void GameManager::AssignLevel() {
     }
 }
 
+Stage* GameManager::stage() const {
+    return ground ? ground->GetComponent<Stage>() : nullptr;
+}
+
 void GameManager::StartGame() {
     scene().analytics().GameStarted(std::to_string(level));
     if (groundRend)

@@ -8,6 +8,7 @@
 
 #include "match/BoolEvent.h"
 #include "match/LevelConfig.h"
+#include "match/Stage.h"
 #include "platform/Camera.h"
 #include "platform/Component.h"
 #include "platform/Renderer.h"
@@ -40,6 +41,8 @@ public:
     /// Reports the finish, fires onGameOver, then stores the result and, on a
     /// win, the next level, and plays the win sound.
     void GameOver(bool win);
+    /// The Stage on this match's ground, or null when the ground has none.
+    Stage* stage() const;
     /// Loads the scene anew: the next match.
     void LoadLevel();
     /// Clears the stored win flag, then reloads.

@@ -206,6 +206,7 @@ void Puppet::OnPhysicsStep() {
         return;
     BuildTargets();
     const float dt = scene().clock().fixedDeltaTime();
+    glm::vec2 pulled(0.0f);
     for (const Ref<Muscle>& ref : muscles) {
         Muscle* m = ref.get();
         if (!m || !m->captured_)
@@ -224,14 +225,27 @@ void Puppet::OnPhysicsStep() {
 
         const float w = std::clamp(m->pinWeight, 0.0f, 1.0f);
         const glm::vec2 error = m->target_ - rb->position();
-        rb->AddForce(w * rb->GetMass() *
-                     (positionSpring * error + positionDamper * (targetVelocity - rb->velocity())));
+        const glm::vec2 pull =
+            w * rb->GetMass() *
+            (positionSpring * error + positionDamper * (targetVelocity - rb->velocity()));
+        rb->AddForce(pull);
+        pulled += pull;
         const float angleError =
             glm::radians(WrapDegrees(m->targetAngle_ - AngleDegrees(m->gameObject())));
         const float spinError = glm::radians(targetSpin - rb->angularVelocity());
         rb->AddTorque(w * rb->inertia() *
                       (rotationSpring * angleError + rotationDamper * spinError));
     }
+    // What holds the bones up pushes the body the pose hangs from down. Held
+    // up from nowhere, a limb resting on the other fighter's blade lifted
+    // that blade, the blade its fighter, and two fighters in a clinch raised
+    // each other off the ground. The other way round it never lifts the body:
+    // a foot that steps on a blade folds over it, and the fighter is not
+    // carried up on a blade pushed under its legs. Along the ground the pose
+    // stays held to the world, as the fighters' drive is: a blade against a
+    // limb meets the whole fighter, not a limb that gives way to it.
+    if (auto* body = animator->gameObject().GetComponentInParent<Rigidbody2D>())
+        body->AddForce({0.0f, std::min(0.0f, -pulled.y)});
 }
 
 // --- Animator ------------------------------------------------------------------

@@ -6,8 +6,8 @@
 // turns its parameters into a pose offset per muscle; the puppet builds the
 // target pose from the rest pose captured at creation, hung from the rig, and
 // pulls each bone toward it with a spring-damper scaled by the muscle's pin
-// weight. A dead puppet stops pulling and the ragdoll falls, held to where it
-// fell by the ground's grip.
+// weight, pushing the body the rig hangs from the other way. A dead puppet stops pulling and the
+// ragdoll falls, held to where it fell by the ground's grip.
 #pragma once
 
 #include <array>

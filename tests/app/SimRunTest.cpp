@@ -129,7 +129,7 @@ TEST_F(SimBatch, TheCsvCountsAddUpToTheMatchesPlayed) {
 
 TEST_F(SimBatch, EachDecidedMatchCountsOneResultAndTheDeadBodiesTravelIsReported) {
     const Rows perMatch = ReadCsv(Out(1) / "sim_matches.csv");
-    ASSERT_EQ(perMatch[0].size(), 12u);
+    ASSERT_EQ(perMatch[0].size(), 14u);
     EXPECT_EQ(perMatch[0][8], "results");
     EXPECT_EQ(perMatch[0][9], "travel");
     int onStage = 0;
@@ -289,11 +289,12 @@ TEST(SimRun, BadArgumentsGiveAMessageAndExitCode2) {
         {"--matches 4 --seed 1 --level 0", "--level needs a level number from 1"},
         {"--matches 4 --seed 1 --level 99", "--level must be 1 to "},
         {"--matches 4 --seed 1 --policy brave",
-         "--policy needs idle, scripted, eager, cautious or all, not brave"},
+         "--policy needs idle, scripted, eager, cautious, hold or all, not brave"},
         {"--matches 4 --seed 1 --policy", "--policy needs a value"},
         {"--seed 1 --match 0 --policy all", "--policy all cannot go with it"},
         {"--matches 4 --seed 1 --stroke-style zigzag",
-         "--stroke-style needs one of bent|straight|curved|hooked|attachments|mixed, not zigzag"},
+         "--stroke-style needs one of bent|straight|curved|hooked|attachments|stub|mixed or all, "
+         "not zigzag"},
         {"--matches 4 --seed 1 --out", "--out needs a value"},
         {"--matches 4 --seed 1 --fast", "unknown option --fast"},
         {"--matches 4 --seed 1 --match 4", "--match must be below --matches"},
@@ -397,23 +398,29 @@ TEST(SimRun, EveryPolicyPlaysTheBatchAndTheEndingsAddUp) {
               ReadFile(scripted.path() / "sim_matches.csv"));
 
     const Rows rows = ReadCsv(dir.path() / "sim_policies.csv");
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0][0], "policy");
-    EXPECT_EQ(rows[0][8], "enemy_cut_down");
-    const char* policies[] = {"idle", "scripted", "eager", "cautious"};
-    for (int p = 0; p < 4; ++p) {
+    EXPECT_EQ(rows[0][1], "stroke_style");
+    EXPECT_EQ(rows[0][9], "enemy_cut_down");
+    EXPECT_EQ(rows[0][15], "enemy_idle_share");
+    const char* policies[] = {"idle", "scripted", "eager", "cautious", "hold"};
+    for (int p = 0; p < 5; ++p) {
         const auto& row = rows[p + 1];
         SCOPED_TRACE(policies[p]);
-        ASSERT_EQ(row.size(), 14u);
+        ASSERT_EQ(row.size(), 18u);
         EXPECT_EQ(row[0], policies[p]);
-        EXPECT_EQ(row[1], "2");
-        EXPECT_EQ(row[2], "3");
-        const int wins = std::stoi(row[3]), losses = std::stoi(row[4]);
-        EXPECT_EQ(wins + losses + std::stoi(row[5]), 3);
-        EXPECT_NEAR(std::stod(row[6]), wins / 3.0, 1e-4) << "written to four places";
-        EXPECT_EQ(std::stoi(row[8]) + std::stoi(row[9]), wins);
-        EXPECT_EQ(std::stoi(row[10]) + std::stoi(row[11]), losses);
-        EXPECT_THAT("\n" + all.output, HasSubstr("\npolicy " + std::string(policies[p]) + "\n"));
+        EXPECT_EQ(row[1], "bent");
+        EXPECT_EQ(row[2], "2");
+        EXPECT_EQ(row[3], "3");
+        const int wins = std::stoi(row[4]), losses = std::stoi(row[5]);
+        EXPECT_EQ(wins + losses + std::stoi(row[6]), 3);
+        EXPECT_NEAR(std::stod(row[7]), wins / 3.0, 1e-4) << "written to four places";
+        EXPECT_EQ(std::stoi(row[9]) + std::stoi(row[10]), wins);
+        EXPECT_EQ(std::stoi(row[11]) + std::stoi(row[12]), losses);
+        EXPECT_GE(std::stod(row[15]), 0.0);
+        EXPECT_LE(std::stod(row[15]), 1.0) << "a share of the duel time";
+        EXPECT_THAT("\n" + all.output,
+                    HasSubstr("\npolicy " + std::string(policies[p]) + ", stroke style bent\n"));
         const Rows perMatch = ReadCsv(dir.path() / policies[p] / "sim_matches.csv");
         ASSERT_EQ(perMatch.size(), 4u);
     }
@@ -462,6 +469,13 @@ TEST(StrokeStyles, EachStartsAtTheBaseAndHasItsShape) {
              EXPECT_EQ(s[2], attachments[0]);
              EXPECT_GT(glm::distance(s[2], s[3]), 1.9f) << "and on past the last";
          }},
+        {"stub",
+         [&](const StrokePoints& s) {
+             ASSERT_EQ(s.size(), 2u);
+             // A joint at the press and one every spacing: at most 10.
+             EXPECT_LE(length(s), 9 * kSpacing + 1e-3f);
+             EXPECT_GE(length(s), 3 * kSpacing - 1e-3f);
+         }},
     };
     for (const Case& c : cases)
         for (std::uint64_t seed = 1; seed <= 40; ++seed) {
@@ -470,7 +484,7 @@ TEST(StrokeStyles, EachStartsAtTheBaseAndHasItsShape) {
             const StrokePoints s = StyledStroke(style, seed, kSpacing, attachments);
             EXPECT_EQ(s.front(), glm::vec2(0.0f)) << "from the sword base";
             EXPECT_EQ(s, StyledStroke(style, seed, kSpacing, attachments));
-            if (style != StrokeStyle::Attachments) {
+            if (style != StrokeStyle::Attachments && style != StrokeStyle::Stub) {
                 EXPECT_GE(length(s), 20 * kSpacing - 1e-3f);
                 EXPECT_LE(length(s), 70 * kSpacing + 1e-3f);
             }

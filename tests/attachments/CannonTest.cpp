@@ -166,9 +166,10 @@ TEST_F(CannonTest, EveryShotPushesTheCannonBackAlongItsAxis) {
         pushes[i] = glm::dot(canonBody().velocity() - before, right);
     }
     // The cannon is welded into the sword and the sword to its fighter, so the
-    // kick of 760 N for 0.02 s moves all of them: about 0.15 m/s on some 100 kg.
-    EXPECT_LT(pushes[0], -0.1f) << "the recoil drives it back";
-    EXPECT_LT(pushes[0], pushes[1] - 0.1f) << "and it is the recoil that does";
+    // kick of 760 N for 0.02 s moves all of them: about 0.15 m/s on some 100 kg,
+    // less what the ground's grip under the fighter's whole weight takes.
+    EXPECT_LT(pushes[0], -0.05f) << "the recoil drives it back";
+    EXPECT_LT(pushes[0], pushes[1] - 0.05f) << "and it is the recoil that does";
 }
 
 }  // namespace

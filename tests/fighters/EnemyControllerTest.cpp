@@ -48,7 +48,23 @@ TEST_F(EnemyControllerTest, EveryRowOfTheTransitionTable) {
         {"band, sweet spot over", 30, 0, SweetSpot, 0.0f, 1, SweetSpot, 2.0f, 3.0f, any},
         {"band, from another state", 21, 0, CatchUp, 0.5f, -1, SweetSpot, 2.0f, 3.0f, any},
         // The near band, d < 20: it ends where the sweet spot begins.
-        {"near, right of the border", 10, 41, Retreat, 0.5f, 1, Retreat, 0.5f, 0.5f, {0}},
+        // Cornered past the right border: strikes out, stands, strikes again.
+        {"near, cornered, retreat strikes", 10, 41, Retreat, 0.5f, 1, Attack, 0.2f, 0.4f, {-1}},
+        {"near, cornered, striking", 10, 41, Attack, 0.3f, 1, Attack, 0.2f, 0.2f, {-1}},
+        {"near, cornered, strike over", 10, 41, Attack, 0.0f, 1, RetreatStop, 0.4f, 1.1f, {-1}},
+        {"near, cornered, strike reaches",
+         10,
+         41,
+         Attack,
+         0.3f,
+         0,
+         RetreatStop,
+         0.4f,
+         1.1f,
+         {-1},
+         true},
+        {"near, cornered, stands", 10, 41, RetreatStop, 0.5f, 1, RetreatStop, 0.4f, 0.4f, {0}},
+        {"near, cornered, stand over", 10, 41, RetreatStop, 0.0f, 0, Attack, 0.1f, 0.3f, {0}},
         {"near, left border unchecked", 10, -41, Retreat, 0.5f, 0, Retreat, 0.5f, 0.5f, {1}},
         {"near, retreat", 19.9f, 0, Retreat, 0.5f, -1, Retreat, 0.5f, 0.5f, {1}},
         {"near, retreat stop waits", 10, 0, RetreatStop, 0.5f, 1, RetreatStop, 0.4f, 0.4f, {0}},
@@ -88,6 +104,16 @@ TEST_F(EnemyControllerTest, EveryRowOfTheTransitionTable) {
         EXPECT_LE(e.t, r.tHi + 1e-6f);
         EXPECT_THAT(r.dirs, Contains(e.direction()));
     }
+}
+
+TEST_F(EnemyControllerTest, TakesItsStageBordersFromTheLevelsGroundAtTheStart) {
+    Run(1);
+    const Stage* stage = GameManager::Instance().stage();
+    ASSERT_NE(stage, nullptr) << "every level's ground says where its stage ends";
+    EXPECT_EQ(enemy().stageBorders, 40.0f) << "its own until the match starts";
+    UIManager::Instance().StartGame();
+    EXPECT_EQ(enemy().stageBorders, stage->stageBorders);
+    EXPECT_GT(stage->stageBorders, 40.0f);
 }
 
 TEST_F(EnemyControllerTest, DrawsFollowTheChancesAndRanges) {

@@ -16,8 +16,11 @@ protected:
         StartMatch();
         // Alone, the root body takes exactly the force the fighter adds: the
         // sword's weld would share it with the sword's mass.
-        for (bool side : {true, false})
+        // Nor do its muscles push it, which they do while they hold the bones up.
+        for (bool side : {true, false}) {
             fighter(side).swordGuard()->joint->SetEnabled(false);
+            fighter(side).gameObject().GetComponentInChildren<Puppet>()->state = PuppetState::Dead;
+        }
         probe = &scene->CreateObjectWith<StepProbe>("probe");
         // Stand-ins for the other side's limbs, parked out of reach.
         touchers[0] = &Box("Enemy", "EnemyLimbs", kParked);

@@ -115,11 +115,7 @@ TEST_F(PlayerControllerTest, AHoldFromBeforeTheMatchCountsFromTheLastPressItSaw)
     Run(1);
     EXPECT_EQ(player().direction(), 1.0f);
 
-    // A second start in the same load, with a hold that began in between.
-    input().Release();
-    Run(1);
-    input().Press({800, 360});
-    Run(1);
+    // A start after the match has ended starts nothing: it stays ended.
     input().Release();
     Run(1);
     GameManager::Instance().GameOver(false);
@@ -127,7 +123,10 @@ TEST_F(PlayerControllerTest, AHoldFromBeforeTheMatchCountsFromTheLastPressItSaw)
     Run(1);
     GameManager::Instance().StartGame();
     Run(1);
-    EXPECT_FLOAT_EQ(player().direction(), -0.25f) << "from the press at 800";
+    input().Move({900, 360});
+    Run(1);
+    EXPECT_FALSE(player().running());
+    EXPECT_EQ(player().direction(), 0.0f) << "an ended match does not steer";
 }
 
 }  // namespace
