@@ -204,6 +204,10 @@ void Session::AttachReporter() {
         std::fflush(stdout);
         matchEnded_ = true;
     };
+    reporter.printSword = [](const std::string& line) {
+        std::puts(line.c_str());
+        std::fflush(stdout);
+    };
 }
 
 bool Session::RunFrame(float dt, const FrameHooks& hooks) {
