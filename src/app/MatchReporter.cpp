@@ -53,8 +53,9 @@ void MatchReporter::Report(bool win) {
     std::snprintf(line, sizeof line,
                   "match %d level=%lld result=%s time=%.2f player_hp=%d enemy_hp=%d", matchNumber,
                   GameManager::Instance().level + 1LL, win ? "win" : "loss", scene().clock().time(),
-                  player ? player->currentHealthValue() : 0,
-                  enemy ? enemy->currentHealthValue() : 0);
+                  // A last hit may take more than was left; no one has less than none.
+                  player ? std::max(0, player->currentHealthValue()) : 0,
+                  enemy ? std::max(0, enemy->currentHealthValue()) : 0);
     if (print)
         print(line);
     else

@@ -87,6 +87,8 @@ std::string UIManager::ReasonText(bool win) {
     switch (loser.defeat()) {
         case Defeat::CutDown:
             return win ? "Opponent cut down" : "Cut down";
+        case Defeat::ShotDown:
+            return win ? "Opponent shot down" : "Shot down";
         case Defeat::FellOff:
             return win ? "Opponent fell off the edge" : "Fell off the edge";
         case Defeat::None:
