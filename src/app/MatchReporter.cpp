@@ -27,14 +27,13 @@ void MatchReporter::OnFrame() {
 }
 
 void MatchReporter::ReportSword() {
-    auto* draw = scene().FindObjectOfType<DrawManager>();
-    if (!draw)
-        return;
     int joints = 0, connected = 0;
-    for (const Ref<DrawnJoint>& j : draw->joints) {
-        if (const DrawnJoint* joint = j.get(); joint && joint->isPlayer) {
-            ++joints;
-            connected += joint->canDealDamage ? 1 : 0;
+    if (auto* draw = scene().FindObjectOfType<DrawManager>()) {
+        for (const Ref<DrawnJoint>& j : draw->joints) {
+            if (const DrawnJoint* joint = j.get(); joint && joint->isPlayer) {
+                ++joints;
+                connected += joint->canDealDamage ? 1 : 0;
+            }
         }
     }
     const std::string line = "sword " + std::to_string(matchNumber) +

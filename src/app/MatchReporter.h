@@ -17,7 +17,8 @@ class MatchReporter : public Component {
 public:
     /// Where the lines go (standard output unless set).
     std::function<void(const std::string&)> print;
-    /// Where the sword line goes (standard output unless set).
+    /// Where the sword line goes (standard output unless set): once for
+    /// every match whose duel began.
     std::function<void(const std::string&)> printSword;
     int matchNumber = 0;
 

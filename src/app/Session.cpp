@@ -198,13 +198,14 @@ void Session::AttachReporter() {
     // Each scene load is one match: a fresh reporter listens to it.
     reportedLoad_ = scene_->loadCount();
     auto& reporter = scene_->CreateObject("MatchReporter").AddComponent<MatchReporter>();
-    reporter.matchNumber = reportedLoad_;
+    reporter.matchNumber = matchesStarted_ + 1;
     reporter.print = [this](const std::string& line) {
         std::puts(line.c_str());
         std::fflush(stdout);
         matchEnded_ = true;
     };
-    reporter.printSword = [](const std::string& line) {
+    reporter.printSword = [this](const std::string& line) {
+        ++matchesStarted_;
         std::puts(line.c_str());
         std::fflush(stdout);
     };
