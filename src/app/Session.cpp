@@ -198,11 +198,16 @@ void Session::AttachReporter() {
     // Each scene load is one match: a fresh reporter listens to it.
     reportedLoad_ = scene_->loadCount();
     auto& reporter = scene_->CreateObject("MatchReporter").AddComponent<MatchReporter>();
-    reporter.matchNumber = reportedLoad_;
+    reporter.matchNumber = matchesStarted_ + 1;
     reporter.print = [this](const std::string& line) {
         std::puts(line.c_str());
         std::fflush(stdout);
         matchEnded_ = true;
+    };
+    reporter.printSword = [this](const std::string& line) {
+        ++matchesStarted_;
+        std::puts(line.c_str());
+        std::fflush(stdout);
     };
 }
 

@@ -124,6 +124,9 @@ private:
     std::string error_;
     long frame_ = 0;
     int reportedLoad_ = 0;
+    /// Matches whose duel began: a load left before its start (REDRAW) is
+    /// no match of its own.
+    int matchesStarted_ = 0;
     int pauseMenuLoad_ = 0;
     bool canQuit_ = true;
     bool reportedPaused_ = false;

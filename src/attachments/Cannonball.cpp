@@ -50,14 +50,14 @@ void Cannonball::OnCollisionBegin(const Collision2D& collision) {
     } else if (other.CompareTag("Enemy")) {
         if (!isPlayers || playerDamage)
             return;
-        EnemyController::Instance().TakeDamage(collision.otherCollider, gameObject().position(),
-                                               damage, false);
+        EnemyController::Instance().TakeShot(collision.otherCollider, gameObject().position(),
+                                             damage, false);
         playerDamage = true;
     } else if (other.CompareTag("Player")) {
         if (isPlayers || playerDamage)
             return;
-        PlayerController::Instance().TakeDamage(collision.otherCollider, gameObject().position(),
-                                                damage, false);
+        PlayerController::Instance().TakeShot(collision.otherCollider, gameObject().position(),
+                                              damage, false);
         playerDamage = true;
     } else if (other.CompareTag("Ground")) {
         kill = maxKill;

@@ -1,11 +1,17 @@
 #include "drawing/DrawManager.h"
 
+#include <algorithm>
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <string>
 
+#include "fighters/CrossGuard.h"
+#include "fighters/PlayerController.h"
 #include "match/GameManager.h"
 #include "match/VibrationManager.h"
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
+#include "platform/Physics2D.h"
 #include "platform/Scene.h"
 #include "platform/SceneSingleton.h"
 #include "presentation/UIManager.h"
@@ -16,12 +22,15 @@ void DrawManager::DescribeFields(FieldTable<Component>& t) {
     t.Add("jointDistance", &DrawManager::jointDistance)
         .Add("inkCount", &DrawManager::inkCount)
         .Add("joint", &DrawManager::joint)
+        .Add("hiltReach", &DrawManager::hiltReach)
         .Operation("ResetVelocities", &DrawManager::ResetVelocities);
     t.Check<DrawManager>([](const DrawManager& d, LoadContext& ctx) {
         if (!(d.jointDistance > 0.0f))
             ctx.Fail("field \"jointDistance\": must be above 0");
         if (!d.joint)
             ctx.Fail("field \"joint\": the drawn joint template is needed");
+        if (!(d.hiltReach >= 0.0f))
+            ctx.Fail("field \"hiltReach\": must be 0 or more");
         if (d.inkCount < 0)
             ctx.Fail("field \"inkCount\": must be 0 or more, not " + std::to_string(d.inkCount));
     });
@@ -54,9 +63,10 @@ void DrawManager::OnFrame() {
         strokeOpen = !input.IsPointerOverUi();
         if (!strokeOpen)
             return;
-        lastPos = PointerInWorld();
+        lastPos = StrokeStart(PointerInWorld());
         strokeTail = nullptr;
         SpawnJoint(lastPos);
+        UpdateHint();
     }
     if (input.GetPointer() && strokeOpen) {
         if (input.IsPointerOverUi())
@@ -74,12 +84,50 @@ void DrawManager::OnFrame() {
             }
             lastPos = last;
             VibrationManager::Vibrate(HapticType::LightImpact, true);
+            UpdateHint();
         }
     }
-    if (input.GetPointerUp()) {
+    // A release ends a stroke only when one was begun: a press on a widget
+    // began none, so START does not come up over an empty hilt.
+    if (input.GetPointerUp() && strokeOpen) {
         strokeOpen = false;
         UIManager::Instance().ShowStartButton();
     }
+}
+
+float DrawManager::HiltReach() const {
+    const float pixels = scene().input().fingerReach();
+    if (!cam || pixels <= 0.0f)
+        return hiltReach;
+    const glm::vec3 a = cam->ScreenToWorldPoint({0.0f, 0.0f, camPosZ});
+    const glm::vec3 b = cam->ScreenToWorldPoint({pixels, 0.0f, camPosZ});
+    return std::max(hiltReach, glm::distance(a, b));
+}
+
+glm::vec3 DrawManager::StrokeStart(glm::vec3 p) const {
+    const CrossGuard* guard = PlayerController::Instance().swordGuard();
+    const GameObject* hilt = guard ? &guard->gameObject() : nullptr;
+    const auto* box = hilt ? hilt->GetComponent<BoxCollider2D>() : nullptr;
+    if (!box)
+        return p;
+    // In the hilt's own frame its collider is an upright box.
+    const glm::vec3 scale = hilt->lossyScale();
+    const glm::quat turn = hilt->rotation();
+    const glm::vec3 local = glm::inverse(turn) * (p - hilt->position());
+    const glm::vec2 centre = box->offset * glm::vec2(scale);
+    const glm::vec2 half = box->size * glm::abs(glm::vec2(scale)) * 0.5f;
+    const glm::vec2 nearest = glm::clamp(glm::vec2(local), centre - half, centre + half);
+    if (glm::distance(nearest, glm::vec2(local)) > HiltReach())
+        return p;
+    const glm::vec3 onHilt = hilt->position() + turn * glm::vec3(nearest, 0.0f);
+    return {onHilt.x, onHilt.y, p.z};
+}
+
+void DrawManager::UpdateHint() const {
+    bool connected = false;
+    for (const Ref<DrawnJoint>& j : joints)
+        connected = connected || (j && j->connectedToBase);
+    UIManager::Instance().ShowDrawingHint(count > 0, connected);
 }
 
 void DrawManager::SpawnJoint(glm::vec3 pos) {

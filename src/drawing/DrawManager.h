@@ -18,6 +18,9 @@ public:
     /// How many joints the ink draws.
     int inkCount = 70;
     Ref<DrawnJoint> joint;
+    /// A press this close to the player's hilt, in world units, begins the
+    /// stroke on the nearest point of the hilt: a finger's width of leeway.
+    float hiltReach = 0.0f;
     /// Every joint spawned, in spawn order; killed ones stay listed.
     std::vector<Ref<DrawnJoint>> joints;
 
@@ -35,6 +38,14 @@ private:
     void SpawnJoint(glm::vec3 pos);
     void OnGameStart();
     glm::vec3 PointerInWorld() const;
+    /// Where a stroke pressed at `p` begins: on the player's hilt when `p` is
+    /// within reach of it, else at `p`.
+    glm::vec3 StrokeStart(glm::vec3 p) const;
+    /// The reach around the hilt in world units: the scene's, or the
+    /// screen's finger width where that is wider.
+    float HiltReach() const;
+    /// The hint line tells a player whose ink is all loose where to begin.
+    void UpdateHint() const;
 
     int count = 0;
     glm::vec3 lastPos{0.0f};

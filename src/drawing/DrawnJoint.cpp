@@ -1,12 +1,10 @@
 #include "drawing/DrawnJoint.h"
 
 #include <algorithm>
-#include <cassert>
 #include <iterator>
 #include <unordered_set>
 
 #include "attachments/Attachment.h"
-#include "drawing/JointNetwork.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
 #include "match/GameManager.h"
@@ -152,66 +150,34 @@ void DrawnJoint::StartBody() {
 
 void DrawnJoint::StartGame() {
     StartBody();
-    if (isPlayer) {
-        startCheck().Fire();
+    if (isPlayer)
         CheckConnection(nullptr);
-    }
 }
 
 void DrawnJoint::StartAll(const std::vector<Ref<DrawnJoint>>& joints) {
-    JointNetwork network(joints);
-    for (std::size_t i = 0; i < joints.size(); ++i) {
-        DrawnJoint* j = joints[i].get();
+    std::vector<DrawnJoint*> checked;
+    for (const Ref<DrawnJoint>& ref : joints) {
+        DrawnJoint* j = ref.get();
         if (!j)
             continue;
         j->StartBody();
-        if (j->isPlayer) {
-            startCheck().Fire();
-            network.MarksCleared();
-            network.Check(*j);
-        }
+        if (j->isPlayer)
+            checked.push_back(j);
     }
-    network.WriteMarks();
-    assert(network.Unchanged() &&
-           "DrawnJoint::StartAll: a start changed a weld list; start the joints one by one");
+    // One check for the whole sword: which joints stay cannot hang on the
+    // order they were drawn or welded in.
+    startCheck().Fire();
+    for (DrawnJoint* j : checked)
+        j->connectionTested = true;
+    DetachCutOff(checked);
 }
 
 bool DrawnJoint::CheckConnection(DrawnJoint* destroy) {
     if (destroy && Ref<DrawnJoint>(destroy))
         DropConnection(*destroy);
     connectionTested = true;
-    if (connectedToBase)
-        return true;
-    // Depth first, as a call per joint would go, on a stack of its own: the
-    // route back to the base may run through every joint of a long sword.
-    // A joint entered is marked at once and is not on the base; one whose
-    // neighbours all fail detaches before the search goes back to the joint
-    // it came from.
-    struct Visit {
-        DrawnJoint* joint;
-        std::size_t next;
-    };
-    std::vector<Visit> path{{this, 0}};
-    while (!path.empty()) {
-        Visit& at = path.back();
-        DrawnJoint* into = nullptr;
-        while (!into && at.next < at.joint->connections.size()) {
-            DrawnJoint* neighbour = at.joint->connections[at.next++].get();
-            if (!neighbour || neighbour->connectionTested)
-                continue;
-            if (neighbour->connectedToBase)
-                return true;
-            into = neighbour;
-        }
-        if (into) {
-            into->connectionTested = true;
-            path.push_back({into, 0});
-            continue;
-        }
-        at.joint->Detach();
-        path.pop_back();
-    }
-    return false;
+    DetachCutOff({this});
+    return Holds();
 }
 
 void DrawnJoint::DropConnection(const DrawnJoint& gone) {
@@ -260,10 +226,6 @@ void DrawnJoint::Kill() {
 }
 
 void DrawnJoint::NotifyNeighbors() {
-    // Which joints a break cuts off must not hang on the order the welds were
-    // listed in: whatever holds and is welded to a neighbour, less what a route
-    // still ties to the base, detaches, oldest first, so that attachments are
-    // released in a fixed order too.
     std::vector<DrawnJoint*> neighbours;
     for (const Ref<DrawnJoint>& c : connections) {
         if (DrawnJoint* neighbour = c.get()) {
@@ -271,7 +233,14 @@ void DrawnJoint::NotifyNeighbors() {
             neighbours.push_back(neighbour);
         }
     }
-    const std::vector<DrawnJoint*> network = HeldNetwork(neighbours);
+    DetachCutOff(neighbours);
+}
+
+void DrawnJoint::DetachCutOff(const std::vector<DrawnJoint*>& from) {
+    // Whatever holds and is welded to one of `from`, less what a route still
+    // ties to a base, detaches, oldest first, so that attachments are
+    // released in a fixed order too.
+    const std::vector<DrawnJoint*> network = HeldNetwork(from);
     std::vector<DrawnJoint*> onBase;
     std::copy_if(network.begin(), network.end(), std::back_inserter(onBase),
                  [](const DrawnJoint* j) { return j->connectedToBase; });

@@ -2,7 +2,6 @@
 // its route of welds to the sword base, breaks, and hurts the other side.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "drawing/VisitMark.h"
@@ -36,7 +35,7 @@ public:
     std::vector<Ref<Attachment>> attachments;
     /// Break effect: its particles take the joint's colour; a sound on it plays with the break.
     Ref<GameObject> pfxDestroy;
-    /// The visited mark of the connection check.
+    /// Set on a joint whose connection has been checked since the last startCheck.
     VisitMark connectionTested;
 
     /// Welds this fresh joint to every joint, attachment and sword base its
@@ -45,12 +44,13 @@ public:
     void AddConnection(FixedJoint2D* j);
     /// Match start: unparented, dynamic, and (player side) a full check.
     void StartGame();
-    /// StartGame on every joint of `joints` that exists, in order. The
-    /// checks walk a copy of the welds made once for them all, as nothing
-    /// a start does changes a weld.
+    /// StartGame on every joint of `joints` that exists, with one check for
+    /// them all: a player-side joint stays connected exactly when a route of
+    /// welds leads from it to a sword base, whatever the order of the joints.
     static void StartAll(const std::vector<Ref<DrawnJoint>>& joints);
-    /// Whether a route of welds reaches the sword base; a joint without one
-    /// detaches. `destroy` is first dropped from this joint's neighbours.
+    /// Whether a route of welds through joints that hold reaches a sword
+    /// base; without one, this joint and every joint welded to it detach.
+    /// `destroy` is first dropped from this joint's neighbours.
     bool CheckConnection(DrawnJoint* destroy);
     /// Breaks the joint: welds gone, effect played, and every joint that
     /// no longer has a route of welds through connected joints to the sword
@@ -78,7 +78,6 @@ protected:
     void OnCollisionBegin(const Collision2D& collision) override;
 
 private:
-    friend class JointNetwork;
     /// StartGame but for the check.
     void StartBody();
     void NotifyNeighbors();
@@ -90,6 +89,10 @@ private:
     /// Every joint that holds and is welded to one of `from`, directly or
     /// through joints that hold; `from` included where it holds.
     static std::vector<DrawnJoint*> HeldNetwork(const std::vector<DrawnJoint*>& from);
+    /// Detaches every joint of the held network of `from` that no route of
+    /// welds through joints that hold ties to a sword base: the one rule of
+    /// the match start and of a break.
+    static void DetachCutOff(const std::vector<DrawnJoint*>& from);
     void OnGameOver(bool) { canDealDamage = false; }
     FixedJoint2D& WeldTo(GameObject& other);
     /// Draws this joint's ink as one tube with the joint listed before it
@@ -102,8 +105,6 @@ private:
     Ref<MeshRenderer> rend;
     bool detached = false;
     bool broken = false;
-    /// Where the last JointNetwork that held this joint keeps it.
-    std::uint32_t networkSlot_ = 0;
 };
 
 }  // namespace ink

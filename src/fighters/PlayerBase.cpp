@@ -205,13 +205,19 @@ void PlayerBase::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bo
     if (currentHealth <= 0 && !finished_) {
         if (puppet)
             puppet->state = PuppetState::Dead;
-        defeat_ = Defeat::CutDown;
+        defeat_ = shot_ ? Defeat::ShotDown : Defeat::CutDown;
         GameManager::Instance().GameOver(!isPlayer);
         // The freeze dropped every force still waiting; the killing push
         // comes after it, bounded, so the hit still shows on the dead body.
         if (limbBody)
             limbBody->AddForce(LimbPush(position, limbBody->mass(), true));
     }
+}
+
+void PlayerBase::TakeShot(Collider2D* limb, glm::vec3 position, int damage, bool fallBack) {
+    shot_ = true;
+    TakeDamage(limb, position, damage, fallBack);
+    shot_ = false;
 }
 
 float PlayerBase::HitLoudness(int damage) const {

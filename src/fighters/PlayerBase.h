@@ -17,7 +17,7 @@ namespace ink {
 class FillBar;
 
 /// How a fighter lost its match, for the result panel.
-enum class Defeat { None, CutDown, FellOff };
+enum class Defeat { None, CutDown, FellOff, ShotDown };
 
 class PlayerBase : public Component {
 public:
@@ -43,6 +43,8 @@ public:
     /// Takes `damage` on a registered limb from an object at `position`;
     /// `fallBack` lets the hit knock the fighter back.
     virtual void TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bool fallBack);
+    /// TakeDamage from a cannonball: a fighter it kills was shot down.
+    void TakeShot(Collider2D* limb, glm::vec3 position, int damage, bool fallBack);
     /// Registers the ragdoll's limbs, its health-bar anchor and its puppet.
     void AddLimbs(const std::vector<Ref<Collider2D>>& limbColliders, GameObject* healthBarHolder,
                   bool isPlayerBar, Puppet* ragdollPuppet);
@@ -105,6 +107,8 @@ private:
     /// The match has ended for this fighter; it cannot lose it again.
     bool finished_ = false;
     Defeat defeat_ = Defeat::None;
+    /// The hit being taken is a cannonball's.
+    bool shot_ = false;
 };
 
 }  // namespace ink

@@ -74,6 +74,10 @@ public:
         rawHeld_ = false;
     }
     void SetOverUi(bool over) { overUi_ = over; }
+    /// A finger's width in screen pixels, where the backend knows the
+    /// screen's density (the browser's CSS pixels); 0 where it does not.
+    float fingerReach() const { return fingerReach_; }
+    void SetFingerReach(float pixels) { fingerReach_ = pixels; }
     void SetScreenSize(int width, int height) {
         width_ = width;
         height_ = height;
@@ -111,6 +115,7 @@ private:
     bool pendingUp_ = false;
     bool rawHeld_ = false;
     bool overUi_ = false;
+    float fingerReach_ = 0.0f;
     std::vector<PointerEvent>* log_ = nullptr;
     int width_ = 1280;
     int height_ = 720;

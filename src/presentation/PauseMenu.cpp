@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "match/GameManager.h"
 #include "match/VibrationManager.h"
 #include "platform/Audio.h"
 #include "platform/Fields.h"
@@ -28,6 +29,7 @@ void PauseMenu::DescribeFields(FieldTable<Component>& t) {
         .Add("vibrationCaption", &PauseMenu::vibrationCaption)
         .Add("shakeCaption", &PauseMenu::shakeCaption)
         .Add("quitButton", &PauseMenu::quitButton)
+        .Add("restartButton", &PauseMenu::restartButton)
         .Add("canQuit", &PauseMenu::canQuit)
         .Add("card", &PauseMenu::card)
         .Add("quitRow", &PauseMenu::quitRow)
@@ -47,6 +49,7 @@ void PauseMenu::DescribeFields(FieldTable<Component>& t) {
 
 void PauseMenu::OnCreate() {
     ShowSwitches();
+    GameManager::Instance().onGameOver.Subscribe(*this, [this](bool) { matchOver_ = true; });
 }
 
 bool PauseMenu::paused() const {
@@ -59,6 +62,8 @@ void PauseMenu::Pause() {
     ShowSwitches();
     if (quitButton)
         quitButton->SetActive(canQuit);
+    if (restartButton)
+        restartButton->SetActive(!matchOver_);
     FitCard();
     pausePanel->SetActive(true);
     scene().SetPaused(true);
@@ -77,6 +82,8 @@ void PauseMenu::Back() {
 }
 
 void PauseMenu::Restart() {
+    if (matchOver_)
+        return;
     // The same way TRY AGAIN goes: the stored level stays, the win flag goes.
     // The reload at the end of the frame ends the pause.
     UIManager::Instance().Restart();

@@ -21,6 +21,9 @@ public:
     /// Shown only where the game can end itself (not in a browser page).
     Ref<GameObject> quitButton;
     bool canQuit = true;
+    /// RESTART LEVEL: hidden once the match has ended, when the stored level
+    /// may already be the next one. Optional.
+    Ref<GameObject> restartButton;
     /// The panel behind the buttons: without QUIT it loses `quitRow` pixels
     /// at the bottom, so it ends below the last button either way.
     Ref<UiPanel> card;
@@ -33,6 +36,7 @@ public:
     /// Escape or back: pauses, or resumes when the panel is up.
     void Back();
     /// This level again, as a new match: the level is kept, the scene reloads.
+    /// Not once the match has ended: a win has stored the next level then.
     void Restart();
     void ToggleSound();
     void ToggleVibration();
@@ -54,6 +58,7 @@ private:
     void FitCard();
 
     bool quitAsked_ = false;
+    bool matchOver_ = false;
     bool cardShort_ = false;
 };
 

@@ -20,6 +20,7 @@ void UIManager::DescribeFields(FieldTable<Component>& t) {
         .Add("gameOverMessage", &UIManager::gameOverMessage)
         .Add("gameOverButtonText", &UIManager::gameOverButtonText)
         .Add("gameOverReason", &UIManager::gameOverReason)
+        .Add("hint", &UIManager::hint)
         .Add("inkCounter", &UIManager::inkCounter)
         .Add("playerHealth", &UIManager::playerHealth)
         .Add("enemyHealth", &UIManager::enemyHealth)
@@ -61,6 +62,17 @@ void UIManager::ShowStartButton() {
     startButton->SetActive(true);
 }
 
+void UIManager::ShowDrawingHint(bool drawn, bool connected) {
+    UiText* line = hint.get();
+    if (!line)
+        return;
+    // The scene's own wording stands until something has been drawn.
+    if (firstHint_.empty())
+        firstHint_ = line->text;
+    line->gameObject().SetActive(!drawn || !connected);
+    line->text = !drawn ? firstHint_ : "Start your stroke on the hilt";
+}
+
 void UIManager::OnGameOver(bool win) {
     gameOverPanel->SetActive(true);
     gameOverMessage->text = win ? "YOU WIN!!!" : "YOU LOSE!!!";
@@ -75,6 +87,8 @@ std::string UIManager::ReasonText(bool win) {
     switch (loser.defeat()) {
         case Defeat::CutDown:
             return win ? "Opponent cut down" : "Cut down";
+        case Defeat::ShotDown:
+            return win ? "Opponent shot down" : "Shot down";
         case Defeat::FellOff:
             return win ? "Opponent fell off the edge" : "Fell off the edge";
         case Defeat::None:

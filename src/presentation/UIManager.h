@@ -20,6 +20,8 @@ public:
     Ref<UiText> gameOverButtonText;
     /// Under the result message: why the match ended. Optional.
     Ref<UiText> gameOverReason;
+    /// The drawing phase's line of advice. Optional.
+    Ref<UiText> hint;
     Ref<FillBar> inkCounter;
     Ref<FillBar> playerHealth;
     Ref<FillBar> enemyHealth;
@@ -29,6 +31,9 @@ public:
     /// The start button: menu away, play panel up, then the match starts.
     void StartGame();
     void ShowStartButton();
+    /// The hint for what has been drawn: how to begin while nothing is,
+    /// where to begin while no ink is on the hilt, and nothing once it is.
+    void ShowDrawingHint(bool drawn, bool connected);
     /// The result panel's second button: the same level again.
     void Restart();
     /// The result panel's button: the next match.
@@ -41,6 +46,8 @@ protected:
 
 private:
     void OnGameOver(bool win);
+    /// The hint the scene gave, for while nothing has been drawn.
+    std::string firstHint_;
     /// Why the match ended, from the loser's side: empty when no fighter lost
     /// it (a game over called from outside the fight).
     static std::string ReasonText(bool win);

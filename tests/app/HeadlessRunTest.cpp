@@ -202,5 +202,26 @@ TEST(HeadlessRun, RelativePathsAreTakenFromTheWorkingDirectory) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "out/sim.csv"));
 }
 
+TEST(HeadlessRun, ARedrawIsNoMatchOfItsOwn) {
+    TempDir dir;
+    // A stroke, REDRAW, a stroke again, START.
+    const std::string stroke =
+        R"({"frame": F, "press": [279, 360]}, {"frame": G, "move": [520, 360]},
+        {"frame": H, "release": true})";
+    auto at = [&](int f) {
+        std::string s = stroke;
+        for (auto [mark, add] : {std::pair{'F', 0}, std::pair{'G', 1}, std::pair{'H', 2}})
+            s.replace(s.find(mark), 1, std::to_string(f + add));
+        return s;
+    };
+    const auto redrawn = dir.Write("redrawn.json", "[" + at(10) + R"(,
+        {"frame": 20, "click": "Canvas/Menu/StartButton/Redraw"}, )" +
+                                                       at(40) + R"(,
+        {"frame": 60, "click": "Canvas/Menu/StartButton"}])");
+    const RunResult run = RunGame("--headless --frames 90 --seed 1 --script " + redrawn.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("sword 1 joints=")) << "the first match to begin is match 1";
+}
+
 }  // namespace
 }  // namespace ink::test

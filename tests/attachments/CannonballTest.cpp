@@ -82,6 +82,20 @@ TEST_F(CannonballTest, ItHurtsOneFighterOfTheOtherSideOnceWithoutKnockingItBack)
     }
 }
 
+TEST_F(CannonballTest, AFighterABallKillsWasShotDown) {
+    for (bool player : {true, false}) {
+        SCOPED_TRACE(player ? "the player is shot" : "the enemy is shot");
+        LoadCannonLevel();
+        RunPastHitIntervals();
+        Cannonball& ball =
+            Ball(OnHead(player, 0.55f), !player, player ? "EnemyAttachment" : "PlayerAttachment");
+        ball.damage = Fighter(player).health;
+        Step();
+        ASSERT_LE(Fighter(player).currentHealthValue(), 0);
+        EXPECT_EQ(ui().gameOverReason->text, player ? "Shot down" : "Opponent shot down");
+    }
+}
+
 TEST_F(CannonballTest, MadeToHitTheEnemysWeaponItBreaksUpToItsMaxAndBouncesOffTheFirst) {
     for (bool breaks : {true, false}) {
         SCOPED_TRACE(breaks ? "deals damage to the enemy's weapon" : "does not");

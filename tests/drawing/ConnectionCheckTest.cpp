@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,35 +101,33 @@ TEST_F(ConnectionCheckTest, TheInkShowsWhatCountsAndWhatHoldsOnToTheOtherSword) 
         EXPECT_EQ(mark(*draw().joints[i]), cases[i].afterTheStart) << cases[i].name;
 }
 
-TEST_F(ConnectionCheckTest, AChainKeepsWhatReachesTheBaseThroughTheChecksOfEveryStart) {
+TEST_F(ConnectionCheckTest, EveryJointOfAStrokeWeldedToTheHiltStaysWhicheverWayItWasDrawn) {
+    // Points along the blade from the hilt: 0 on the base, 3.05 past the tip.
     struct Case {
         const char* name;
-        bool outward;
-        const char* after;  // o connected, x detached, - broken; from the first joint placed
+        std::vector<std::pair<float, float>> strokes;
     };
     const Case cases[] = {
-        {"drawn outward from the base", true, "oooooooo"},
-        // Each start checks the joints drawn before it again; their only route
-        // to the base runs through the joint being checked, which is marked.
-        {"drawn toward the base", false, "xxxxxxoo"},
+        {"outward from the hilt", {{0.0f, 3.05f}}},
+        {"toward the hilt", {{3.05f, 0.0f}}},
+        {"from the middle, out and then in", {{1.5f, 3.05f}, {1.3f, 0.0f}}},
+        {"from the middle, in and then out", {{1.5f, 0.0f}, {1.7f, 3.05f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoadLevel(1);
-        const auto chain = Chain(8, c.outward);
-        for (std::size_t i = 0; i < chain.size(); ++i) {
-            const std::size_t expected = (i == 0 || i + 1 == chain.size()) ? 1 : 2;
-            ASSERT_EQ(chain[i]->connections.size(), expected)
-                << "joint " << i << " has one neighbour each side";
-            ASSERT_EQ(chain[i]->connectedToBase, c.outward ? i == 0 : i + 1 == chain.size());
-        }
-        // The draw manager starts the joints it drew, in the order they were drawn.
-        for (DrawnJoint* j : chain)
-            draw().joints.push_back(j);
+        for (auto [from, to] : c.strokes)
+            DrawStroke(*scene, OnBase({from, 0, 0}), OnBase({to, 0, 0}), 10);
+        const auto joints = DrawnJoints();
+        ASSERT_GE(joints.size(), 15u);
+        ASSERT_LT(std::count_if(joints.begin(), joints.end(),
+                                [](const DrawnJoint* j) { return j->connectedToBase; }),
+                  6)
+            << "only the joints at the hilt are welded to it";
         StartMatch();
-        EXPECT_EQ(Pattern(chain), c.after);
-        for (std::size_t i = 0; i < chain.size(); ++i)
-            ExpectDetachedState(*chain[i], c.after[i] == 'x');
+        EXPECT_EQ(Pattern(joints), std::string(joints.size(), 'o'));
+        for (const DrawnJoint* j : joints)
+            ExpectDetachedState(*j, false);
     }
 }
 
@@ -197,8 +197,35 @@ glm::vec2 Cell(int column, int row) {
     return {0.5f + 0.35f * static_cast<float>(column), 0.35f * static_cast<float>(row)};
 }
 
+/// The welds between joints, older joint first, and the joints on the base.
+using Welds = std::pair<std::vector<std::pair<int, int>>, std::vector<int>>;
+
+Welds PlacedWelds(const std::vector<DrawnJoint*>& joints) {
+    auto index = [&](const DrawnJoint* j) {
+        return static_cast<int>(std::find(joints.begin(), joints.end(), j) - joints.begin());
+    };
+    Welds w;
+    for (int i = 0; i < static_cast<int>(joints.size()); ++i) {
+        if (joints[i]->connectedToBase)
+            w.second.push_back(i);
+        for (const auto& c : joints[i]->connections)
+            if (index(c.get()) > i)
+                w.first.push_back({i, index(c.get())});
+    }
+    std::sort(w.first.begin(), w.first.end());
+    return w;
+}
+
+Welds ListedWelds(const Network& n) {
+    Welds w{n.welds, n.onBase};
+    std::sort(w.first.begin(), w.first.end());
+    std::sort(w.second.begin(), w.second.end());
+    return w;
+}
+
 /// Which joints a route of welds through joints connected before the break
-/// leads to a base weld, without the broken joint: o connected, x detached.
+/// leads to a base weld, without the broken joint (none if negative): o
+/// connected, x detached.
 std::string HeldAfterBreaking(const Network& n, const std::string& before, int broken) {
     std::string after(before.size(), 'x');
     std::vector<int> reached;
@@ -217,12 +244,14 @@ std::string HeldAfterBreaking(const Network& n, const std::string& before, int b
             if (b == reached[i])
                 reach(a);
         }
-    after[broken] = '-';
+    if (broken >= 0)
+        after[broken] = '-';
     return after;
 }
 
-TEST_F(ConnectionCheckTest, ABreakDetachesExactlyTheJointsWithNoRouteLeftToTheBase) {
-    const Network networks[] = {
+/// The networks both the start and a break are tried on.
+std::vector<Network> Networks() {
+    return {
         Line("a chain", 8, 0.25f, 0.2f, 1, 1),
         // The circle reaches two joints back (0.5 < 0.4 + 0.22 < 0.75), and
         // the first two joints reach the base.
@@ -256,6 +285,10 @@ TEST_F(ConnectionCheckTest, ABreakDetachesExactlyTheJointsWithNoRouteLeftToTheBa
          {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {4, 9}, {9, 10}},
          {0, 8}},
     };
+}
+
+TEST_F(ConnectionCheckTest, ABreakDetachesExactlyTheJointsWithNoRouteLeftToTheBase) {
+    const std::vector<Network> networks = Networks();
     // How the overlap query listed each joint's welded neighbours, and
     // shuffles of that.
     const int kAsWelded = -2;
@@ -271,23 +304,7 @@ TEST_F(ConnectionCheckTest, ABreakDetachesExactlyTheJointsWithNoRouteLeftToTheBa
                 std::vector<DrawnJoint*> joints;
                 for (glm::vec2 p : n.at)
                     joints.push_back(&PlaceJoint(OnBase({p, 0.0f}), n.reach));
-                auto index = [&](const DrawnJoint* j) {
-                    return static_cast<int>(std::find(joints.begin(), joints.end(), j) -
-                                            joints.begin());
-                };
-                std::vector<std::pair<int, int>> welds;
-                for (int i = 0; i < count; ++i) {
-                    ASSERT_EQ(joints[i]->connectedToBase,
-                              std::count(n.onBase.begin(), n.onBase.end(), i) == 1)
-                        << "joint " << i;
-                    for (const auto& c : joints[i]->connections)
-                        if (index(c.get()) > i)
-                            welds.push_back({i, index(c.get())});
-                }
-                std::sort(welds.begin(), welds.end());
-                auto expected = n.welds;
-                std::sort(expected.begin(), expected.end());
-                ASSERT_EQ(welds, expected) << "the network as placed";
+                ASSERT_EQ(PlacedWelds(joints), ListedWelds(n)) << "the network as placed";
 
                 // The match start, as the draw manager runs it.
                 for (DrawnJoint* j : joints)
@@ -311,6 +328,63 @@ TEST_F(ConnectionCheckTest, ABreakDetachesExactlyTheJointsWithNoRouteLeftToTheBa
                 for (DrawnJoint* j : joints)
                     scene->Destroy(j->gameObject());
                 scene->Frame(0.0f);  // the destructions take effect; no physics step
+            }
+        }
+    }
+}
+
+TEST_F(ConnectionCheckTest, AtTheStartAJointStaysExactlyWhenARouteOfWeldsLeadsToTheBase) {
+    std::vector<Network> networks = Networks();
+    // A piece welded to nothing that leads to the base falls off.
+    networks.push_back({"a chain and a piece beside it",
+                        {Cell(0, 0), Cell(1, 0), Cell(2, 0), Cell(6, 2), Cell(7, 2), Cell(7, 3)},
+                        0.2f,
+                        {{0, 1}, {1, 2}, {3, 4}, {4, 5}},
+                        {0}});
+    // The order the joints were drawn in (as listed, from the far end back to
+    // the base, from the middle out and then in), and the order of each
+    // joint's neighbours as the overlap query gave them, reversed or shuffled.
+    enum class Drawn { kAsListed, kTowardTheBase, kFromTheMiddle };
+    const int kAsWelded = -2;
+    const int kReversed = -1;
+    const int weldOrders[] = {kAsWelded, kReversed, 1, 2};
+    for (const Network& n : networks) {
+        const int count = static_cast<int>(n.at.size());
+        for (Drawn drawn : {Drawn::kAsListed, Drawn::kTowardTheBase, Drawn::kFromTheMiddle}) {
+            std::vector<int> order(count);
+            std::iota(order.begin(), order.end(), 0);
+            if (drawn == Drawn::kTowardTheBase)
+                std::reverse(order.begin(), order.end());
+            if (drawn == Drawn::kFromTheMiddle)
+                std::reverse(order.begin(), order.begin() + count / 2);
+            for (int weldOrder : weldOrders) {
+                SCOPED_TRACE(std::string(n.name) + ", drawn " +
+                             std::to_string(static_cast<int>(drawn)) + ", weld order " +
+                             std::to_string(weldOrder));
+                // Indexed by place in the network; placed in the order drawn.
+                std::vector<DrawnJoint*> joints(count);
+                for (int i : order)
+                    joints[i] = &PlaceJoint(OnBase({n.at[i], 0.0f}), n.reach);
+                ASSERT_EQ(PlacedWelds(joints), ListedWelds(n)) << "the network as placed";
+                std::mt19937 shuffle(static_cast<std::mt19937::result_type>(weldOrder));
+                for (DrawnJoint* j : joints) {
+                    if (weldOrder == kReversed)
+                        std::reverse(j->connections.begin(), j->connections.end());
+                    else if (weldOrder != kAsWelded)
+                        std::shuffle(j->connections.begin(), j->connections.end(), shuffle);
+                }
+                // The draw manager starts its joints in the order they were drawn.
+                std::vector<Ref<DrawnJoint>> started;
+                for (int i : order)
+                    started.push_back(joints[i]);
+                DrawnJoint::StartAll(started);
+                EXPECT_EQ(Pattern(joints), HeldAfterBreaking(n, std::string(count, 'o'), -1));
+                for (DrawnJoint* j : joints)
+                    ExpectDetachedState(*j, Detached(*j));
+
+                for (DrawnJoint* j : joints)
+                    scene->Destroy(j->gameObject());
+                scene->Frame(0.0f);
             }
         }
     }
@@ -397,14 +471,11 @@ struct RandomNetwork {
         attachment = &scene.CreateObjectWith<Attachment>("Attachment");
         for (int i = 0; i < kCount; ++i) {
             GameObject& o = scene.CreateObject("Joint");
-            // A joint not yet created, as under an inactive parent: no
-            // clearing reaches its mark until it is.
-            const bool created = i != kCount - 1;
-            o.SetActive(created);
+            // A joint not yet created, as under an inactive parent.
+            o.SetActive(i != kCount - 1);
             DrawnJoint& j = o.AddComponent<DrawnJoint>();
             j.isPlayer = chance(85);
             j.connectedToBase = chance(stroke ? 5 : 10) || (stroke && i == kCount - 2);
-            j.connectionTested = !created && chance(50);
             j.attachments.push_back(attachment);
             attachment->connections.push_back(&j);
             joints.push_back(&j);
@@ -440,13 +511,12 @@ struct RandomNetwork {
         if (!started.empty())
             started.push_back(started.front());
     }
-    /// o connected, x detached; * marked; then how many welds each joint
-    /// still holds on the attachment (one is given up per detaching).
+    /// o connected, x detached; then how many welds each joint still holds on
+    /// the attachment (one is given up per detaching).
     std::string State() const {
         std::string s;
         for (const DrawnJoint* j : joints) {
             s += j->canDealDamage ? 'o' : 'x';
-            s += j->connectionTested ? "*" : "";
             s += std::to_string(
                 std::count_if(attachment->connections.begin(), attachment->connections.end(),
                               [&](const Ref<DrawnJoint>& c) { return c.get() == j; }));
@@ -456,28 +526,61 @@ struct RandomNetwork {
     }
 };
 
-TEST(MatchStartTest, StartingEveryJointAtOnceEndsAsStartingThemOneByOne) {
+/// What the start must leave: o where a route of welds leads from the joint
+/// to a base, or where no started player-side joint is welded to it, x
+/// elsewhere; each detached joint gives up one weld on the attachment.
+std::string ExpectedAfterTheStart(const RandomNetwork& n) {
+    auto reached = [&](std::vector<const DrawnJoint*> from) {
+        std::set<const DrawnJoint*> seen(from.begin(), from.end());
+        for (std::size_t i = 0; i < from.size(); ++i)
+            for (const auto& c : from[i]->connections)
+                if (seen.insert(c.get()).second)
+                    from.push_back(c.get());
+        return seen;
+    };
+    std::vector<const DrawnJoint*> checked, onBase;
+    for (const auto& j : n.started)
+        if (j->isPlayer)
+            checked.push_back(j.get());
+    for (const DrawnJoint* j : n.joints)
+        if (j->connectedToBase)
+            onBase.push_back(j);
+    const auto near = reached(checked);
+    const auto routed = reached(onBase);
+    std::string s;
+    for (const DrawnJoint* j : n.joints) {
+        const int welds = static_cast<int>(
+            std::count_if(n.attachment->connections.begin(), n.attachment->connections.end(),
+                          [&](const Ref<DrawnJoint>& c) { return c.get() == j; }));
+        const bool detaches = near.contains(j) && !routed.contains(j);
+        s += detaches ? 'x' : 'o';
+        s += std::to_string(welds - (detaches ? 1 : 0));
+        s += ' ';
+    }
+    return s;
+}
+
+TEST(MatchStartTest, AJointDetachesExactlyWhenNoRouteOfWeldsLeadsFromItToABase) {
     Scene scene(SceneSetup{INKBLADE_ASSETS, &GameTypes(), 1});
     int detachedSomewhere = 0;
+    int keptSomewhere = 0;
     for (unsigned seed = 1; seed <= 80; ++seed) {
         const bool stroke = seed > 40;
         SCOPED_TRACE("seed " + std::to_string(seed) + (stroke ? ", a stroke" : ""));
-        RandomNetwork oneByOne(scene, seed, stroke);
         RandomNetwork atOnce(scene, seed, stroke);
-        ASSERT_EQ(oneByOne.State(), atOnce.State());
-        // Each start clears every joint's mark, the other network's too: each
-        // is read right after its own start.
-        for (const Ref<DrawnJoint>& j : oneByOne.started)
-            j->StartGame();
-        const std::string expected = oneByOne.State();
+        RandomNetwork oneByOne(scene, seed, stroke);
+        const std::string expected = ExpectedAfterTheStart(atOnce);
         DrawnJoint::StartAll(atOnce.started);
         EXPECT_EQ(atOnce.State(), expected);
+        // A joint started alone is checked by the same rule.
+        for (const Ref<DrawnJoint>& j : oneByOne.started)
+            j->StartGame();
+        EXPECT_EQ(oneByOne.State(), expected);
         detachedSomewhere += expected.find('x') != std::string::npos;
-        // Marks set by the start hold until the next clearing, on both.
-        DrawnJoint::startCheck().Fire();
-        EXPECT_EQ(atOnce.State(), oneByOne.State());
+        keptSomewhere += expected.find("o1") != std::string::npos;
     }
     EXPECT_GT(detachedSomewhere, 20) << "the networks exercise detaching, too";
+    EXPECT_GT(keptSomewhere, 20);
 }
 
 }  // namespace

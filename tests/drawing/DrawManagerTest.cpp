@@ -2,6 +2,7 @@
 // stroke, the ink, the start button, the interface and the haptics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support/InkScene.h"
@@ -121,14 +122,14 @@ TEST_F(DrawManagerTest, APressOnTheInterfaceDrawsNothingEvenWhenDraggedOffIt) {
     ASSERT_EQ(spawned(), 3);
     ui().startButton->SetActive(false);
 
-    // A click on a button: down and up over it.
+    // A click on a button or the name field: down and up over it. It ends no
+    // stroke, so START does not come up for it.
     scene->input().SetOverUi(true);
     const glm::vec3 button = kAir + glm::vec3(0, 3, 0);
     Press(button);
     Release();
     EXPECT_EQ(spawned(), 3);
-    EXPECT_TRUE(StartButtonShown()) << "every release shows it, this one too";
-    ui().startButton->SetActive(false);
+    EXPECT_FALSE(StartButtonShown()) << "a click on a widget ends no stroke";
 
     // Down on a button, then dragged off it: no line from the old stroke's end.
     Press(button);
@@ -138,7 +139,7 @@ TEST_F(DrawManagerTest, APressOnTheInterfaceDrawsNothingEvenWhenDraggedOffIt) {
     EXPECT_EQ(spawned(), 3);
     Release();
     EXPECT_EQ(spawned(), 3);
-    EXPECT_TRUE(StartButtonShown()) << "released off the interface";
+    EXPECT_FALSE(StartButtonShown()) << "the press began on a widget";
 
     // The next press off the interface draws from its own point.
     const glm::vec3 next = kAir + glm::vec3(0, -2, 0);
@@ -147,6 +148,65 @@ TEST_F(DrawManagerTest, APressOnTheInterfaceDrawsNothingEvenWhenDraggedOffIt) {
     ASSERT_EQ(spawned(), 5);
     EXPECT_LT(glm::distance(Drawn(3), next), kAim);
     EXPECT_LT(glm::distance(Drawn(4), next + kRight * 0.2f), kAim);
+}
+
+TEST_F(DrawManagerTest, APressWithinAFingersReachOfTheHiltBeginsTheStrokeOnIt) {
+    // The hilt is a box 0.9 across; the strokes leave it upward, away from
+    // everything else. Offsets from the box's top edge.
+    struct Case {
+        const char* name;
+        float above;
+        bool onHilt;
+    };
+    const Case cases[] = {
+        {"on the hilt", -0.2f, true},
+        {"just beyond its edge", 0.3f, true},
+        {"at the edge of the reach", 1.15f, true},
+        {"beyond the reach", 1.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadLevel(1);
+        const glm::vec3 press = OnBase({0.1f, 0.45f + c.above, 0});
+        DrawStroke(*scene, press, OnBase({0.1f, 4.5f, 0}), 10);
+        ASSERT_GE(spawned(), 10);
+        // A press reaches the world through whole screen pixels.
+        constexpr float kPixel = 0.02f;
+        const glm::vec3 first = Drawn(0);
+        if (c.onHilt)
+            EXPECT_LT(glm::distance(first, OnBase({0.1f, std::min(0.45f, 0.45f + c.above), 0})),
+                      kPixel)
+                << "the nearest point of the hilt";
+        else
+            EXPECT_LT(glm::distance(first, press), kPixel) << "where it was pressed";
+        EXPECT_EQ(draw().joints[0]->connectedToBase, c.onHilt);
+        StartMatch();
+        const auto stays = std::count_if(draw().joints.begin(), draw().joints.end(),
+                                         [](const auto& j) { return !Detached(*j); });
+        EXPECT_EQ(stays, c.onHilt ? spawned() : 0);
+    }
+}
+
+TEST_F(DrawManagerTest, TheBrowsersFingerWidthInPixelsWidensTheReachOfTheHilt) {
+    // 1.5 world units above the hilt is beyond the scene's reach; a finger
+    // of as many pixels as two units span reaches it.
+    const glm::vec3 press = OnBase({0.1f, 0.45f + 1.5f, 0});
+    const float twoUnits =
+        glm::distance(ScreenOf(*scene, press), ScreenOf(*scene, press + glm::vec3(2.0f, 0, 0)));
+    scene->input().SetFingerReach(twoUnits);
+    DrawStroke(*scene, press, OnBase({0.1f, 4.5f, 0}), 10);
+    EXPECT_TRUE(draw().joints.at(0)->connectedToBase);
+}
+
+TEST_F(DrawManagerTest, TheHintSaysWhereToBeginWhileNoInkIsOnTheHilt) {
+    UiText& hint = *ui().hint;
+    auto shown = [&] { return hint.gameObject().activeInHierarchy() ? hint.text : ""; };
+    EXPECT_EQ(shown(), "Draw your sword from the hilt");
+    DrawStroke(*scene, kAir, kAir + kRight * 0.45f, 3);
+    EXPECT_EQ(shown(), "Start your stroke on the hilt");
+    EXPECT_TRUE(StartButtonShown()) << "a loose stroke may still start";
+    DrawStroke(*scene, OnBase({0, 0, 0}), OnBase({1.5f, 0, 0}), 5);
+    EXPECT_EQ(shown(), "") << "ink on the hilt needs no hint";
 }
 
 TEST_F(DrawManagerTest, APointerPassingOverTheInterfaceMidStrokePausesItWhereItWas) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "app/MatchReporter.h"
 #include "fighters/FighterScene.h"
 #include "platform/Ragdoll.h"
 
@@ -91,6 +93,23 @@ TEST_F(FighterFinishTest, TheKillingHitMovesNeitherFighterOnAndTheDeadBodyCrumpl
         for (const Ref<Muscle>& m : puppet(killed).muscles)
             EXPECT_LT(glm::length(m->gameObject().GetComponent<Rigidbody2D>()->velocity()), 0.2f)
                 << m->gameObject().name() << " is at rest";
+    }
+}
+
+TEST_F(FighterFinishTest, TheMatchLineShowsNoHealthBelowNone) {
+    for (bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "the player is killed" : "the enemy is killed");
+        SetUp();
+        std::string line;
+        auto& reporter = scene->CreateObject("MatchReporter").AddComponent<MatchReporter>();
+        reporter.print = [&](const std::string& l) { line = l; };
+        StartMatch();
+        RunUntil(1.0f);
+        PlayerBase& loser = fighter(killed);
+        loser.TakeDamage(limb(killed, 7), loser.gameObject().position(), loser.health + 4, true);
+        ASSERT_TRUE(MatchOver());
+        ASSERT_LT(loser.currentHealthValue(), 0) << "the blow took more than was left";
+        EXPECT_NE(line.find(killed ? " player_hp=0 " : " enemy_hp=0"), std::string::npos) << line;
     }
 }
 

@@ -220,6 +220,23 @@ TEST_F(PauseMenuTest, RestartPlaysThisLevelAgainUnpaused) {
     EXPECT_EQ(store->GetInt("Win", -1), 0);
 }
 
+TEST_F(PauseMenuTest, AfterAWinRestartIsNotOfferedAndMovesNoProgress) {
+    store->SetInt("Level", 1);
+    Load("scene.json", 3);
+    Run(1);
+    Duel(30);
+    GameManager::Instance().GameOver(true);
+    Run(1);
+    ASSERT_EQ(store->GetInt("Level", -1), 2) << "the win stored the next level";
+    menu().Pause();
+    EXPECT_FALSE(scene->Find("Canvas/Pause/Restart")->activeSelf());
+    menu().Restart();
+    Run(1);
+    EXPECT_EQ(scene->loadCount(), 1) << "no reload into the next level";
+    EXPECT_EQ(store->GetInt("Level", -1), 2);
+    EXPECT_EQ(store->GetInt("Win", -1), 1);
+}
+
 TEST_F(PauseMenuTest, QuitIsOfferedAndTakenOnlyWhereTheGameCanEnd) {
     auto bottom = [&](const char* path) {
         const UiElement& e = *scene->Find(path)->GetComponent<UiElement>();

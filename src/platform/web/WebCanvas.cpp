@@ -282,6 +282,9 @@ WebCanvas::Events WebCanvas::Pump(Input& input) {
         waiting_.pop_front();
     }
     input.SetScreenSize(size_.x, size_.y);
+    // About 7 mm, a fingertip's width, on the page's own scale.
+    constexpr float kFingerReachCss = 40.0f;
+    input.SetFingerReach(kFingerReachCss * static_cast<float>(size_.x) / cssSize_.x);
     char text[1024];
     const int typed = KeyboardTake(text, sizeof text);
     if (typed & 1)
