@@ -207,6 +207,9 @@ void Session::AttachReporter() {
 }
 
 bool Session::RunFrame(float dt, const FrameHooks& hooks) {
+    // The script's calls and the front end's clicks around the scene's frame
+    // belong to the frame: their changes are written with it, once.
+    const SettingsStore::Batch batch(*settings_);
     ++frame_;
     AttachReporter();
     SetUpPauseMenu();

@@ -1,12 +1,14 @@
 // The settings store on disk: settings.json is read once when the store is
-// made and rewritten whole, atomically, on every change.
+// made and rewritten whole, atomically, on every change or once for a batch
+// of them.
 //
 //   Reading values     GetInt, GetString, HasKey
 //   Changing values    SetInt, SetString, DeleteKey, each followed by Save
 //   Loading            Load, FromText: stale temporaries, reading without
 //                      blocking, odd values, moving a corrupt file aside,
 //                      leaving an unreadable one alone
-//   Saving             Save, RetrySave, ToText, through WriteFileAtomically
+//   Saving             Save, Release, RetrySave, ToText, through
+//                      WriteFileAtomically
 #include "platform/Settings.h"
 
 #include <fcntl.h>
@@ -428,6 +430,11 @@ std::string SettingsStore::ToText() const {
 void SettingsStore::Save() {
     if (file_.empty() || !unusable_.empty())
         return;
+    if (held_ > 0) {
+        heldChange_ = true;
+        return;
+    }
+    heldChange_ = false;
     const std::string bytes = ToText();
     // The next start would set a file this large aside; the smaller one on
     // disk is the better state to keep.
@@ -447,8 +454,13 @@ void SettingsStore::Save() {
     saveError_ = error;
 }
 
+void SettingsStore::Release() {
+    if (--held_ == 0 && heldChange_)
+        Save();
+}
+
 bool SettingsStore::RetrySave() {
-    if (!saveError_.empty())
+    if (!saveError_.empty() || heldChange_)
         Save();
     return persistent() && saveError_.empty();
 }

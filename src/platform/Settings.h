@@ -12,7 +12,8 @@
 namespace ink {
 
 /// Keys and values in `settings.json` in a folder (the user data folder or
-/// --data-dir). Every write goes through at once and atomically: a temporary
+/// --data-dir). Every change is written at once, or, while a `Batch` is held,
+/// once with the others when the last batch goes; each write is atomic: a temporary
 /// file in the same folder is written, flushed and renamed over the old one,
 /// and the folder is flushed, so a crash or power cut leaves the old or the
 /// new state, never a mix; a linked file is written through to its target. A
@@ -25,6 +26,22 @@ namespace ink {
 class SettingsStore {
 public:
     explicit SettingsStore(std::filesystem::path folder = {});
+
+    /// Holds the file's writes while it lives; the changes made meanwhile go
+    /// to the file in one write when the outermost batch ends, so a result
+    /// (the win flag and the level it raised) is stored whole or not at all.
+    /// The scene holds one for each frame; nothing is written for a batch
+    /// that changed nothing.
+    class Batch {
+    public:
+        explicit Batch(SettingsStore& store) : store_(store) { ++store_.held_; }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        ~Batch() { store_.Release(); }
+
+    private:
+        SettingsStore& store_;
+    };
 
     /// The int under `key`, or `absent` when there is none or it holds another kind.
     int GetInt(std::string_view key, int absent) const;
@@ -56,8 +73,9 @@ public:
     /// failed, or why the file is not used at all; each names a file. Empty when it holds them, and
     /// always for a store in memory.
     const std::string& saveError() const { return saveError_; }
-    /// Writes the values again after a failed write (a file that is not used
-    /// stays untouched); true when the file holds them now.
+    /// Writes the values again after a failed write, or the changes a batch
+    /// still holds (a file that is not used stays untouched); true when the
+    /// file holds them now.
     bool RetrySave();
 
 private:
@@ -71,6 +89,7 @@ private:
     void LeaveAlone(const std::string& problem);
     void Take(const nlohmann::json& doc, const std::string& source);
     void Save();
+    void Release();
 
     std::filesystem::path folder_;
     std::filesystem::path file_;
@@ -78,6 +97,9 @@ private:
     /// Set when the file is not to be written: what is wrong with it.
     std::string unusable_;
     std::string saveError_;
+    /// Batches alive now, and whether a change waits for the last to end.
+    int held_ = 0;
+    bool heldChange_ = false;
     /// Switches whose odd value has been warned about.
     mutable std::set<std::string, std::less<>> warnedSwitches_;
 };
