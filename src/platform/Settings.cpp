@@ -4,8 +4,8 @@
 //
 //   Reading values     GetInt, GetString, HasKey
 //   Changing values    SetInt, SetString, DeleteKey, each followed by Save
-//   Loading            Load, FromText: stale temporaries, reading without
-//                      blocking, odd values, moving a corrupt file aside,
+//   Loading            Load, FromText: stale temporaries, reading through
+//                      ReadWholeFile, odd values, moving a corrupt file aside,
 //                      leaving an unreadable one alone
 //   Saving             Save, Release, RetrySave, ToText, through
 //                      WriteFileAtomically
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
 
 namespace ink {
 
@@ -70,67 +71,7 @@ std::string WithoutExceptionTag(const std::string& what) {
 
 // No settings file is anywhere near this; a larger one would be read and
 // rewritten whole, with a flush, on every change.
-constexpr off_t kMaxFileBytes = 1 << 20;
-
-// What reading the file gave: its bytes, or why there are none.
-struct FileBytes {
-    bool absent = false;
-    int error = 0;               // the errno that stopped reading
-    const char* kind = nullptr;  // set when it is no regular file
-    bool tooLarge = false;
-    std::string bytes;
-};
-
-const char* KindOfFile(mode_t mode) {
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    // A folder is let through: reading it fails, and says so.
-    return nullptr;
-}
-
-// Looks before it opens, and opens without blocking: opening a FIFO to read
-// waits for a writer, and the game would hang at its start.
-FileBytes ReadSettingsFile(const std::filesystem::path& file) {
-    FileBytes result;
-    struct stat st {};
-    if (stat(file.c_str(), &st) != 0) {
-        result.absent = errno == ENOENT || errno == ENOTDIR;
-        result.error = result.absent ? 0 : errno;
-        return result;
-    }
-    result.kind = KindOfFile(st.st_mode);
-    if (result.kind)
-        return result;
-    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = errno;
-        return result;
-    }
-    // What was opened may not be what was looked at.
-    if (fstat(fd, &st) == 0)
-        result.kind = KindOfFile(st.st_mode);
-    result.tooLarge = S_ISREG(st.st_mode) && st.st_size > kMaxFileBytes;
-    char buffer[16384];
-    while (!result.kind && !result.tooLarge) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            result.bytes.append(buffer, static_cast<size_t>(n));
-            // A file that grows while it is read is held to the same size.
-            result.tooLarge = result.bytes.size() > static_cast<size_t>(kMaxFileBytes);
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            result.error = errno;
-            break;
-        }
-    }
-    close(fd);
-    return result;
-}
+constexpr std::size_t kMaxFileBytes = file_limits::kSettings;
 
 std::optional<int> AsInt(const Json& value) {
     if (value.is_number_unsigned()) {
@@ -354,22 +295,20 @@ void SettingsStore::Load() {
         LeaveAlone(linkError);
         return;
     }
-    const FileBytes read = ReadSettingsFile(file_);
-    if (read.absent)
+    const FileRead read = ReadWholeFile(file_, kMaxFileBytes);
+    if (read.fault == FileRead::Fault::kAbsent)
         return;  // a first start
-    if (read.error) {
-        LeaveAlone("cannot be read (" + ErrnoText(read.error) + ")");
-        return;
-    }
-    if (read.kind) {
-        LeaveAlone("is not a regular file (" + std::string(read.kind) + ")");
+    if (read.fault == FileRead::Fault::kUnreadable || read.fault == FileRead::Fault::kNotAFile) {
+        // Nothing read means nothing known: it stays as it is.
+        LeaveAlone(read.reason);
         return;
     }
 
     Json doc;
     const std::string problem =
-        read.tooLarge ? "is larger than 1 MB, far more than settings take; it counts as corrupt"
-                      : ProblemWithText(read.bytes, doc);
+        read.fault == FileRead::Fault::kTooLarge
+            ? "is larger than 1 MB, far more than settings take; it counts as corrupt"
+            : ProblemWithText(read.bytes, doc);
     if (!problem.empty()) {
         // Saving over a file that stayed in place would destroy what may still
         // be rescued from it by hand.
@@ -438,7 +377,7 @@ void SettingsStore::Save() {
     const std::string bytes = ToText();
     // The next start would set a file this large aside; the smaller one on
     // disk is the better state to keep.
-    const std::string error = bytes.size() > static_cast<size_t>(kMaxFileBytes)
+    const std::string error = bytes.size() > kMaxFileBytes
                                   ? "the settings for " + file_.string() + " have grown past 1 MB"
                                   : WriteFileAtomically(file_, bytes);
     if (error.empty()) {

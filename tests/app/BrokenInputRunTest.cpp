@@ -22,7 +22,7 @@ using ::testing::HasSubstr;
 
 struct BrokenInput {
     std::string name;
-    /// Files to write, by name under the case's folder.
+    /// Files to write, by name under the case's folder; "{dir}" in them as in `args`.
     std::vector<std::pair<std::string, std::string>> files;
     /// The game's arguments; "{dir}" stands for the case's folder.
     std::string args;
@@ -46,17 +46,17 @@ const BrokenInput kProgress[] = {
     {"settings file that is a folder",
      {{"settings.json/inside", "{}"}},
      "--headless --frames 5 --data-dir {dir}",
-     "{dir}/settings.json cannot be read (Is a directory)"},
+     "{dir}/settings.json is a folder, not a regular file"},
     {"settings file that is a FIFO",
      {},
      "--headless --frames 5 --data-dir {dir}",
-     "{dir}/settings.json is not a regular file (a FIFO)",
+     "{dir}/settings.json is a FIFO, not a regular file",
      false,
      "mkfifo {dir}/settings.json"},
     {"settings file linked to a device",
      {},
      "--headless --frames 5 --data-dir {dir}",
-     "{dir}/settings.json is not a regular file (a device)",
+     "{dir}/settings.json is a device, not a regular file",
      false,
      "ln -s /dev/null {dir}/settings.json"},
 };
@@ -300,6 +300,85 @@ const BrokenInput kCommands[] = {
      "{dir}/strokes.json: not valid JSON at line 2"},
 };
 
+// Files that are not files, in every place the game reads one by path: a
+// FIFO would block its open() for ever, /dev/zero would be read until the
+// memory runs out.
+const char* const kReplayOf = R"({"version": 1, "seed": 1, "level": 0, "scene": "{dir}/scene.json",
+    "frames": []})";
+const BrokenInput kNotFiles[] = {
+    {"script that is a FIFO",
+     {},
+     "--headless --frames 5 --script {dir}/script.json",
+     "{dir}/script.json: cannot read the script: it is a FIFO, not a regular file",
+     false,
+     "mkfifo {dir}/script.json"},
+    {"script linked to /dev/zero",
+     {},
+     "--headless --frames 5 --script {dir}/script.json",
+     "{dir}/script.json: cannot read the script: it is a device, not a regular file",
+     false,
+     "ln -s /dev/zero {dir}/script.json"},
+    {"replay that is a FIFO",
+     {},
+     "--headless --replay {dir}/replay.json",
+     "{dir}/replay.json: cannot read the replay: it is a FIFO, not a regular file",
+     false,
+     "mkfifo {dir}/replay.json"},
+    {"replay that is a folder",
+     {{"replay.json/inside", "{}"}},
+     "--headless --replay {dir}/replay.json",
+     "{dir}/replay.json: cannot read the replay: it is a folder, not a regular file"},
+    {"scene that is a FIFO",
+     {},
+     "--headless --frames 5 --scene {dir}/scene.json",
+     "cannot read the file ({dir}/scene.json): it is a FIFO, not a regular file",
+     false,
+     "mkfifo {dir}/scene.json"},
+    {"scene linked to /dev/zero",
+     {},
+     "--headless --frames 5 --scene {dir}/scene.json",
+     "cannot read the file ({dir}/scene.json): it is a device, not a regular file",
+     false,
+     "ln -s /dev/zero {dir}/scene.json"},
+    {"a replay's scene that is a FIFO",
+     {{"replay.json", kReplayOf}},
+     "--headless --replay {dir}/replay.json",
+     "cannot read the file ({dir}/scene.json): it is a FIFO, not a regular file",
+     false,
+     "mkfifo {dir}/scene.json"},
+    {"a replay's scene linked to /dev/zero",
+     {{"replay.json", kReplayOf}},
+     "--headless --replay {dir}/replay.json",
+     "cannot read the file ({dir}/scene.json): it is a device, not a regular file",
+     false,
+     "ln -s /dev/zero {dir}/scene.json"},
+    {"a template that is a FIFO",
+     {},
+     kGame,
+     "templates/levels/ground_near_end.json): it is a FIFO, not a regular file",
+     true,
+     "rm {dir}/templates/levels/ground_near_end.json && mkfifo "
+     "{dir}/templates/levels/ground_near_end.json"},
+    {"stroke file that is a FIFO",
+     {},
+     "sim --matches 1 --seed 1 --strokes {dir}/strokes.json --out {dir}",
+     "{dir}/strokes.json: cannot read the strokes: it is a FIFO, not a regular file",
+     false,
+     "mkfifo {dir}/strokes.json"},
+    {"stroke file linked to /dev/zero",
+     {},
+     "sim --matches 1 --seed 1 --strokes {dir}/strokes.json --out {dir}",
+     "{dir}/strokes.json: cannot read the strokes: it is a device, not a regular file",
+     false,
+     "ln -s /dev/zero {dir}/strokes.json"},
+    {"script past its size limit",
+     {},
+     "--headless --frames 5 --script {dir}/script.json",
+     "{dir}/script.json: cannot read the script: it is larger than 16 MB",
+     false,
+     "truncate -s 17M {dir}/script.json"},
+};
+
 std::string WithDir(std::string text, const std::string& dir) {
     for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at))
         text.replace(at, 5, dir);
@@ -313,7 +392,7 @@ void ExpectRefused(const BrokenInput& c) {
         std::filesystem::copy(INKBLADE_ASSETS, dir.path(),
                               std::filesystem::copy_options::recursive);
     for (const auto& [name, text] : c.files)
-        dir.Write(name, text);
+        dir.Write(name, WithDir(text, dir.path().string()));
     if (!c.setup.empty()) {
         ASSERT_EQ(RunCommand(WithDir(c.setup, dir.path().string())).exitCode, 0) << c.setup;
     }
@@ -332,6 +411,11 @@ TEST(BrokenInput, SavedProgressIsRefusedWithAMessage) {
 
 TEST(BrokenInput, AssetsAreRefusedWithAMessage) {
     for (const BrokenInput& c : kAssets)
+        ExpectRefused(c);
+}
+
+TEST(BrokenInput, FilesThatAreNotFilesAreRefusedWithAMessage) {
+    for (const BrokenInput& c : kNotFiles)
         ExpectRefused(c);
 }
 

@@ -348,7 +348,7 @@ TEST(SettingsTest, AFileThatCannotBeReadIsLeftAloneAndPlayGoesOnInMemory) {
          [](const std::filesystem::path& file) {
              std::filesystem::create_directories(file / "inside");
          },
-         "cannot be read (Is a directory)"},
+         "is a folder, not a regular file"},
         {"file without read permission",
          [](const std::filesystem::path& file) {
              std::ofstream(file) << R"({"Level": 3})";
@@ -357,12 +357,12 @@ TEST(SettingsTest, AFileThatCannotBeReadIsLeftAloneAndPlayGoesOnInMemory) {
          "cannot be read (Permission denied)", true},
         // Opening a FIFO to read waits for a writer: the start would hang.
         {"FIFO", [](const std::filesystem::path& file) { mkfifo(file.c_str(), 0600); },
-         "is not a regular file (a FIFO)"},
+         "is a FIFO, not a regular file"},
         {"link to a device",
          [](const std::filesystem::path& file) {
              std::filesystem::create_symlink("/dev/zero", file);
          },
-         "is not a regular file (a device)"},
+         "is a device, not a regular file"},
     };
     for (const UnusableFile& c : cases) {
         SCOPED_TRACE(c.name);
