@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,17 +44,25 @@ public:
         SettingsStore& store_;
     };
 
-    /// The int under `key`, or `absent` when there is none or it holds another kind.
+    /// The int under `key`, or `absent` when there is none. A string that
+    /// spells a whole number ("3") reads as that number; any other kind reads
+    /// as `absent`. Either is named in a warning once.
     int GetInt(std::string_view key, int absent) const;
-    /// The string under `key`, or `absent` when there is none or it holds another kind.
+    /// The string under `key`, or `absent` when there is none or it holds
+    /// another kind (named in a warning once).
     std::string GetString(std::string_view key, std::string absent) const;
     /// Whether `key` holds a value of any kind, even one that reads as absent.
     bool HasKey(std::string_view key) const;
-    /// An on/off setting, stored as the int 1 or 0. Any other value (a
-    /// hand-edited 7 or "off") reads as `absent`, with a warning naming the
-    /// key once, and stays as it is until the setting is next changed.
+    /// An on/off setting, stored as the int 1 or 0 (or the text "1" or "0").
+    /// Any other value (a hand-edited 7 or "off") reads as `absent`, with a
+    /// warning naming the key once, and stays as it is until the setting is
+    /// next changed.
     bool GetSwitch(std::string_view key, bool absent) const;
     void SetSwitch(std::string_view key, bool on) { SetInt(key, on ? 1 : 0); }
+    /// Changing a key whose value the game could not read as its kind (a
+    /// word where a number belongs, a number where a text does, a kind the
+    /// store does not read) first keeps a copy of the file aside, named as a
+    /// corrupt one is: a hand edit is never lost to the game's own write.
     void SetInt(std::string_view key, int value);
     void SetString(std::string_view key, std::string value);
     void DeleteKey(std::string_view key);
@@ -85,6 +94,11 @@ private:
         std::string text;
     };
     using Value = std::variant<int, std::string, KeptJson>;
+    std::optional<int> ReadInt(const std::pair<const std::string, Value>& entry) const;
+    static std::string Held(const Value& value);
+    void WarnOnce(const std::string& key, const std::string& problem) const;
+    void NoteOverwrite(const Value& old, bool withInt);
+    bool KeepAsideBeforeOverwrite();
     void Load();
     void LeaveAlone(const std::string& problem);
     void Take(const nlohmann::json& doc, const std::string& source);
@@ -100,8 +114,11 @@ private:
     /// Batches alive now, and whether a change waits for the last to end.
     int held_ = 0;
     bool heldChange_ = false;
-    /// Switches whose odd value has been warned about.
-    mutable std::set<std::string, std::less<>> warnedSwitches_;
+    /// Keys whose odd value has been warned about.
+    mutable std::set<std::string, std::less<>> warnedKeys_;
+    /// Set when a change wrote over a value the game could not read: the
+    /// file is kept aside before the next write.
+    bool keepAside_ = false;
 };
 
 }  // namespace ink

@@ -424,5 +424,24 @@ TEST(BrokenInput, CommandsScriptsAndStrokesAreRefusedWithAMessage) {
         ExpectRefused(c);
 }
 
+// Not refused: values of the wrong kind are named, a quoted number is
+// played, and the file is kept before the game's own write goes over one.
+TEST(BrokenInput, SettingsValuesOfTheWrongKindAreNamedAndKeptAside) {
+    TempDir dir;
+    dir.Write("settings.json", R"({"Level": "2", "Win": "yes", "PlayerName": 42})");
+    dir.Write("win.json", kWin);
+    const RunResult r = RunCommand("timeout -s KILL 120 " + std::string(INKBLADE_BINARY) +
+                                   " --headless --frames 40 --data-dir " + dir.path().string() +
+                                   " --script " + (dir.path() / "win.json").string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Field(r.output, "result ", "level"), "3") << r.output;
+    EXPECT_EQ(Field(r.output, "result ", "win"), "1") << r.output;
+    for (const char* key : {"key \"Level\" holds the text \"2\"", "key \"Win\" holds \"yes\"",
+                            "key \"PlayerName\" holds 42"})
+        EXPECT_THAT(r.output, HasSubstr(key));
+    const auto dirText = dir.path().string();
+    EXPECT_THAT(r.output, HasSubstr("kept it as " + dirText + "/settings.json.corrupt-"));
+}
+
 }  // namespace
 }  // namespace ink::test
