@@ -96,6 +96,10 @@ void PlayerBase::DescribeFields(FieldTable<Component>& t) {
             ctx.Fail("field \"health\": must be 1 or more, not " + std::to_string(p.health));
         if (!(p.maxVelocity > 0.0f))
             ctx.Fail("field \"maxVelocity\": must be above 0");
+        CheckAtLeast(ctx, "damageIntervalPerLimb", p.damageIntervalPerLimb, 0.0f);
+        CheckAtLeast(ctx, "kickBackInterval", p.kickBackInterval, 0.0f);
+        // The ground check waits this long between probes, in a loop.
+        CheckAbove(ctx, "groundCheckInterval", p.groundCheckInterval, 0.0f);
         if (!(p.hitSoundHalfDamage > 0.0f))
             ctx.Fail("field \"hitSoundHalfDamage\": must be above 0");
     });

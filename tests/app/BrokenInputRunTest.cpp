@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -112,6 +113,27 @@ std::string GamePhysicsWith(const std::string& key, const Json& value) {
     Json physics = Json::parse(std::ifstream(std::string(INKBLADE_ASSETS) + "/physics.json"));
     physics[key] = value;
     return physics.dump(1);
+}
+
+/// The game's template `file` with `field` of the `type` component on the
+/// object at `path` below its root ("" for the root) set to `value`.
+std::pair<std::string, std::string> TemplateWith(const std::string& file, const std::string& path,
+                                                 const std::string& type, const std::string& field,
+                                                 const Json& value) {
+    Json root = Json::parse(std::ifstream(std::string(INKBLADE_ASSETS) + "/" + file));
+    Json* object = &root;
+    for (std::size_t from = 0; from < path.size();) {
+        const std::size_t slash = std::min(path.find('/', from), path.size());
+        const std::string name = path.substr(from, slash - from);
+        for (Json& child : (*object)["children"])
+            if (child["name"] == name)
+                object = &child;
+        from = slash + 1;
+    }
+    for (Json& c : (*object)["components"])
+        if (c["type"] == type)
+            c[field] = value;
+    return {file, root.dump(1)};
 }
 
 /// `levels` objects each the only child of the one before.
@@ -247,6 +269,77 @@ const BrokenInput kAssets[] = {
      {{"physics.json", GamePhysicsWith("velocityIterations", 2000000000)}},
      kGame,
      "physics.json: field \"velocityIterations\"",
+     true},
+};
+
+// Values that load but play plainly wrong: each is refused by name.
+const char* const kEnemySword = "templates/levels/sword_enemy_hooked_cut20.json";
+const BrokenInput kUnplayable[] = {
+    {"a ground box of width 0",
+     {TemplateWith("templates/levels/ground_open_end.json", "Left0", "BoxCollider2D", "size",
+                   {0, 1})},
+     kGame,
+     "ground_open_end.json: object \"Ground Open End/Left0\": component BoxCollider2D: field "
+     "\"size\": each side must lie in (0, 10000], not 0",
+     true},
+    {"an enemy capsule of height 0",
+     {TemplateWith("templates/fighter_enemy.json", "", "CapsuleCollider2D", "size", {1.1, 0})},
+     kGame,
+     "component CapsuleCollider2D: field \"size\": each side must lie in (0, 10000], not 0",
+     true},
+    {"a cannonball that heals",
+     {TemplateWith("templates/cannonball.json", "", "Cannonball", "damage", -1)},
+     kGame,
+     "cannonball.json: object \"Cannonball\": component Cannonball: field \"damage\": must be 0 "
+     "or more, not -1",
+     true},
+    {"a cannonball that falls up",
+     {TemplateWith("templates/cannonball.json", "", "Rigidbody2D", "gravityScale", -1)},
+     kGame,
+     "component Rigidbody2D: field \"gravityScale\": must lie in [0, 100], not -1",
+     true},
+    {"a main camera on the stage",
+     {{"scene.json", GameScene([](Json& scene) {
+           for (Json& o : scene["objects"])
+               if (o["name"] == "Main Camera")
+                   o["position"] = {0, 4.5, 0};
+       })}},
+     kGame,
+     "object \"Main Camera\": the main camera at z = 0 does not see the stage at z = 0",
+     true},
+    {"a cut-off piece that falls up",
+     {TemplateWith("templates/drawn_joint.json", "", "DrawnJoint", "detachGravityScale", -1)},
+     kGame,
+     "component DrawnJoint: field \"detachGravityScale\": must lie in [0, 100], not -1",
+     true},
+    {"a drawn joint that heals",
+     {TemplateWith(kEnemySword, "J0", "DrawnJoint", "damage", -3)},
+     kGame,
+     "object \"Enemy Sword/J0\": component DrawnJoint: field \"damage\": must be 0 or more, not "
+     "-3",
+     true},
+    {"a cannon that fires without pause",
+     {TemplateWith(kEnemySword, "Cannon0", "Canon", "shootInterval", 0)},
+     kGame,
+     "object \"Enemy Sword/Cannon0\": component Canon: field \"shootInterval\": must be above "
+     "0, not 0",
+     true},
+    {"a cannon that fires back in time",
+     {TemplateWith(kEnemySword, "Cannon0", "Canon", "shootInterval", -1)},
+     kGame,
+     "component Canon: field \"shootInterval\": must be above 0, not -1",
+     true},
+    {"a spike that heals",
+     {TemplateWith("templates/levels/sword_enemy_double_cut12.json", "Spike0", "Spike", "damage",
+                   -1)},
+     kGame,
+     "component Spike: field \"damage\": must be 0 or more, not -1",
+     true},
+    {"a ground check that never waits",
+     {TemplateWith("templates/fighter_enemy.json", "", "EnemyController", "groundCheckInterval",
+                   0)},
+     kGame,
+     "component EnemyController: field \"groundCheckInterval\": must be above 0, not 0",
      true},
 };
 
@@ -416,6 +509,11 @@ TEST(BrokenInput, AssetsAreRefusedWithAMessage) {
 
 TEST(BrokenInput, FilesThatAreNotFilesAreRefusedWithAMessage) {
     for (const BrokenInput& c : kNotFiles)
+        ExpectRefused(c);
+}
+
+TEST(BrokenInput, ValuesThatPlayPlainlyWrongAreRefusedWithAMessage) {
+    for (const BrokenInput& c : kUnplayable)
         ExpectRefused(c);
 }
 
