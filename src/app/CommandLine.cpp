@@ -167,15 +167,24 @@ Read ReadSessionOption(std::string_view arg, Words& words, CommandLine& cl, std:
 
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error) {
     CommandLine cl;
+    // The first option that only the window takes: headless, it would do nothing.
+    std::string windowOption;
     for (Words words(argc, argv); words.Next();) {
         const std::string_view arg = words.word();
         Read read = ReadSessionOption(arg, words, cl, error);
-        if (read == Read::Unknown)
+        if (read == Read::Unknown) {
             read = ReadWindowOption(arg, words, cl, error);
+            if (read == Read::Taken && windowOption.empty())
+                windowOption = arg;
+        }
         if (read == Read::Unknown)
             *error = "unknown option " + std::string(arg);
         if (read != Read::Taken)
             return std::nullopt;
+    }
+    if (cl.headless && !windowOption.empty()) {
+        *error = windowOption + " is for the window; a --headless run has none";
+        return std::nullopt;
     }
     if (!cl.replay.empty() && !cl.script.empty()) {
         *error = "--replay plays recorded input; it cannot take a --script as well";

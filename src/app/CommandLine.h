@@ -38,7 +38,8 @@ struct CommandLine {
     int height = 720;
 };
 
-/// Parses argv; on a mistake returns nothing and sets `error`.
+/// Parses argv; on a mistake returns nothing and sets `error`. An option
+/// that does nothing in the mode chosen (--size with --headless) is a mistake.
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error);
 
 /// The usage text.

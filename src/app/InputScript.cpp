@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/TextFile.h"
+#include "platform/FileRead.h"
 #include "platform/JsonText.h"
 
 namespace ink {
@@ -31,11 +31,12 @@ std::string ReadTiming(const Json& e, InputScript::Timed& out) {
 
 std::optional<InputScript> InputScript::Load(const std::filesystem::path& file,
                                              std::string* error) {
-    const std::optional<std::string> text = ReadTextFile(file);
-    if (!text) {
-        *error = file.string() + ": cannot read the script";
+    const FileRead read = ReadWholeFile(file, file_limits::kScript);
+    if (!read.ok()) {
+        *error = file.string() + ": cannot read the script: it " + read.reason;
         return std::nullopt;
     }
+    const std::string* text = &read.bytes;
     auto script = Parse(*text, error);
     if (!script)
         *error = file.string() + ": " + *error;

@@ -51,6 +51,21 @@ bool IsEngineType(const std::string& name) {
     return engine.FindComponent(name) != nullptr;
 }
 
+// The camera looks along +z at the stage in the plane z = 0: from anywhere
+// but in front of it, nearer than the far clip and farther than the near
+// one, every stroke and fighter is clipped away.
+void CheckCameraSeesTheStage(const Camera& camera, LoadContext& ctx) {
+    const float z = camera.gameObject().position().z;
+    const float distance = -z;
+    if (distance > camera.nearClip && distance < camera.farClip)
+        return;
+    ctx.Fail("object \"" + camera.gameObject().name() +
+             "\": the main camera at z = " + FormatNumber(z) +
+             " does not see the stage at z = 0: it must stand in front of it, at a z between -" +
+             FormatNumber(camera.farClip) + " and -" + FormatNumber(camera.nearClip) +
+             " (its far and near clip)");
+}
+
 }  // namespace
 
 void CheckMatchScene(const std::vector<GameObject*>& roots, LoadContext& ctx) {
@@ -61,6 +76,7 @@ void CheckMatchScene(const std::vector<GameObject*>& roots, LoadContext& ctx) {
                    {"a UIManager", &Is<UIManager>},
                    {"a Camera tagged \"MainCamera\"", &IsMainCamera}};
     bool game = false;
+    const Camera* camera = nullptr;
     // Every object with whether the file has it active, its ancestors included; the
     // depth limit bounds the walk.
     std::vector<std::pair<const GameObject*, bool>> open;
@@ -75,6 +91,8 @@ void CheckMatchScene(const std::vector<GameObject*>& roots, LoadContext& ctx) {
             game = game || (type && !IsEngineType(type->name));
             for (Cast& member : cast)
                 member.found = member.found || (active && member.is(*c));
+            if (active && !camera && IsMainCamera(*c))
+                camera = static_cast<const Camera*>(c.get());
         }
         for (const GameObject* child : o->children())
             open.emplace_back(child, active && child->activeSelf());
@@ -85,6 +103,7 @@ void CheckMatchScene(const std::vector<GameObject*>& roots, LoadContext& ctx) {
         if (!member.found)
             ctx.Fail(std::string("a match needs ") + member.what +
                      " on an active object; the scene has none");
+    CheckCameraSeesTheStage(*camera, ctx);
 }
 
 std::shared_ptr<AssetLibrary> MatchAssets(const std::filesystem::path& root,

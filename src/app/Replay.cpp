@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "app/TextFile.h"
 #include "match/ProgressKeys.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
 #include "platform/JsonNumber.h"
 #include "platform/JsonText.h"
 #include "platform/Settings.h"
@@ -168,11 +168,12 @@ std::optional<Replay> Replay::Parse(std::string_view text, std::string* error) {
 }
 
 std::optional<Replay> Replay::Load(const std::filesystem::path& file, std::string* error) {
-    const std::optional<std::string> text = ReadTextFile(file);
-    if (!text) {
-        *error = file.string() + ": cannot read the replay";
+    const FileRead read = ReadWholeFile(file, file_limits::kReplay);
+    if (!read.ok()) {
+        *error = file.string() + ": cannot read the replay: it " + read.reason;
         return std::nullopt;
     }
+    const std::string* text = &read.bytes;
     auto replay = Parse(*text, error);
     if (!replay)
         *error = file.string() + ": " + *error;

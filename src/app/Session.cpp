@@ -6,6 +6,7 @@
 #include "app/MatchReporter.h"
 #include "app/MatchScene.h"
 #include "match/GameManager.h"
+#include "platform/AtomicFile.h"
 #include "platform/Fields.h"
 #include "platform/Haptics.h"
 #include "platform/Scene.h"
@@ -72,6 +73,11 @@ bool Session::Start(const SessionSetup& setup) {
 
 bool Session::Load() {
     if (!recordFile_.empty()) {
+        // A run killed while it wrote the recording left its temporary; the
+        // window's own folder of replays is swept the same way.
+        const std::string name = recordFile_.filename().string();
+        RemoveStaleTemporaries(recordFile_.parent_path(),
+                               [&](std::string_view temp) { return temp == name; });
         const glm::ivec2 screen{scene_->input().screenWidth(), scene_->input().screenHeight()};
         recorder_.emplace(recordFile_, seed_, *settings_, screen, sceneFile_);
         recorder_->Listen(scene_->input());
@@ -212,6 +218,9 @@ void Session::AttachReporter() {
 }
 
 bool Session::RunFrame(float dt, const FrameHooks& hooks) {
+    // The script's calls and the front end's clicks around the scene's frame
+    // belong to the frame: their changes are written with it, once.
+    const SettingsStore::Batch batch(*settings_);
     ++frame_;
     AttachReporter();
     SetUpPauseMenu();

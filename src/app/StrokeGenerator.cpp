@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "app/TextFile.h"
+#include "platform/FileRead.h"
 #include "platform/JsonNumber.h"
 #include "platform/JsonText.h"
 #include "platform/Random.h"
@@ -168,11 +168,12 @@ StrokePoints StyledStroke(StrokeStyle style, std::uint64_t seed, float jointDist
 
 std::optional<std::vector<StrokePoints>> LoadStrokes(const std::filesystem::path& file,
                                                      std::string* error) {
-    const std::optional<std::string> text = ReadTextFile(file);
-    if (!text) {
-        *error = file.string() + ": cannot read the strokes";
+    const FileRead read = ReadWholeFile(file, file_limits::kStrokes);
+    if (!read.ok()) {
+        *error = file.string() + ": cannot read the strokes: it " + read.reason;
         return std::nullopt;
     }
+    const std::string* text = &read.bytes;
     auto fail = [&](const std::string& problem) {
         *error = file.string() + ": " + problem;
         return std::nullopt;

@@ -51,6 +51,12 @@ void Attachment::RemoveConnection(DrawnJoint* j) {
     if (!connections.empty())
         return;
     gameObject().SetLayer(0);
+    // Let go, it falls as a joint cut off with it does. The opponent's swords
+    // are authored weightless, held as they are: a cannon that kept that
+    // drifted on at the sword's speed, off the stage and for ever.
+    const float fall = j ? static_cast<float>(j->detachGravityScale) : 1.0f;
+    if (rBody && rBody->gravityScale < fall)
+        rBody->SetGravityScale(fall);
     if (isPlayers && checkMarker)
         checkMarker->SetActive(false);
 }

@@ -18,6 +18,11 @@ void Cannonball::DescribeFields(FieldTable<Component>& t) {
         .Add("destroyTime", &Cannonball::destroyTime)
         .Add("playerDamage", &Cannonball::playerDamage)
         .Add("isPlayers", &Cannonball::isPlayers);
+    // A negative hit would heal the fighter it strikes.
+    t.Check<Cannonball>([](const Cannonball& b, LoadContext& ctx) {
+        CheckAtLeast(ctx, "damage", b.damage, 0);
+        CheckAtLeast(ctx, "destroyTime", b.destroyTime, 0.0f);
+    });
 }
 
 void Cannonball::OnStart() {

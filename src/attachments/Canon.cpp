@@ -14,6 +14,12 @@ void Canon::DescribeFields(FieldTable<Component>& t) {
         .Add("backFireForce", &Canon::backFireForce)
         .Add("applyMomentum", &Canon::applyMomentum)
         .Add("cannonball", &Canon::cannonball);
+    // A shot every 0 seconds fires one ball after another for ever without
+    // waiting for a frame.
+    t.Check<Canon>([](const Canon& c, LoadContext& ctx) {
+        CheckAtLeast(ctx, "firstShotDelay", c.firstShotDelay, 0.0f);
+        CheckAbove(ctx, "shootInterval", c.shootInterval, 0.0f);
+    });
 }
 
 void Canon::StartGame() {

@@ -11,6 +11,9 @@ namespace ink {
 void Spike::DescribeFields(FieldTable<Component>& t) {
     Attachment::DescribeFields(t);
     t.Add("damage", &Spike::damage);
+    // A negative hit would heal the fighter it strikes.
+    t.Check<Spike>(
+        [](const Spike& s, LoadContext& ctx) { CheckAtLeast(ctx, "damage", s.damage, 0); });
 }
 
 void Spike::OnCollisionBegin(const Collision2D& collision) {

@@ -57,8 +57,11 @@ void DrawnJoint::DescribeFields(FieldTable<Component>& t) {
             ctx.Fail("field \"looseLayer\": a layer is 0 to 31");
         if (!j.gameObject().GetComponent<Rigidbody2D>())
             ctx.Fail("a drawn joint needs a Rigidbody2D on its object");
-        // Becomes the body's gravity scale, within the body's own range.
-        CheckRange(ctx, "detachGravityScale", j.detachGravityScale, -100, 100);
+        // Becomes the body's gravity scale, within the body's own range: a
+        // piece cut off falls.
+        CheckRange(ctx, "detachGravityScale", j.detachGravityScale, 0, 100);
+        // A negative hit would heal the fighter it strikes.
+        CheckAtLeast(ctx, "damage", j.damage, 0);
     });
 }
 

@@ -98,6 +98,10 @@ void PlayerBase::DescribeFields(FieldTable<Component>& t) {
         if (!(p.maxVelocity > 0.0f))
             ctx.Fail("field \"maxVelocity\": must be above 0");
         CheckRange(ctx, "droppedSwordLayer", p.droppedSwordLayer, 0, 31);
+        CheckAtLeast(ctx, "damageIntervalPerLimb", p.damageIntervalPerLimb, 0.0f);
+        CheckAtLeast(ctx, "kickBackInterval", p.kickBackInterval, 0.0f);
+        // The ground check waits this long between probes, in a loop.
+        CheckAbove(ctx, "groundCheckInterval", p.groundCheckInterval, 0.0f);
         if (!(p.hitSoundHalfDamage > 0.0f))
             ctx.Fail("field \"hitSoundHalfDamage\": must be above 0");
     });

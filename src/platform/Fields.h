@@ -60,6 +60,16 @@ template <class V>
 void CheckRange(const LoadContext& ctx, std::string_view field, V value, V lo, V hi,
                 std::string_view unit = "");
 
+/// Fails with "field \"name\": must be <lo> or more, not <value>" unless
+/// value >= lo (and is a number at all).
+template <class V>
+void CheckAtLeast(const LoadContext& ctx, std::string_view field, V value, V lo);
+
+/// Fails with "field \"name\": must be above <bound>, not <value>" unless
+/// value > bound.
+template <class V>
+void CheckAbove(const LoadContext& ctx, std::string_view field, V value, V bound);
+
 /// What a field's loader may ask of the asset loader.
 class LoadContext {
 public:
@@ -98,6 +108,30 @@ void CheckRange(const LoadContext& ctx, std::string_view field, V value, V lo, V
     const std::string named = field.empty() ? "" : "field \"" + std::string(field) + "\": ";
     ctx.Fail(named + "must lie in [" + text(lo) + ", " + text(hi) + "]" + std::string(unit) +
              ", not " + text(value));
+}
+
+namespace fieldcheck {
+template <class V>
+std::string Text(V v) {
+    if constexpr (std::is_integral_v<V>)
+        return std::to_string(v);
+    else
+        return FormatNumber(static_cast<double>(v));
+}
+}  // namespace fieldcheck
+
+template <class V>
+void CheckAtLeast(const LoadContext& ctx, std::string_view field, V value, V lo) {
+    if (!(value >= lo))
+        ctx.Fail("field \"" + std::string(field) + "\": must be " + fieldcheck::Text(lo) +
+                 " or more, not " + fieldcheck::Text(value));
+}
+
+template <class V>
+void CheckAbove(const LoadContext& ctx, std::string_view field, V value, V bound) {
+    if (!(value > bound))
+        ctx.Fail("field \"" + std::string(field) + "\": must be above " + fieldcheck::Text(bound) +
+                 ", not " + fieldcheck::Text(value));
 }
 
 /// What cloning asks: the copy of an object inside the cloned tree, or the

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
+#include "platform/FileRead.h"
 #include "platform/GameObject.h"
 #include "platform/JsonNumber.h"
 #include "platform/ObjectCloner.h"
@@ -91,13 +90,11 @@ int FileLoader::Layer(const Json& value) {
 }
 
 Json FileLoader::Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        Fail("cannot read the file (" + path.string() + ")");
-    std::stringstream text;
-    text << in.rdbuf();
+    const FileRead read = ReadWholeFile(path, file_limits::kAsset);
+    if (!read.ok())
+        Fail("cannot read the file (" + path.string() + "): it " + read.reason);
     try {
-        return Json::parse(text.str());
+        return Json::parse(read.bytes);
     } catch (const Json::exception& e) {
         // Also valid JSON past what the parser holds, such as 1e999.
         Fail(std::string("not valid JSON: ") + e.what());

@@ -364,6 +364,9 @@ void Scene::SetPaused(bool paused) {
 }
 
 void Scene::Frame(float dt) {
+    // A frame's changes reach the file together: a kill part way through a
+    // result must not store its win flag without the level it raised.
+    const SettingsStore::Batch batch(settings());
     if (paused_) {
         FramePaused();
         return;

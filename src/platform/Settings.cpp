@@ -1,23 +1,21 @@
 // The settings store on disk: settings.json is read once when the store is
-// made and rewritten whole, atomically, on every change.
+// made and rewritten whole, atomically, on every change or once for a batch
+// of them.
 //
 //   Reading values     GetInt, GetString, HasKey
 //   Changing values    SetInt, SetString, DeleteKey, each followed by Save
-//   Loading            Load, FromText: stale temporaries, reading without
-//                      blocking, odd values, moving a corrupt file aside,
+//   Loading            Load, FromText: stale temporaries, reading through
+//                      ReadWholeFile, odd values, moving a corrupt file aside,
 //                      leaving an unreadable one alone
-//   Saving             Save, RetrySave, ToText, through WriteFileAtomically
+//   Saving             Save, Release, RetrySave, ToText, through
+//                      WriteFileAtomically
 #include "platform/Settings.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
-#include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
@@ -25,6 +23,8 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileAside.h"
+#include "platform/FileRead.h"
 
 namespace ink {
 
@@ -36,6 +36,9 @@ constexpr const char* kFileName = "settings.json";
 // Kept values are rewritten by a recursive printer; a file nested deeper than
 // this is junk, and treating it as corrupt beats running out of stack.
 constexpr int kMaxKeptDepth = 256;
+// What happens to a value of the wrong kind once the game changes its key.
+constexpr const char* kKeptBeforeOverwrite =
+    "; the file is kept aside before the game writes over it";
 
 void Warn(const std::string& message) {
     std::fprintf(stderr, "inkblade: %s\n", message.c_str());
@@ -68,67 +71,7 @@ std::string WithoutExceptionTag(const std::string& what) {
 
 // No settings file is anywhere near this; a larger one would be read and
 // rewritten whole, with a flush, on every change.
-constexpr off_t kMaxFileBytes = 1 << 20;
-
-// What reading the file gave: its bytes, or why there are none.
-struct FileBytes {
-    bool absent = false;
-    int error = 0;               // the errno that stopped reading
-    const char* kind = nullptr;  // set when it is no regular file
-    bool tooLarge = false;
-    std::string bytes;
-};
-
-const char* KindOfFile(mode_t mode) {
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    // A folder is let through: reading it fails, and says so.
-    return nullptr;
-}
-
-// Looks before it opens, and opens without blocking: opening a FIFO to read
-// waits for a writer, and the game would hang at its start.
-FileBytes ReadSettingsFile(const std::filesystem::path& file) {
-    FileBytes result;
-    struct stat st {};
-    if (stat(file.c_str(), &st) != 0) {
-        result.absent = errno == ENOENT || errno == ENOTDIR;
-        result.error = result.absent ? 0 : errno;
-        return result;
-    }
-    result.kind = KindOfFile(st.st_mode);
-    if (result.kind)
-        return result;
-    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = errno;
-        return result;
-    }
-    // What was opened may not be what was looked at.
-    if (fstat(fd, &st) == 0)
-        result.kind = KindOfFile(st.st_mode);
-    result.tooLarge = S_ISREG(st.st_mode) && st.st_size > kMaxFileBytes;
-    char buffer[16384];
-    while (!result.kind && !result.tooLarge) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            result.bytes.append(buffer, static_cast<size_t>(n));
-            // A file that grows while it is read is held to the same size.
-            result.tooLarge = result.bytes.size() > static_cast<size_t>(kMaxFileBytes);
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            result.error = errno;
-            break;
-        }
-    }
-    close(fd);
-    return result;
-}
+constexpr std::size_t kMaxFileBytes = file_limits::kSettings;
 
 std::optional<int> AsInt(const Json& value) {
     if (value.is_number_unsigned()) {
@@ -141,6 +84,16 @@ std::optional<int> AsInt(const Json& value) {
             return static_cast<int>(i);
     }
     return std::nullopt;
+}
+
+// A hand edit or an older tool may quote a number: it still means it.
+std::optional<int> NumberInText(const std::string& text) {
+    int number = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc() || at != end)
+        return std::nullopt;
+    return number;
 }
 
 const char* KindOf(const Json& value) {
@@ -181,46 +134,6 @@ int NestingDepth(const Json& value) {
     return deepest;
 }
 
-std::string TimeStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
-// Renames without replacing anything already there, so an earlier corrupt
-// copy is never lost to a later one. 0 or the errno.
-int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without RENAME_NOREPLACE: check first, and accept the race.
-    std::error_code ec;
-    if (std::filesystem::exists(to, ec) || ec)
-        return EEXIST;
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-struct MovedAside {
-    int error = 0;
-    std::filesystem::path to;
-};
-
-MovedAside MoveAside(const std::filesystem::path& file) {
-    const std::string base = file.string() + ".corrupt-" + TimeStamp();
-    MovedAside result;
-    for (int n = 1; n <= 1000; ++n) {
-        result.to = n == 1 ? base : base + "-" + std::to_string(n);
-        result.error = RenameNoReplace(file, result.to);
-        if (result.error != EEXIST)
-            return result;
-    }
-    return result;
-}
-
 // Why the bytes are no settings, or empty when `doc` holds them.
 std::string ProblemWithText(const std::string& bytes, Json& doc) {
     try {
@@ -247,7 +160,7 @@ std::string ProblemWithText(const std::string& bytes, Json& doc) {
 // to stay. `target` is where a link at `file` leads: a link stays a link.
 std::string SetAside(const std::filesystem::path& file, const std::filesystem::path& target,
                      const std::string& problem) {
-    const MovedAside moved = MoveAside(target);
+    const KeptAside moved = MoveAside(target);
     if (moved.error) {
         Warn("settings file " + file.string() + " " + problem + ", and it cannot be moved aside (" +
              ErrnoText(moved.error) +
@@ -272,16 +185,27 @@ int SettingsStore::GetInt(std::string_view key, int absent) const {
     const auto it = values_.find(key);
     if (it == values_.end())
         return absent;
-    const int* value = std::get_if<int>(&it->second);
-    return value ? *value : absent;
+    if (const auto number = ReadInt(*it))
+        return *number;
+    if (std::holds_alternative<std::string>(it->second))
+        WarnOnce(it->first, "holds " + Held(it->second) +
+                                ", which is no whole number; it reads as " +
+                                std::to_string(absent) + kKeptBeforeOverwrite);
+    return absent;
 }
 
 std::string SettingsStore::GetString(std::string_view key, std::string absent) const {
     const auto it = values_.find(key);
     if (it == values_.end())
         return absent;
-    const std::string* value = std::get_if<std::string>(&it->second);
-    return value ? *value : absent;
+    if (const std::string* value = std::get_if<std::string>(&it->second))
+        return *value;
+    if (std::holds_alternative<int>(it->second))
+        WarnOnce(it->first,
+                 "holds " + Held(it->second) + ", which is no text; it reads as " +
+                     Printable(Json(absent).dump(-1, ' ', false, Json::error_handler_t::replace)) +
+                     kKeptBeforeOverwrite);
+    return absent;
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {
@@ -292,20 +216,51 @@ bool SettingsStore::GetSwitch(std::string_view key, bool absent) const {
     const auto it = values_.find(key);
     if (it == values_.end())
         return absent;
-    const int* value = std::get_if<int>(&it->second);
+    const std::optional<int> value = ReadInt(*it);
     if (value && (*value == 0 || *value == 1))
         return *value == 1;
     // Loading has already named a value of a kind the store does not read.
-    if (std::holds_alternative<KeptJson>(it->second) || !warnedSwitches_.emplace(key).second)
-        return absent;
-    const std::string held = value ? std::to_string(*value)
-                                   : Json(std::get<std::string>(it->second))
-                                         .dump(-1, ' ', false, Json::error_handler_t::replace);
-    Warn((file_.empty() ? std::string("settings") : "settings file " + file_.string()) + ": key " +
-         QuotedKey(it->first) + " holds " + Printable(held) +
-         ", but it is 1 (on) or 0 (off); it reads as " + (absent ? "1" : "0") +
-         " until the setting is changed in the game");
+    if (!std::holds_alternative<KeptJson>(it->second))
+        WarnOnce(it->first, "holds " + Held(it->second) +
+                                ", but it is 1 (on) or 0 (off); it reads as " +
+                                (absent ? "1" : "0") + " until the setting is changed in the game");
     return absent;
+}
+
+std::optional<int> SettingsStore::ReadInt(const std::pair<const std::string, Value>& entry) const {
+    if (const int* number = std::get_if<int>(&entry.second))
+        return *number;
+    const std::string* text = std::get_if<std::string>(&entry.second);
+    if (!text)
+        return std::nullopt;
+    const std::optional<int> number = NumberInText(*text);
+    if (number)
+        WarnOnce(entry.first, "holds the text " + Held(entry.second) +
+                                  "; it is read as the number " + std::to_string(*number));
+    return number;
+}
+
+std::string SettingsStore::Held(const Value& value) {
+    if (const int* number = std::get_if<int>(&value))
+        return std::to_string(*number);
+    if (const std::string* text = std::get_if<std::string>(&value))
+        return Printable(Json(*text).dump(-1, ' ', false, Json::error_handler_t::replace));
+    return Printable(std::get<KeptJson>(value).text);
+}
+
+void SettingsStore::WarnOnce(const std::string& key, const std::string& problem) const {
+    if (!warnedKeys_.emplace(key).second)
+        return;
+    Warn((file_.empty() ? std::string("settings") : "settings file " + file_.string()) + ": key " +
+         QuotedKey(key) + " " + problem);
+}
+
+void SettingsStore::NoteOverwrite(const Value& old, bool withInt) {
+    const bool odd = std::holds_alternative<KeptJson>(old) ||
+                     (withInt && std::holds_alternative<std::string>(old) &&
+                      !NumberInText(std::get<std::string>(old))) ||
+                     (!withInt && std::holds_alternative<int>(old));
+    keepAside_ = keepAside_ || odd;
 }
 
 void SettingsStore::SetInt(std::string_view key, int value) {
@@ -315,6 +270,8 @@ void SettingsStore::SetInt(std::string_view key, int value) {
         if (old && *old == value)
             return;
     }
+    if (it != values_.end())
+        NoteOverwrite(it->second, true);
     values_.insert_or_assign(std::string(key), value);
     Save();
 }
@@ -326,6 +283,8 @@ void SettingsStore::SetString(std::string_view key, std::string value) {
         if (old && *old == value)
             return;
     }
+    if (it != values_.end())
+        NoteOverwrite(it->second, false);
     values_.insert_or_assign(std::string(key), std::move(value));
     Save();
 }
@@ -334,6 +293,7 @@ void SettingsStore::DeleteKey(std::string_view key) {
     const auto it = values_.find(key);
     if (it == values_.end())
         return;
+    keepAside_ = keepAside_ || std::holds_alternative<KeptJson>(it->second);
     values_.erase(it);
     Save();
 }
@@ -352,22 +312,20 @@ void SettingsStore::Load() {
         LeaveAlone(linkError);
         return;
     }
-    const FileBytes read = ReadSettingsFile(file_);
-    if (read.absent)
+    const FileRead read = ReadWholeFile(file_, kMaxFileBytes);
+    if (read.fault == FileRead::Fault::kAbsent)
         return;  // a first start
-    if (read.error) {
-        LeaveAlone("cannot be read (" + ErrnoText(read.error) + ")");
-        return;
-    }
-    if (read.kind) {
-        LeaveAlone("is not a regular file (" + std::string(read.kind) + ")");
+    if (read.fault == FileRead::Fault::kUnreadable || read.fault == FileRead::Fault::kNotAFile) {
+        // Nothing read means nothing known: it stays as it is.
+        LeaveAlone(read.reason);
         return;
     }
 
     Json doc;
     const std::string problem =
-        read.tooLarge ? "is larger than 1 MB, far more than settings take; it counts as corrupt"
-                      : ProblemWithText(read.bytes, doc);
+        read.fault == FileRead::Fault::kTooLarge
+            ? "is larger than 1 MB, far more than settings take; it counts as corrupt"
+            : ProblemWithText(read.bytes, doc);
     if (!problem.empty()) {
         // Saving over a file that stayed in place would destroy what may still
         // be rescued from it by hand.
@@ -393,8 +351,9 @@ void SettingsStore::Take(const nlohmann::json& doc, const std::string& source) {
             values_.emplace(key, *number);
         } else {
             Warn(source + ": key " + QuotedKey(key) + " holds " + KindOf(value) +
-                 ", which the game cannot read; it counts as absent and stays in the file "
-                 "unchanged");
+                 ", which the game cannot read; it counts as absent and stays in the file"
+                 " unchanged" +
+                 kKeptBeforeOverwrite);
             values_.emplace(key, KeptJson{value.dump()});
         }
     }
@@ -428,10 +387,17 @@ std::string SettingsStore::ToText() const {
 void SettingsStore::Save() {
     if (file_.empty() || !unusable_.empty())
         return;
+    if (held_ > 0) {
+        heldChange_ = true;
+        return;
+    }
+    heldChange_ = false;
+    if (keepAside_ && !KeepAsideBeforeOverwrite())
+        return;
     const std::string bytes = ToText();
     // The next start would set a file this large aside; the smaller one on
     // disk is the better state to keep.
-    const std::string error = bytes.size() > static_cast<size_t>(kMaxFileBytes)
+    const std::string error = bytes.size() > kMaxFileBytes
                                   ? "the settings for " + file_.string() + " have grown past 1 MB"
                                   : WriteFileAtomically(file_, bytes);
     if (error.empty()) {
@@ -447,8 +413,39 @@ void SettingsStore::Save() {
     saveError_ = error;
 }
 
+// A value the game could not read is about to be written over: the file as
+// it stands is kept first, as a corrupt one is, so a hand edit is not lost.
+bool SettingsStore::KeepAsideBeforeOverwrite() {
+    std::string linkError;
+    const std::filesystem::path target = WriteTarget(file_, &linkError);
+    std::error_code ec;
+    if (!std::filesystem::exists(target, ec)) {
+        keepAside_ = false;
+        return true;
+    }
+    const KeptAside kept = CopyAside(target);
+    if (kept.error) {
+        const std::string error = "cannot keep a copy of " + target.string() +
+                                  " before writing over a value the game could not read (" +
+                                  ErrnoText(kept.error) + ")";
+        if (saveError_ != error)
+            Warn(error + "; changes are kept in memory");
+        saveError_ = error;
+        return false;
+    }
+    Warn("settings file " + file_.string() + " held a value the game could not read; kept it as " +
+         kept.to.string() + " before writing over it");
+    keepAside_ = false;
+    return true;
+}
+
+void SettingsStore::Release() {
+    if (--held_ == 0 && heldChange_)
+        Save();
+}
+
 bool SettingsStore::RetrySave() {
-    if (!saveError_.empty())
+    if (!saveError_.empty() || heldChange_)
         Save();
     return persistent() && saveError_.empty();
 }

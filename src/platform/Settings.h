@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -12,7 +13,8 @@
 namespace ink {
 
 /// Keys and values in `settings.json` in a folder (the user data folder or
-/// --data-dir). Every write goes through at once and atomically: a temporary
+/// --data-dir). Every change is written at once, or, while a `Batch` is held,
+/// once with the others when the last batch goes; each write is atomic: a temporary
 /// file in the same folder is written, flushed and renamed over the old one,
 /// and the folder is flushed, so a crash or power cut leaves the old or the
 /// new state, never a mix; a linked file is written through to its target. A
@@ -26,17 +28,41 @@ class SettingsStore {
 public:
     explicit SettingsStore(std::filesystem::path folder = {});
 
-    /// The int under `key`, or `absent` when there is none or it holds another kind.
+    /// Holds the file's writes while it lives; the changes made meanwhile go
+    /// to the file in one write when the outermost batch ends, so a result
+    /// (the win flag and the level it raised) is stored whole or not at all.
+    /// The scene holds one for each frame; nothing is written for a batch
+    /// that changed nothing.
+    class Batch {
+    public:
+        explicit Batch(SettingsStore& store) : store_(store) { ++store_.held_; }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        ~Batch() { store_.Release(); }
+
+    private:
+        SettingsStore& store_;
+    };
+
+    /// The int under `key`, or `absent` when there is none. A string that
+    /// spells a whole number ("3") reads as that number; any other kind reads
+    /// as `absent`. Either is named in a warning once.
     int GetInt(std::string_view key, int absent) const;
-    /// The string under `key`, or `absent` when there is none or it holds another kind.
+    /// The string under `key`, or `absent` when there is none or it holds
+    /// another kind (named in a warning once).
     std::string GetString(std::string_view key, std::string absent) const;
     /// Whether `key` holds a value of any kind, even one that reads as absent.
     bool HasKey(std::string_view key) const;
-    /// An on/off setting, stored as the int 1 or 0. Any other value (a
-    /// hand-edited 7 or "off") reads as `absent`, with a warning naming the
-    /// key once, and stays as it is until the setting is next changed.
+    /// An on/off setting, stored as the int 1 or 0 (or the text "1" or "0").
+    /// Any other value (a hand-edited 7 or "off") reads as `absent`, with a
+    /// warning naming the key once, and stays as it is until the setting is
+    /// next changed.
     bool GetSwitch(std::string_view key, bool absent) const;
     void SetSwitch(std::string_view key, bool on) { SetInt(key, on ? 1 : 0); }
+    /// Changing a key whose value the game could not read as its kind (a
+    /// word where a number belongs, a number where a text does, a kind the
+    /// store does not read) first keeps a copy of the file aside, named as a
+    /// corrupt one is: a hand edit is never lost to the game's own write.
     void SetInt(std::string_view key, int value);
     void SetString(std::string_view key, std::string value);
     void DeleteKey(std::string_view key);
@@ -56,8 +82,9 @@ public:
     /// failed, or why the file is not used at all; each names a file. Empty when it holds them, and
     /// always for a store in memory.
     const std::string& saveError() const { return saveError_; }
-    /// Writes the values again after a failed write (a file that is not used
-    /// stays untouched); true when the file holds them now.
+    /// Writes the values again after a failed write, or the changes a batch
+    /// still holds (a file that is not used stays untouched); true when the
+    /// file holds them now.
     bool RetrySave();
 
 private:
@@ -67,10 +94,16 @@ private:
         std::string text;
     };
     using Value = std::variant<int, std::string, KeptJson>;
+    std::optional<int> ReadInt(const std::pair<const std::string, Value>& entry) const;
+    static std::string Held(const Value& value);
+    void WarnOnce(const std::string& key, const std::string& problem) const;
+    void NoteOverwrite(const Value& old, bool withInt);
+    bool KeepAsideBeforeOverwrite();
     void Load();
     void LeaveAlone(const std::string& problem);
     void Take(const nlohmann::json& doc, const std::string& source);
     void Save();
+    void Release();
 
     std::filesystem::path folder_;
     std::filesystem::path file_;
@@ -78,8 +111,14 @@ private:
     /// Set when the file is not to be written: what is wrong with it.
     std::string unusable_;
     std::string saveError_;
-    /// Switches whose odd value has been warned about.
-    mutable std::set<std::string, std::less<>> warnedSwitches_;
+    /// Batches alive now, and whether a change waits for the last to end.
+    int held_ = 0;
+    bool heldChange_ = false;
+    /// Keys whose odd value has been warned about.
+    mutable std::set<std::string, std::less<>> warnedKeys_;
+    /// Set when a change wrote over a value the game could not read: the
+    /// file is kept aside before the next write.
+    bool keepAside_ = false;
 };
 
 }  // namespace ink

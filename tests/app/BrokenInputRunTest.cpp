@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -22,7 +23,7 @@ using ::testing::HasSubstr;
 
 struct BrokenInput {
     std::string name;
-    /// Files to write, by name under the case's folder.
+    /// Files to write, by name under the case's folder; "{dir}" in them as in `args`.
     std::vector<std::pair<std::string, std::string>> files;
     /// The game's arguments; "{dir}" stands for the case's folder.
     std::string args;
@@ -46,17 +47,17 @@ const BrokenInput kProgress[] = {
     {"settings file that is a folder",
      {{"settings.json/inside", "{}"}},
      "--headless --frames 5 --data-dir {dir}",
-     "{dir}/settings.json cannot be read (Is a directory)"},
+     "{dir}/settings.json is a folder, not a regular file"},
     {"settings file that is a FIFO",
      {},
      "--headless --frames 5 --data-dir {dir}",
-     "{dir}/settings.json is not a regular file (a FIFO)",
+     "{dir}/settings.json is a FIFO, not a regular file",
      false,
      "mkfifo {dir}/settings.json"},
     {"settings file linked to a device",
      {},
      "--headless --frames 5 --data-dir {dir}",
-     "{dir}/settings.json is not a regular file (a device)",
+     "{dir}/settings.json is a device, not a regular file",
      false,
      "ln -s /dev/null {dir}/settings.json"},
 };
@@ -112,6 +113,27 @@ std::string GamePhysicsWith(const std::string& key, const Json& value) {
     Json physics = Json::parse(std::ifstream(std::string(INKBLADE_ASSETS) + "/physics.json"));
     physics[key] = value;
     return physics.dump(1);
+}
+
+/// The game's template `file` with `field` of the `type` component on the
+/// object at `path` below its root ("" for the root) set to `value`.
+std::pair<std::string, std::string> TemplateWith(const std::string& file, const std::string& path,
+                                                 const std::string& type, const std::string& field,
+                                                 const Json& value) {
+    Json root = Json::parse(std::ifstream(std::string(INKBLADE_ASSETS) + "/" + file));
+    Json* object = &root;
+    for (std::size_t from = 0; from < path.size();) {
+        const std::size_t slash = std::min(path.find('/', from), path.size());
+        const std::string name = path.substr(from, slash - from);
+        for (Json& child : (*object)["children"])
+            if (child["name"] == name)
+                object = &child;
+        from = slash + 1;
+    }
+    for (Json& c : (*object)["components"])
+        if (c["type"] == type)
+            c[field] = value;
+    return {file, root.dump(1)};
 }
 
 /// `levels` objects each the only child of the one before.
@@ -250,6 +272,77 @@ const BrokenInput kAssets[] = {
      true},
 };
 
+// Values that load but play plainly wrong: each is refused by name.
+const char* const kEnemySword = "templates/levels/sword_enemy_hooked_cut20.json";
+const BrokenInput kUnplayable[] = {
+    {"a ground box of width 0",
+     {TemplateWith("templates/levels/ground_open_end.json", "Left0", "BoxCollider2D", "size",
+                   {0, 1})},
+     kGame,
+     "ground_open_end.json: object \"Ground Open End/Left0\": component BoxCollider2D: field "
+     "\"size\": each side must lie in (0, 10000], not 0",
+     true},
+    {"an enemy capsule of height 0",
+     {TemplateWith("templates/fighter_enemy.json", "", "CapsuleCollider2D", "size", {1.1, 0})},
+     kGame,
+     "component CapsuleCollider2D: field \"size\": each side must lie in (0, 10000], not 0",
+     true},
+    {"a cannonball that heals",
+     {TemplateWith("templates/cannonball.json", "", "Cannonball", "damage", -1)},
+     kGame,
+     "cannonball.json: object \"Cannonball\": component Cannonball: field \"damage\": must be 0 "
+     "or more, not -1",
+     true},
+    {"a cannonball that falls up",
+     {TemplateWith("templates/cannonball.json", "", "Rigidbody2D", "gravityScale", -1)},
+     kGame,
+     "component Rigidbody2D: field \"gravityScale\": must lie in [0, 100], not -1",
+     true},
+    {"a main camera on the stage",
+     {{"scene.json", GameScene([](Json& scene) {
+           for (Json& o : scene["objects"])
+               if (o["name"] == "Main Camera")
+                   o["position"] = {0, 4.5, 0};
+       })}},
+     kGame,
+     "object \"Main Camera\": the main camera at z = 0 does not see the stage at z = 0",
+     true},
+    {"a cut-off piece that falls up",
+     {TemplateWith("templates/drawn_joint.json", "", "DrawnJoint", "detachGravityScale", -1)},
+     kGame,
+     "component DrawnJoint: field \"detachGravityScale\": must lie in [0, 100], not -1",
+     true},
+    {"a drawn joint that heals",
+     {TemplateWith(kEnemySword, "J0", "DrawnJoint", "damage", -3)},
+     kGame,
+     "object \"Enemy Sword/J0\": component DrawnJoint: field \"damage\": must be 0 or more, not "
+     "-3",
+     true},
+    {"a cannon that fires without pause",
+     {TemplateWith(kEnemySword, "Cannon0", "Canon", "shootInterval", 0)},
+     kGame,
+     "object \"Enemy Sword/Cannon0\": component Canon: field \"shootInterval\": must be above "
+     "0, not 0",
+     true},
+    {"a cannon that fires back in time",
+     {TemplateWith(kEnemySword, "Cannon0", "Canon", "shootInterval", -1)},
+     kGame,
+     "component Canon: field \"shootInterval\": must be above 0, not -1",
+     true},
+    {"a spike that heals",
+     {TemplateWith("templates/levels/sword_enemy_double_cut12.json", "Spike0", "Spike", "damage",
+                   -1)},
+     kGame,
+     "component Spike: field \"damage\": must be 0 or more, not -1",
+     true},
+    {"a ground check that never waits",
+     {TemplateWith("templates/fighter_enemy.json", "", "EnemyController", "groundCheckInterval",
+                   0)},
+     kGame,
+     "component EnemyController: field \"groundCheckInterval\": must be above 0, not 0",
+     true},
+};
+
 // The command line, input scripts, stroke files and the simulator.
 const BrokenInput kCommands[] = {
     {"script that does not parse",
@@ -282,6 +375,26 @@ const BrokenInput kCommands[] = {
      {},
      "--headless --frames 1 --trace inf",
      "--trace needs a number of seconds above 0"},
+    {"a screenshot of no window",
+     {},
+     "--screenshot-after 1 {dir}/shot.png --headless --frames 1",
+     "--screenshot-after is for the window; a --headless run has none"},
+    {"a headless run told when to quit",
+     {},
+     "--headless --quit-after 1",
+     "--quit-after is for the window; a --headless run has none"},
+    {"a headless run given a size",
+     {},
+     "--headless --size 800x600",
+     "--size is for the window; a --headless run has none"},
+    {"a headless run given multisampling",
+     {},
+     "--headless --msaa 0 --frames 1",
+     "--msaa is for the window; a --headless run has none"},
+    {"a headless run asked for frame times, with the usage",
+     {},
+     "--stats --headless --frames 1",
+     "usage: inkblade [--headless]"},
     {"screenshot named like an option",
      {},
      "--screenshot-after 1 --headless --frames 1",
@@ -300,6 +413,85 @@ const BrokenInput kCommands[] = {
      "{dir}/strokes.json: not valid JSON at line 2"},
 };
 
+// Files that are not files, in every place the game reads one by path: a
+// FIFO would block its open() for ever, /dev/zero would be read until the
+// memory runs out.
+const char* const kReplayOf = R"({"version": 1, "seed": 1, "level": 0, "scene": "{dir}/scene.json",
+    "frames": []})";
+const BrokenInput kNotFiles[] = {
+    {"script that is a FIFO",
+     {},
+     "--headless --frames 5 --script {dir}/script.json",
+     "{dir}/script.json: cannot read the script: it is a FIFO, not a regular file",
+     false,
+     "mkfifo {dir}/script.json"},
+    {"script linked to /dev/zero",
+     {},
+     "--headless --frames 5 --script {dir}/script.json",
+     "{dir}/script.json: cannot read the script: it is a device, not a regular file",
+     false,
+     "ln -s /dev/zero {dir}/script.json"},
+    {"replay that is a FIFO",
+     {},
+     "--headless --replay {dir}/replay.json",
+     "{dir}/replay.json: cannot read the replay: it is a FIFO, not a regular file",
+     false,
+     "mkfifo {dir}/replay.json"},
+    {"replay that is a folder",
+     {{"replay.json/inside", "{}"}},
+     "--headless --replay {dir}/replay.json",
+     "{dir}/replay.json: cannot read the replay: it is a folder, not a regular file"},
+    {"scene that is a FIFO",
+     {},
+     "--headless --frames 5 --scene {dir}/scene.json",
+     "cannot read the file ({dir}/scene.json): it is a FIFO, not a regular file",
+     false,
+     "mkfifo {dir}/scene.json"},
+    {"scene linked to /dev/zero",
+     {},
+     "--headless --frames 5 --scene {dir}/scene.json",
+     "cannot read the file ({dir}/scene.json): it is a device, not a regular file",
+     false,
+     "ln -s /dev/zero {dir}/scene.json"},
+    {"a replay's scene that is a FIFO",
+     {{"replay.json", kReplayOf}},
+     "--headless --replay {dir}/replay.json",
+     "cannot read the file ({dir}/scene.json): it is a FIFO, not a regular file",
+     false,
+     "mkfifo {dir}/scene.json"},
+    {"a replay's scene linked to /dev/zero",
+     {{"replay.json", kReplayOf}},
+     "--headless --replay {dir}/replay.json",
+     "cannot read the file ({dir}/scene.json): it is a device, not a regular file",
+     false,
+     "ln -s /dev/zero {dir}/scene.json"},
+    {"a template that is a FIFO",
+     {},
+     kGame,
+     "templates/levels/ground_near_end.json): it is a FIFO, not a regular file",
+     true,
+     "rm {dir}/templates/levels/ground_near_end.json && mkfifo "
+     "{dir}/templates/levels/ground_near_end.json"},
+    {"stroke file that is a FIFO",
+     {},
+     "sim --matches 1 --seed 1 --strokes {dir}/strokes.json --out {dir}",
+     "{dir}/strokes.json: cannot read the strokes: it is a FIFO, not a regular file",
+     false,
+     "mkfifo {dir}/strokes.json"},
+    {"stroke file linked to /dev/zero",
+     {},
+     "sim --matches 1 --seed 1 --strokes {dir}/strokes.json --out {dir}",
+     "{dir}/strokes.json: cannot read the strokes: it is a device, not a regular file",
+     false,
+     "ln -s /dev/zero {dir}/strokes.json"},
+    {"script past its size limit",
+     {},
+     "--headless --frames 5 --script {dir}/script.json",
+     "{dir}/script.json: cannot read the script: it is larger than 16 MB",
+     false,
+     "truncate -s 17M {dir}/script.json"},
+};
+
 std::string WithDir(std::string text, const std::string& dir) {
     for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at))
         text.replace(at, 5, dir);
@@ -313,7 +505,7 @@ void ExpectRefused(const BrokenInput& c) {
         std::filesystem::copy(INKBLADE_ASSETS, dir.path(),
                               std::filesystem::copy_options::recursive);
     for (const auto& [name, text] : c.files)
-        dir.Write(name, text);
+        dir.Write(name, WithDir(text, dir.path().string()));
     if (!c.setup.empty()) {
         ASSERT_EQ(RunCommand(WithDir(c.setup, dir.path().string())).exitCode, 0) << c.setup;
     }
@@ -335,9 +527,38 @@ TEST(BrokenInput, AssetsAreRefusedWithAMessage) {
         ExpectRefused(c);
 }
 
+TEST(BrokenInput, FilesThatAreNotFilesAreRefusedWithAMessage) {
+    for (const BrokenInput& c : kNotFiles)
+        ExpectRefused(c);
+}
+
+TEST(BrokenInput, ValuesThatPlayPlainlyWrongAreRefusedWithAMessage) {
+    for (const BrokenInput& c : kUnplayable)
+        ExpectRefused(c);
+}
+
 TEST(BrokenInput, CommandsScriptsAndStrokesAreRefusedWithAMessage) {
     for (const BrokenInput& c : kCommands)
         ExpectRefused(c);
+}
+
+// Not refused: values of the wrong kind are named, a quoted number is
+// played, and the file is kept before the game's own write goes over one.
+TEST(BrokenInput, SettingsValuesOfTheWrongKindAreNamedAndKeptAside) {
+    TempDir dir;
+    dir.Write("settings.json", R"({"Level": "2", "Win": "yes", "PlayerName": 42})");
+    dir.Write("win.json", kWin);
+    const RunResult r = RunCommand("timeout -s KILL 120 " + std::string(INKBLADE_BINARY) +
+                                   " --headless --frames 40 --data-dir " + dir.path().string() +
+                                   " --script " + (dir.path() / "win.json").string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Field(r.output, "result ", "level"), "3") << r.output;
+    EXPECT_EQ(Field(r.output, "result ", "win"), "1") << r.output;
+    for (const char* key : {"key \"Level\" holds the text \"2\"", "key \"Win\" holds \"yes\"",
+                            "key \"PlayerName\" holds 42"})
+        EXPECT_THAT(r.output, HasSubstr(key));
+    const auto dirText = dir.path().string();
+    EXPECT_THAT(r.output, HasSubstr("kept it as " + dirText + "/settings.json.corrupt-"));
 }
 
 }  // namespace

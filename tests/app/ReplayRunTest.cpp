@@ -133,6 +133,21 @@ TEST(Replay, AFinishedMatchIsOnDiskBeforeTheNextOneEnds) {
                 ElementsAreArray(LinesStartingWith(whole.output, "match ")));
 }
 
+TEST(Replay, AHeadlessRecordingSweepsTheTemporaryAKilledRunLeft) {
+    TempDir dir;
+    const auto file = dir.path() / "session.json";
+    // No process has this id (past the kernel's largest); a live writer's stays.
+    const auto dead = dir.Write("session.json.tmp-2147483647", "{\"version\": 1, \"fra");
+    const auto live = dir.Write("session.json.tmp-1", "{\"version\": 1, \"fra");
+    const auto other = dir.Write("other.json.tmp-2147483647", "{");
+    const RunResult run = RunGame("--headless --frames 5 --record " + file.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(live)) << "pid 1 is alive";
+    EXPECT_TRUE(std::filesystem::exists(other)) << "not the recording's";
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 TEST(Replay, BrokenFilesAreRejectedWithAMessageThatSaysWhatIsWrong) {
     const std::string head = R"({"version": 1, "seed": 1, "level": 0, )";
     struct Case {

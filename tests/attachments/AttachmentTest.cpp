@@ -75,6 +75,22 @@ TEST_F(AttachmentTest, AtTheStartItGoesFreeWhereItIsAndHidesItsMarker) {
     EXPECT_EQ(layer(), Layer("PlayerAttachment"));
 }
 
+TEST_F(AttachmentTest, LetGoItFallsEvenWhereTheSwordHeldItWeightless) {
+    // The opponent's swords are authored without gravity, held as they are;
+    // a cannon cut loose from one drifted on at its speed for ever.
+    DrawnJoint& joint = PlaceJoint(SpikeAt({0.0f, -0.2f, 0}), 0.2f);
+    auto* body = spike().gameObject().GetComponent<Rigidbody2D>();
+    body->SetGravityScale(0.0f);
+    StartMatch();
+    const float scale = static_cast<float>(joint.detachGravityScale);
+    joint.Kill();
+    ASSERT_TRUE(spike().connections.empty());
+    EXPECT_EQ(body->gravityScale, scale);
+    const float y = SpikeAt().y;
+    Run(30);
+    EXPECT_LT(SpikeAt().y, y - 0.5f);
+}
+
 TEST_F(AttachmentTest, ABreakThatCutsOffTheJointsHoldingItLetsItGo) {
     // A chain from the hilt to the spike, each joint welded only to the one
     // before it (0.25 apart, welding radius 0.2).

@@ -151,6 +151,15 @@ TEST_F(GameManagerTest, OddStoredValuesReadAsZero) {
     EXPECT_EQ(gm().activeLevel->ground.get(), gm().levels[0]->ground.get());
 }
 
+TEST_F(GameManagerTest, AQuotedLevelIsPlayedAndAWinRaisesIt) {
+    // A hand edit or an older tool: the win must not write Level 1 over it.
+    data.Write("settings.json", R"({"Level": "3", "Win": "1"})");
+    Load();
+    EXPECT_EQ(gm().level, 3);
+    gm().GameOver(true);
+    EXPECT_EQ(SettingsStore(data.path()).GetInt("Level", 0), 4);
+}
+
 TEST_F(GameManagerTest, GameOverListenersSeeTheOldLevelAndASecondCallRepeatsEverything) {
     Load();
     std::vector<int> seen;

@@ -26,7 +26,8 @@ void Rigidbody2D::DescribeFields(FieldTable<Component>& t) {
     // forces well inside a float.
     t.Check<Rigidbody2D>([](const Rigidbody2D& b, LoadContext& ctx) {
         CheckRange(ctx, "mass", b.mass, 0.0f, 1e6f, " (0 takes it from the colliders)");
-        CheckRange(ctx, "gravityScale", b.gravityScale, -100.0f, 100.0f);
+        // Below 0 a body falls up, off the stage for ever.
+        CheckRange(ctx, "gravityScale", b.gravityScale, 0.0f, 100.0f);
         CheckRange(ctx, "linearDamping", b.linearDamping, 0.0f, 1000.0f);
         CheckRange(ctx, "angularDamping", b.angularDamping, 0.0f, 1000.0f);
     });
@@ -230,10 +231,13 @@ namespace {
 /// any level, and far from where Box2D's bounding boxes lose precision.
 constexpr float kMaxExtent = 10000.0f;
 
+// A side of 0 is no shape: Box2D gets a sliver the slop wide, so a ground
+// of width 0 still holds a fighter up at one point and a capsule of height 0
+// ends a match at once.
 void CheckSize(glm::vec2 size, LoadContext& ctx) {
     for (const float side : {size.x, size.y})
-        if (!(side >= 0.0f && side <= kMaxExtent))
-            ctx.Fail("field \"size\": each side must lie in [0, " + FormatNumber(kMaxExtent) +
+        if (!(side > 0.0f && side <= kMaxExtent))
+            ctx.Fail("field \"size\": each side must lie in (0, " + FormatNumber(kMaxExtent) +
                      "], not " + FormatNumber(side));
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/FileRead.h"
+
 namespace ink {
 
 // The mixer draws its pitches from a generator of its own, seeded by the system,
@@ -46,7 +48,14 @@ const std::vector<float>* SdlAudio::Load(const std::string& clip) {
     Uint8* data = nullptr;
     Uint32 length = 0;
     const std::string path = (root_ / clip).string();
-    if (!SDL_LoadWAV(path.c_str(), &wav, &data, &length)) {
+    // Read by our own reader, which refuses a FIFO or a device, not by SDL's.
+    const FileRead read = ReadWholeFile(path, file_limits::kSound);
+    if (!read.ok()) {
+        std::fprintf(stderr, "inkblade: cannot play %s: it %s\n", path.c_str(),
+                     read.reason.c_str());
+    } else if (!SDL_LoadWAV_RW(
+                   SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size())), 1,
+                   &wav, &data, &length)) {
         std::fprintf(stderr, "inkblade: cannot play %s: %s\n", path.c_str(), SDL_GetError());
     } else {
         SDL_AudioCVT cvt;
