@@ -70,14 +70,14 @@ MEETS = {
     "Reach": ["{other}Limbs"],
     "Limbs": ["Ground", "{other}Limbs", "{other}Reach", "{other}Sword", "{other}Attachment",
               "Cannonballs"],
-    # A blade in hand passes through the ground: welded to its fighter, one
-    # drawn into the grass propped the fighter up like a stilt. Pieces that
-    # come loose, and swords dropped at the end, go to Default, which meets
-    # the ground. Attachments still meet it: a cannon's shots fly on its
+    # A blade in hand passes through the ground and what lies on it: welded to
+    # its fighter, one drawn into the grass, or a spike run onto a cannon that
+    # fell at the start, propped the fighter up like a stilt. Pieces that come
+    # loose, and swords dropped at the end, go to Default, which meets the
+    # ground. Attachments still meet the ground: a cannon's shots fly on its
     # layer, and the ground is what spends them.
     "Sword": ["{other}Limbs", "{other}Sword", "{other}Attachment", "Cannonballs"],
-    "Attachment": ["Ground", "{other}Limbs", "{other}Sword", "{other}Attachment", "Cannonballs",
-                   "Default"],
+    "Attachment": ["Ground", "{other}Limbs", "{other}Sword", "{other}Attachment", "Cannonballs"],
 }
 
 
