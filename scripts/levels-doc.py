@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes docs/levels.md and docs/levels-winrate.svg from a sim run of every
-policy (its sim_policies.csv) and the level files.
+"""Writes docs/levels.md and docs/levels-winrate.svg from sim runs of every
+policy and stroke style (their sim_policies.csv files) and the level files.
 
-    levels-doc.py SIM_POLICIES_CSV MATCHES_PER_LEVEL SEED
+    levels-doc.py MATCHES_PER_LEVEL SEED SIM_POLICIES_CSV...
 
 The level table comes from assets/: the scene's list of levels, each level's
 templates, and the idea of each level from scripts/make-levels.py. Python's
@@ -18,10 +18,15 @@ import types
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 ASSETS = ROOT / "assets"
 DOCS = ROOT / "docs"
-POLICIES = ["idle", "scripted", "eager", "cautious"]
-STEERING = POLICIES[1:]
+POLICIES = ["idle", "scripted", "eager", "cautious", "hold"]
+STEERING = ["scripted", "eager", "cautious"]
+# The stroke of the main tables; the style table plays the others.
+BENT = "bent"
+STYLES = ["bent", "straight", "curved", "hooked", "attachments", "stub"]
+STYLE_POLICIES = ["scripted", "hold"]
 ENDINGS = ("enemy_cut_down", "enemy_fell_off", "player_cut_down", "player_fell_off")
-COLOURS = {"idle": "#9a9a9a", "scripted": "#4a78c2", "eager": "#d0573c", "cautious": "#3c9a5f"}
+COLOURS = {"idle": "#9a9a9a", "scripted": "#4a78c2", "eager": "#d0573c", "cautious": "#3c9a5f",
+           "hold": "#8a5cc2"}
 
 
 def load_levels_script():
@@ -98,12 +103,17 @@ def ground_spans(ground):
     return ", ".join(f"{a:g} to {b:g}" for a, b in merged)
 
 
-def read_figures(path):
-    figures = {}
-    with open(path, newline="") as f:
-        for row in csv.DictReader(f):
-            figures[(row["policy"], int(row["level"]))] = row
-    return figures
+def read_figures(paths):
+    """The bent-stroke rows by (policy, level), and every row by (policy, style, level)."""
+    figures, styled = {}, {}
+    for path in paths:
+        with open(path, newline="") as f:
+            for row in csv.DictReader(f):
+                level = int(row["level"])
+                styled[(row["policy"], row["stroke_style"], level)] = row
+                if row["stroke_style"] == BENT:
+                    figures[(row["policy"], level)] = row
+    return figures, styled
 
 
 def pct(n, row):
@@ -111,12 +121,12 @@ def pct(n, row):
     return 100.0 * int(n) / m if m else 0.0
 
 
-def targets(levels, figures):
+def targets(levels, figures, styled):
     """The level targets, each with whether the figures meet it."""
     n = len(levels)
     have = lambda p, lv: (p, lv) in figures
     win = lambda p, lv: 100.0 * float(figures[(p, lv)]["win_rate"]) if have(p, lv) else None
-    best = [max((win(p, lv) for p in POLICIES[1:] if have(p, lv)), default=None)
+    best = [max((win(p, lv) for p in STEERING if have(p, lv)), default=None)
             for lv in range(1, n + 1)]
     lines = []
     idle = [(lv, win("idle", lv)) for lv in range(1, n + 1) if have("idle", lv)]
@@ -143,8 +153,53 @@ def targets(levels, figures):
                  f"{worst[0]} on level {worst[1]}; over 60 %: {len(over)} of "
                  f"{len(shares) // len(ENDINGS)} level and policy pairs)")
     lines.append((text, not over))
-    stalls = max((pct(r["stalls"], r) for r in figures.values()), default=0)
-    lines.append((f"stalls at most 1 % (largest: {stalls:.1f} %)", stalls <= 1))
+    lines += drawing_targets(n, figures, styled, best)
+    faults = {k: sum(int(r[k]) for r in styled.values())
+              for k in ("stalls", "runaway", "head_rises", "double_results")}
+    lines.append(("no stalls, runaways, head rises or double results in any row ("
+                  + ", ".join(f"{k.replace('_', ' ')}: {v}" for k, v in faults.items()) + ")",
+                  not any(faults.values())))
+    return lines
+
+
+def drawing_targets(n, figures, styled, best):
+    """The targets that say the drawing decides the duel, not a held drag."""
+    swin = lambda p, s, lv: (100.0 * float(styled[(p, s, lv)]["win_rate"])
+                             if (p, s, lv) in styled else None)
+    lines = []
+    stub = [(lv, swin("hold", "stub", lv)) for lv in range(3, n + 1)]
+    worst_stub = max((w for _, w in stub if w is not None), default=None)
+    lines.append((f"from level 3 on, hold with a stub wins at most 15 % (largest: "
+                  f"{worst_stub if worst_stub is not None else float('nan'):.0f} %)",
+                  worst_stub is not None and worst_stub <= 15))
+    gaps = []
+    for lv in range(1, n + 1):
+        holds = [swin("hold", s, lv) for s in STYLES if swin("hold", s, lv) is not None]
+        if holds and best[lv - 1] is not None:
+            gaps.append((best[lv - 1] - max(holds), lv))
+    gap, at = min(gaps, default=(float("nan"), 0))
+    lines.append((f"hold with any stroke style wins at least 15 points less than the best "
+                  f"steering policy (smallest gap: {gap:.0f} points, level {at})",
+                  bool(gaps) and gap >= 15))
+    cuts = []
+    for lv in range(1, n + 1):
+        wins = sum(int(figures[(p, lv)]["wins"]) for p in STEERING if (p, lv) in figures)
+        cut = sum(int(figures[(p, lv)]["enemy_cut_down"]) for p in STEERING
+                  if (p, lv) in figures)
+        if wins:
+            cuts.append((100.0 * cut / wins, lv))
+    low, at = min(cuts, default=(float("nan"), 0))
+    lines.append((f"at least 40 % of the steering policies' wins are the enemy cut down "
+                  f"(lowest: {low:.0f} %, level {at})", bool(cuts) and low >= 40))
+    spreads = []
+    for lv in range(1, n + 1):
+        wins = [swin("scripted", s, lv) for s in STYLES if swin("scripted", s, lv) is not None]
+        if len(wins) > 1:
+            spreads.append((max(wins) - min(wins), lv))
+    low, at = min(spreads, default=(float("nan"), 0))
+    lines.append((f"the scripted player's best stroke style wins at least 25 points more than "
+                  f"its worst (smallest spread: {low:.0f} points, level {at})",
+                  bool(spreads) and low >= 25))
     return lines
 
 
@@ -187,17 +242,21 @@ def svg_chart(n, figures):
     return "\n".join(out) + "\n"
 
 
-def markdown(levels, ideas, figures, matches, seed):
+def markdown(levels, ideas, figures, styled, matches, seed):
     md = ["# Levels", "",
           "Written by `make level-report` (scripts/level-report): the release build's "
-          f"`inkblade sim --policy all`, {matches} matches per level and policy, seed {seed}. "
+          f"`inkblade sim --policy all` and `--policy scripted,hold --stroke-style ...`, "
+          f"{matches} matches per level, policy and stroke style, seed {seed}. "
           "Do not edit by hand: change the levels in scripts/make-levels.py, run it, then "
           "`make level-report` (`MATCHES=N` for a quicker, rougher run).", "",
           "Policies: **idle** draws a straight stroke from the hilt and never steers; "
           "**scripted** walks in, slows when close and backs off after each hit taken; "
           "**eager** walks at the opponent and never backs off; **cautious** keeps its "
-          "distance and lunges only when the opponent retreats. The made-up strokes are the "
-          "sim's default (bent lines from the hilt).", "",
+          "distance and lunges only when the opponent retreats; **hold** holds the drag "
+          "forward from the start to the end. The main tables use the sim's default strokes "
+          "(bent lines from the hilt); the stroke-style table plays the scripted and the hold "
+          "player with straight, curved, hooked and stub strokes (at most 10 joints) and "
+          "strokes through the level's attachments too.", "",
           "| Level | Idea | Player sword | Attachments | Enemy sword | Ground (x spans) |",
           "|---:|---|---|---|---|---|"]
     for i, rel in enumerate(levels, 1):
@@ -213,10 +272,13 @@ def markdown(levels, ideas, figures, matches, seed):
            "## Figures", "",
            "Win rate, median duel length (game seconds from the start, stalls counted at the "
            "120 s cap), how the matches ended as shares of all matches (the enemy or the player "
-           "cut down or fallen off), and stalls.", "",
+           "cut down or fallen off), the share of the wins that cut the enemy down, stalls, the "
+           "share of duel time the living enemy stood still past its stage borders, and matches "
+           "in which a living fighter's head rose more than 3 units above standing for over "
+           "half a second.", "",
            "| Level | Policy | Win | Median s | Enemy cut | Enemy fell | Player cut | Player fell "
-           "| Stalls |",
-           "|---:|---|---:|---:|---:|---:|---:|---:|---:|"]
+           "| Cut share | Stalls | Enemy idle | Head rises |",
+           "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     for lv in range(1, len(levels) + 1):
         for p in POLICIES:
             r = figures.get((p, lv))
@@ -226,21 +288,43 @@ def markdown(levels, ideas, figures, matches, seed):
                       f"| {float(r['median_seconds']):.1f} "
                       f"| {pct(r['enemy_cut_down'], r):.0f} % | {pct(r['enemy_fell_off'], r):.0f} % "
                       f"| {pct(r['player_cut_down'], r):.0f} % "
-                      f"| {pct(r['player_fell_off'], r):.0f} % | {r['stalls']} |")
+                      f"| {pct(r['player_fell_off'], r):.0f} % | {cut_share(r)} "
+                      f"| {r['stalls']} | {100 * float(r['enemy_idle_share']):.1f} % "
+                      f"| {r['head_rises']} |")
+    md += style_table(len(levels), styled)
     md += ["", "## Targets", ""]
-    for text, met in targets(levels, figures):
+    for text, met in targets(levels, figures, styled):
         md.append(f"- [{'x' if met else ' '}] {text}")
     return "\n".join(md) + "\n"
 
 
+def cut_share(r):
+    wins = int(r["wins"])
+    return f"{100 * int(r['enemy_cut_down']) / wins:.0f} %" if wins else "-"
+
+
+def style_table(n, styled):
+    md = ["", "## Stroke styles", "",
+          "Win rate of the scripted and the hold player by the stroke they draw.", "",
+          "| Level | Policy | " + " | ".join(STYLES) + " |",
+          "|---:|---|" + "---:|" * len(STYLES)]
+    for lv in range(1, n + 1):
+        for p in STYLE_POLICIES:
+            cells = [f"{100 * float(styled[(p, s, lv)]['win_rate']):.0f} %"
+                     if (p, s, lv) in styled else "-" for s in STYLES]
+            md.append(f"| {lv} | {p} | " + " | ".join(cells) + " |")
+    return md
+
+
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         raise SystemExit(__doc__)
-    figures = read_figures(sys.argv[1])
+    figures, styled = read_figures(sys.argv[3:])
     levels = scene_levels()
     ideas = {name: idea for name, *_, idea in load_levels_script().LEVELS}
     DOCS.mkdir(exist_ok=True)
-    (DOCS / "levels.md").write_text(markdown(levels, ideas, figures, sys.argv[2], sys.argv[3]))
+    (DOCS / "levels.md").write_text(
+        markdown(levels, ideas, figures, styled, sys.argv[1], sys.argv[2]))
     (DOCS / "levels-winrate.svg").write_text(svg_chart(len(levels), figures))
     print(f"wrote {DOCS / 'levels.md'} and {DOCS / 'levels-winrate.svg'}")
 

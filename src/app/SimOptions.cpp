@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/Sim.h"
 
@@ -54,12 +55,12 @@ const char* SimUsage() {
            "  --policy P       how the player fights: idle (a straight stroke, never steers),\n"
            "                   scripted (default), eager (never backs off), cautious (keeps\n"
            "                   its distance, lunges when the opponent retreats), hold (the\n"
-           "                   drag held forward throughout), or all: each in turn on the\n"
-           "                   same matches, its files in DIR/POLICY\n"
+           "                   drag held forward throughout), or all; a comma-separated list\n"
+           "                   plays each in turn on the same matches, its files in DIR/POLICY\n"
            "  --stroke-style S the made-up strokes: bent (default), straight, curved, hooked,\n"
            "                   attachments (through the level's attachments), stub (at most\n"
-           "                   10 joints), mixed, or all but mixed: each in turn with each\n"
-           "                   policy, its files in DIR[/POLICY]/STYLE\n"
+           "                   10 joints), mixed, or all but mixed; a comma-separated list\n"
+           "                   plays each with each policy, its files in DIR[/POLICY]/STYLE\n"
            "  --jobs J         worker processes (default 1); results do not depend on it\n"
            "  --out DIR        where sim.csv, sim_matches.csv, sim.svg and sim_policies.csv\n"
            "                   go (default .)\n"
@@ -72,28 +73,48 @@ const char* SimUsage() {
 
 namespace {
 
-/// --policy and --stroke-style: a word from a known list. Returns what is
-/// wrong with the value, or nothing.
-std::string ParseChoice(std::string_view arg, std::string_view word, SimOptions& o) {
+/// The words of a comma-separated list, in order.
+std::vector<std::string_view> Words(std::string_view list) {
+    std::vector<std::string_view> words;
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = list.find(',', from);
+        words.push_back(list.substr(from, comma - from));
+        if (comma == std::string_view::npos)
+            return words;
+        from = comma + 1;
+    }
+}
+
+/// --policy and --stroke-style: "all", or a comma-separated list of known
+/// words, each played in the order given. Returns what is wrong with the
+/// value, or nothing.
+std::string ParseChoice(std::string_view arg, std::string_view list, SimOptions& o) {
     if (arg == "--policy") {
         o.policies.clear();
-        for (SimPolicy p : kPolicies)
-            if (word == "all" || word == PolicyName(p))
-                o.policies.push_back(p);
-        if (o.policies.empty())
-            return "--policy needs idle, scripted, eager, cautious, hold or all, not " +
-                   std::string(word);
+        for (std::string_view word : Words(list)) {
+            const std::size_t before = o.policies.size();
+            for (SimPolicy p : kPolicies)
+                if (word == "all" || word == PolicyName(p))
+                    o.policies.push_back(p);
+            if (o.policies.size() == before)
+                return "--policy needs idle, scripted, eager, cautious, hold or all, not " +
+                       std::string(word);
+        }
         return {};
     }
-    if (word == "all") {
-        o.strokeStyles = EveryStrokeStyle();
-        return {};
+    o.strokeStyles.clear();
+    for (std::string_view word : Words(list)) {
+        if (word == "all") {
+            const std::vector<StrokeStyle> every = EveryStrokeStyle();
+            o.strokeStyles.insert(o.strokeStyles.end(), every.begin(), every.end());
+            continue;
+        }
+        const auto style = StrokeStyleNamed(word);
+        if (!style)
+            return "--stroke-style needs one of " + std::string(StrokeStyleNames()) +
+                   " or all, not " + std::string(word);
+        o.strokeStyles.push_back(*style);
     }
-    const auto style = StrokeStyleNamed(word);
-    if (!style)
-        return "--stroke-style needs one of " + std::string(StrokeStyleNames()) + " or all, not " +
-               std::string(word);
-    o.strokeStyles = {*style};
     return {};
 }
 
