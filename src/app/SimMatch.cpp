@@ -9,6 +9,7 @@
 #include "app/MatchScene.h"
 #include "app/MatchTrace.h"
 #include "app/Sim.h"
+#include "app/SimPilot.h"
 #include "attachments/Attachment.h"
 #include "drawing/DrawManager.h"
 #include "fighters/EnemyController.h"
@@ -47,29 +48,6 @@ constexpr double kDrawCap = 30.0;
 constexpr double kRestCap = 12.0;
 /// Every bone of a body slower than this (units per second) lies still.
 constexpr float kAtRest = 0.05f;
-/// Farther apart than this, the scripted player walks at full speed.
-constexpr float kCloseDistance = 12.0f;
-/// How long the scripted player backs off after losing health.
-constexpr double kBackOffSeconds = 0.6;
-/// The band of distances the cautious player keeps to: out of reach of most
-/// enemy blades, near enough to close in on one that turns away.
-constexpr float kKeepNear = 8.0f;
-constexpr float kKeepFar = 11.0f;
-/// An opponent moving away faster than this (units per second) retreats,
-/// and the cautious player lunges at it for this long.
-constexpr float kRetreatSpeed = 1.5f;
-constexpr double kLungeSeconds = 0.8;
-/// Neither fighter moving this far (units) in this long is a standstill: a
-/// clinch, or a blade resting on an enemy held at its stage border. Damage
-/// comes only when a contact begins, so a resting one never ends the duel.
-constexpr float kStandstillTravel = 0.5f;
-constexpr double kStandstillSeconds = 1.5;
-/// How a steering player breaks a standstill: a step back when in contact,
-/// so the next touch is a new hit; otherwise a push in, and a step back the
-/// next time if pushing in changed nothing.
-constexpr double kStepBackSeconds = 0.4;
-constexpr double kPushInSeconds = 0.8;
-
 }  // namespace
 
 namespace {
@@ -215,116 +193,6 @@ int DetachedJoints() {
             ++n;
     return n;
 }
-
-/// The simulated player of the duel: one long press, dragged by how far the
-/// policy wants to go. The scripted one walks toward the opponent at full
-/// speed while far, at half speed once close, and away for a moment after
-/// each hit taken.
-class Pilot {
-public:
-    Pilot(Scene& scene, SimPolicy policy) : scene_(scene), policy_(policy) {}
-
-    void BeforeFrame() {
-        if (policy_ == SimPolicy::Idle)
-            return;
-        if (policy_ == SimPolicy::Hold) {
-            Drag(1.0f);
-            return;
-        }
-        PlayerController& player = PlayerController::Instance();
-        EnemyController& enemy = EnemyController::Instance();
-        const double now = scene_.clock().time();
-        const int health = player.currentHealthValue();
-        if (pressed_ && health < lastHealth_)
-            backOffUntil_ = now + kBackOffSeconds;
-        lastHealth_ = health;
-
-        const glm::vec3 me = player.gameObject().position(), them = enemy.gameObject().position();
-        const float toward = them.x >= me.x ? 1.0f : -1.0f;
-        float dir = 0.0f;
-        if (const auto unstick = BreakStandstill(now, me.x, them.x, player.touchingOpponent())) {
-            dir = *unstick * toward;
-        } else if (policy_ == SimPolicy::Eager) {
-            dir = toward;
-        } else if (policy_ == SimPolicy::Cautious) {
-            dir = Cautious(now, me, them, toward);
-        } else {
-            dir = glm::distance(me, them) > kCloseDistance ? toward : 0.5f * toward;
-            if (now < backOffUntil_)
-                dir = -0.7f * toward;
-        }
-
-        Drag(dir);
-    }
-
-private:
-    /// Holds the press dragged `dir` of the way to full deflection.
-    void Drag(float dir) {
-        const Input& input = scene_.input();
-        const glm::vec2 anchor(0.5f * input.screenWidth(), 0.5f * input.screenHeight());
-        const glm::vec2 at =
-            anchor + glm::vec2(dir * PlayerController::Instance().joystickWidthPixels(), 0.0f);
-        if (!pressed_) {
-            // The press frame fixes the drag's origin; deflection starts with the next.
-            scene_.input().Press(anchor);
-            pressed_ = true;
-        } else {
-            scene_.input().Move(at);
-        }
-    }
-
-    /// While breaking a standstill, the direction to take (1 toward the
-    /// opponent, -1 away); nothing while the duel moves on by itself.
-    std::optional<float> BreakStandstill(double now, float me, float them, bool touching) {
-        if (stillSince_ < 0.0 || std::abs(me - stillMe_) > kStandstillTravel ||
-            std::abs(them - stillThem_) > kStandstillTravel) {
-            stillSince_ = now;
-            stillMe_ = me;
-            stillThem_ = them;
-            pushedIn_ = false;
-        } else if (now - stillSince_ >= kStandstillSeconds) {
-            const bool back = touching || pushedIn_;
-            unstickDir_ = back ? -1.0f : 1.0f;
-            unstickUntil_ = now + (back ? kStepBackSeconds : kPushInSeconds);
-            pushedIn_ = !back;
-            stillSince_ = now;
-        }
-        if (now < unstickUntil_)
-            return unstickDir_;
-        return std::nullopt;
-    }
-
-    /// Holds the band of distances; an opponent that turns away is chased.
-    float Cautious(double now, glm::vec3 me, glm::vec3 them, float toward) {
-        if (seenThem_ && (them.x - lastThemX_) * toward > kRetreatSpeed * kFrameTime)
-            lungeUntil_ = now + kLungeSeconds;
-        lastThemX_ = them.x;
-        seenThem_ = true;
-        const float gap = std::abs(them.x - me.x);
-        if (now < lungeUntil_)
-            return toward;
-        if (gap < kKeepNear)
-            return -toward;
-        return gap > kKeepFar ? 0.5f * toward : 0.0f;
-    }
-
-    Scene& scene_;
-    SimPolicy policy_;
-    bool pressed_ = false;
-    int lastHealth_ = 0;
-    double backOffUntil_ = -1.0;
-    float lastThemX_ = 0.0f;
-    bool seenThem_ = false;
-    double lungeUntil_ = -1.0;
-    /// When the fighters last stood where stillMe_ and stillThem_ say; below 0 before the first
-    /// frame.
-    double stillSince_ = -1.0;
-    float stillMe_ = 0.0f;
-    float stillThem_ = 0.0f;
-    bool pushedIn_ = false;
-    float unstickDir_ = 0.0f;
-    double unstickUntil_ = -1.0;
-};
 
 /// Where the player's attachments lie from the sword base, for strokes drawn through them.
 std::vector<glm::vec2> AttachmentOffsets(Scene& scene, glm::vec3 base) {
