@@ -53,8 +53,11 @@ SIDES = {
               "controller": "EnemyController",
               # The close-range choices end where the sweet spot begins: with a gap
               # between the two, an enemy that had stopped to retreat waited there
-              # for ever on a player who never came in.
-              "tuning": {"outerDistanceBorder": [20.0, 40.0]}},
+              # for ever on a player who never came in. It walks a little slower
+              # than the player: it backs off over the whole stage, and at the
+              # same pace a player could only follow it, under its cannon, to
+              # its far end.
+              "tuning": {"outerDistanceBorder": [20.0, 40.0], "maxVelocity": 5.5}},
 }
 
 LAYERS = {

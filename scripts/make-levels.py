@@ -103,7 +103,9 @@ GUNNER = ((3, 20, 70, 0.8),)
 # A second cannon further up the blade, aimed higher: the shots come from two
 # places at once, so no one stance of the player's blade covers both.
 TWIN_GUNS = ((3, 20, 70, 0.7), (9, 35, 70, 0.9))
-ENEMY_BALL_DAMAGE = 30
+# A ball takes a ninth of a fighter's health: the enemy fights on the whole
+# stage now, and a duel under fire lasts longer than one at its corner did.
+ENEMY_BALL_DAMAGE = 20
 
 
 def enemy_sword(name, count, bend=0.0, spikes=(), damage=4, cannons=PRESSURE):
@@ -182,37 +184,37 @@ ENEMY_SWORDS = {
 # joint of the enemy's blade deals (a blade that cuts deeper wins faster,
 # and the later levels ask more of the player), idea.
 LEVELS = [
-    ("level_01.json", "sword_player_spike_ahead", "sword_enemy_stub_slow", "ground_open_end", 2,
+    ("level_01.json", "sword_player_spike_ahead", "sword_enemy_stub_slow", "ground_open_end", 1,
      "A spike floats just ahead of the hilt: draw through it and it hits harder than ink. The enemy holds a stub and fires rarely."),
-    ("level_02.json", "sword_player_basic", "sword_enemy_stub", "ground_open_end", 4,
+    ("level_02.json", "sword_player_basic", "sword_enemy_stub", "ground_open_end", 3,
      "The enemy holds a stub and its ground ends not far behind it: any blade, pushed on, wins."),
-    ("level_03.json", "sword_player_spike_low", "sword_enemy_basic", "ground_near_end", 6,
+    ("level_03.json", "sword_player_spike_low", "sword_enemy_basic", "ground_near_end", 2,
      "The spike lies low, under the enemy's blade: a stroke that dips through it reaches the legs."),
-    ("level_04.json", "sword_player_basic", "sword_enemy_basic", "ground_pit", 8,
+    ("level_04.json", "sword_player_basic", "sword_enemy_basic", "ground_pit", 5,
      "A pit behind the enemy's corner: drive it back over the gap."),
-    ("level_05.json", "sword_player_armoury", "sword_enemy_long", "ground_ledge", 7,
+    ("level_05.json", "sword_player_armoury", "sword_enemy_long", "ground_ledge", 8,
      "A spike and a cannon, and no room behind you: carry both forward."),
-    ("level_06.json", "sword_player_basic", "sword_enemy_long", "ground_near_end", 11,
+    ("level_06.json", "sword_player_basic", "sword_enemy_long", "ground_near_end", 5,
      "A long enemy blade but a short stage behind it: get inside its reach and push."),
-    ("level_07.json", "sword_player_basic", "sword_enemy_curved", "ground_ledge", 16,
+    ("level_07.json", "sword_player_basic", "sword_enemy_curved", "ground_ledge", 9,
      "Nothing at the hilt, nothing behind you, and a blade that curls under your guard."),
-    ("level_08.json", "sword_player_cannon_up", "sword_enemy_basic", "ground_long", 7,
+    ("level_08.json", "sword_player_cannon_up", "sword_enemy_basic", "ground_long", 5,
      "Only a cannon above the hilt and no edge to push to: keep it welded and wear the enemy down."),
-    ("level_09.json", "sword_player_twin_spikes", "sword_enemy_double", "ground_bridge", 12,
+    ("level_09.json", "sword_player_twin_spikes", "sword_enemy_double", "ground_bridge", 11,
      "A blade with two spikes on a short bridge: every step counts."),
-    ("level_10.json", "sword_player_spike_ahead", "sword_enemy_heavy", "ground_pit", 13,
+    ("level_10.json", "sword_player_spike_ahead", "sword_enemy_heavy", "ground_pit", 8,
      "A heavy blade that cuts deep: strike first and drive it into the pit."),
-    ("level_11.json", "sword_player_spike_low", "sword_enemy_hooked", "ground_long", 20,
+    ("level_11.json", "sword_player_spike_low", "sword_enemy_hooked", "ground_long", 12,
      "A long hooked blade: only a long stroke of your own reaches past its tip."),
-    ("level_12.json", "sword_player_armoury", "sword_enemy_reach", "ground_long", 14,
+    ("level_12.json", "sword_player_armoury", "sword_enemy_reach", "ground_long", 26,
      "The longest straight blade yet: use every piece around the hilt."),
-    ("level_13.json", "sword_player_cannon_up", "sword_enemy_gunner", "ground_long", 7,
+    ("level_13.json", "sword_player_cannon_up", "sword_enemy_gunner", "ground_long", 8,
      "A fast enemy cannon on a long stage: weld yours on above the hilt and close in."),
     ("level_14.json", "sword_player_spike_ahead", "sword_enemy_gunner", "ground_ledge", 6,
      "The enemy's cannon fires fast and there is nothing behind you: go in, do not wait."),
-    ("level_15.json", "sword_player_twin_spikes", "sword_enemy_curved_twin_guns", "ground_long", 12,
+    ("level_15.json", "sword_player_twin_spikes", "sword_enemy_curved_twin_guns", "ground_long", 28,
      "A blade that curls low and two cannons: one long stroke through both spikes below the hilt meets it."),
-    ("level_16.json", "sword_player_armoury", "sword_enemy_hooked_twin_guns", "ground_ledge", 12,
+    ("level_16.json", "sword_player_armoury", "sword_enemy_hooked_twin_guns", "ground_ledge", 15,
      "The last stand: a long hooked blade, two cannons and no retreat; use everything around the hilt."),
 ]
 

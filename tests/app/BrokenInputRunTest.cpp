@@ -272,8 +272,15 @@ const BrokenInput kAssets[] = {
      true},
 };
 
+/// The enemy sword of an authored level, as its level file names it: the
+/// blades' files are named after their tuning, which changes.
+std::string EnemySwordOf(const std::string& level) {
+    const Json config = Json::parse(std::ifstream(std::string(INKBLADE_ASSETS) + "/" + level));
+    return config.at("enemySword").get<std::string>();
+}
+
 // Values that load but play plainly wrong: each is refused by name.
-const char* const kEnemySword = "templates/levels/sword_enemy_hooked_cut20.json";
+const std::string kEnemySword = EnemySwordOf("levels/level_11.json");
 const BrokenInput kUnplayable[] = {
     {"a ground box of width 0",
      {TemplateWith("templates/levels/ground_open_end.json", "Left0", "BoxCollider2D", "size",
@@ -330,8 +337,7 @@ const BrokenInput kUnplayable[] = {
      "component Canon: field \"shootInterval\": must be above 0, not -1",
      true},
     {"a spike that heals",
-     {TemplateWith("templates/levels/sword_enemy_double_cut12.json", "Spike0", "Spike", "damage",
-                   -1)},
+     {TemplateWith(EnemySwordOf("levels/level_09.json"), "Spike0", "Spike", "damage", -1)},
      kGame,
      "component Spike: field \"damage\": must be 0 or more, not -1",
      true},
