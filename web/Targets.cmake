@@ -36,7 +36,7 @@ file(GLOB_RECURSE WEB_TEST_SOURCES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPEND
 # Out: what launches the game or a window, forks, captures standard error,
 # or rumbles SDL game controllers (the desktop's haptics).
 list(FILTER WEB_TEST_SOURCES EXCLUDE REGEX
-     "RunTest\\.cpp$|^tests/e2e/|^tests/web/|Settings(Crash)?Test\\.cpp$|AnalyticsTest\\.cpp$|CommandLineTest\\.cpp$|HapticsTest\\.cpp$")
+     "RunTest\\.cpp$|^tests/e2e/|^tests/web/|Settings(Crash|Kind)?Test\\.cpp$|ResultCrashTest\\.cpp$|AnalyticsTest\\.cpp$|CommandLineTest\\.cpp$|HapticsTest\\.cpp$")
 file(GLOB WEB_ONLY_TEST_SOURCES CONFIGURE_DEPENDS tests/web/*.cpp)
 add_executable(inkblade_web_tests ${WEB_TEST_SOURCES} ${WEB_ONLY_TEST_SOURCES})
 target_include_directories(inkblade_web_tests PRIVATE tests)

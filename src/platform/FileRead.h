@@ -13,7 +13,7 @@ namespace ink {
 /// file is refused rather than read.
 namespace file_limits {
 inline constexpr std::size_t kSettings = std::size_t{1} << 20;
-inline constexpr std::size_t kStrokes = std::size_t{4} << 20;
+inline constexpr std::size_t kStrokes = std::size_t{16} << 20;
 inline constexpr std::size_t kScript = std::size_t{16} << 20;
 inline constexpr std::size_t kAsset = std::size_t{16} << 20;
 inline constexpr std::size_t kSound = std::size_t{32} << 20;

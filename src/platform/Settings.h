@@ -38,7 +38,14 @@ public:
         explicit Batch(SettingsStore& store) : store_(store) { ++store_.held_; }
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
-        ~Batch() { store_.Release(); }
+        ~Batch() {
+            // Only running out of memory throws here: the changes stay held, and
+            // the next change or RetrySave writes them.
+            try {
+                store_.Release();
+            } catch (...) {
+            }
+        }
 
     private:
         SettingsStore& store_;

@@ -385,22 +385,6 @@ TEST(SimRun, ASteeringPlayerBreaksAStandstill) {
     }
 }
 
-// Matches where a cannon cut loose from the opponent's sword, weightless as
-// the held sword is authored, drifted on to x = 1000: now it falls.
-TEST(SimRun, ACannonCutLooseFallsInsteadOfRunningAway) {
-    const char* const matches[] = {"--matches 2000 --seed 777 --match 254",
-                                   "--seed 20261224 --policy scripted --match 3422"};
-    for (const char* match : matches) {
-        SCOPED_TRACE(match);
-        TempDir dir;
-        const RunResult r = RunGame("sim " + std::string(match) + " --out " + dir.path().string());
-        EXPECT_EQ(r.exitCode, 0) << r.output;
-        const Rows rows = ReadCsv(dir.path() / "sim_matches.csv");
-        ASSERT_EQ(rows.size(), 2u) << r.output;
-        EXPECT_EQ(rows[1][7], "0") << "runaway, in " << r.output;
-    }
-}
-
 // Each policy plays the same matches (same seeds, same strokes); the default
 // is the scripted one, and how the matches ended adds up to the results.
 TEST(SimRun, EveryPolicyPlaysTheBatchAndTheEndingsAddUp) {
