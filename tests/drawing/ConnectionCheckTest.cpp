@@ -102,16 +102,17 @@ TEST_F(ConnectionCheckTest, TheInkShowsWhatCountsAndWhatHoldsOnToTheOtherSword) 
 }
 
 TEST_F(ConnectionCheckTest, EveryJointOfAStrokeWeldedToTheHiltStaysWhicheverWayItWasDrawn) {
-    // Points along the blade from the hilt: 0 on the base, 3.05 past the tip.
+    // Points along the blade from the hilt's centre: 0 on the base, 4.05 past
+    // the tip; a stroke begun from the middle is pressed beyond the hilt's reach.
     struct Case {
         const char* name;
         std::vector<std::pair<float, float>> strokes;
     };
     const Case cases[] = {
-        {"outward from the hilt", {{0.0f, 3.05f}}},
-        {"toward the hilt", {{3.05f, 0.0f}}},
-        {"from the middle, out and then in", {{1.5f, 3.05f}, {1.3f, 0.0f}}},
-        {"from the middle, in and then out", {{1.5f, 0.0f}, {1.7f, 3.05f}}},
+        {"outward from the hilt", {{0.0f, 4.05f}}},
+        {"toward the hilt", {{4.05f, 0.0f}}},
+        {"from the middle, out and then in", {{2.3f, 4.05f}, {2.1f, 0.0f}}},
+        {"from the middle, in and then out", {{2.3f, 0.0f}, {2.5f, 4.05f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
