@@ -372,6 +372,7 @@ TEST_F(ConnectionCheckTest, AtTheStartAJointStaysExactlyWhenARouteOfWeldsLeadsTo
                 }
                 // The draw manager starts its joints in the order they were drawn.
                 std::vector<Ref<DrawnJoint>> started;
+                started.reserve(order.size());
                 for (int i : order)
                     started.push_back(joints[i]);
                 DrawnJoint::StartAll(started);
