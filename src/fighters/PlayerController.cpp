@@ -38,7 +38,9 @@ void PlayerController::OnFrame() {
     if (!gameRunning)
         return;
     const Input& input = scene().input();
-    if (input.GetPointerDown())
+    // Steering counts from where the pointer is when the game resumes, not
+    // from a press made before the pause.
+    if (input.GetPointerDown() || input.GetResumed())
         startMousePos = input.pointerPosition().x;
     if (input.GetPointer() && joystickWidth > 0.0f)
         dir = std::clamp((input.pointerPosition().x - startMousePos) / joystickWidth, -1.0f, 1.0f);

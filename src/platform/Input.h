@@ -91,6 +91,10 @@ public:
         if (!held_)
             up_ = true;
     }
+    /// This frame is the first after a pause: a drag measured from a press
+    /// made before it would jump to wherever the pointer is now.
+    bool GetResumed() const { return resumed_; }
+    void MarkResumed() { resumed_ = true; }
     /// Takes the edges collected since the last frame as this frame's. A press
     /// and a release between two frames give one frame that is down, held and up.
     void BeginFrame() {
@@ -102,6 +106,7 @@ public:
         up_ = pendingUp_;
         held_ = rawHeld_ || (pendingDown_ && pendingUp_);
         pendingDown_ = pendingUp_ = false;
+        resumed_ = false;
     }
 
 private:
@@ -115,6 +120,7 @@ private:
     bool pendingUp_ = false;
     bool rawHeld_ = false;
     bool overUi_ = false;
+    bool resumed_ = false;
     float fingerReach_ = 0.0f;
     std::vector<PointerEvent>* log_ = nullptr;
     int width_ = 1280;

@@ -356,8 +356,10 @@ void Scene::FramePaused() {
 void Scene::SetPaused(bool paused) {
     if (paused && !paused_)
         heldAtPause_ = input_.GetPointer();
-    if (!paused && paused_)
+    if (!paused && paused_) {
         releaseOnResume_ = heldAtPause_;
+        resumed_ = true;
+    }
     if (paused != paused_)
         audio().Hold(paused);
     paused_ = paused;
@@ -375,6 +377,8 @@ void Scene::Frame(float dt) {
     input_.BeginFrame();
     if (std::exchange(releaseOnResume_, false))
         input_.ReleaseMissedWhilePaused();
+    if (std::exchange(resumed_, false))
+        input_.MarkResumed();
     clock_.deltaTime_ = dt;
     clock_.accumulated_ += dt;
     clock_.frameTime_ = static_cast<float>(clock_.accumulated_);

@@ -278,6 +278,8 @@ private:
     bool paused_ = false;
     bool heldAtPause_ = false;
     bool releaseOnResume_ = false;
+    /// The pause has just ended: the next frame tells the input so.
+    bool resumed_ = false;
     double lastPhysicsSeconds_ = 0.0;
     int loadCount_ = 0;
 };

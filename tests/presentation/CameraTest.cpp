@@ -255,6 +255,49 @@ TEST_F(CameraTest, TheDrawingViewShowsBothFightersWholeAndTheHintClearOfTheCloud
     }
 }
 
+TEST_F(CameraTest, TheOrbitKeepsTheWinnerClearOfTheResultPanel) {
+    for (const glm::ivec2 screen : {glm::ivec2(1280, 720), glm::ivec2(960, 720),
+                                    glm::ivec2(720, 1280), glm::ivec2(390, 844)}) {
+        for (bool win : {true, false}) {
+            SCOPED_TRACE(::testing::Message()
+                         << screen.x << "x" << screen.y << (win ? " won" : " lost"));
+            Load("scene.json");
+            scene->input().SetScreenSize(screen.x, screen.y);
+            Step();
+            GameManager::Instance().StartGame();
+            Step(120);
+            GameManager::Instance().GameOver(win);
+            const Camera& cam = *GameManager::Instance().cam;
+            const UiPanel& panel = *UIManager::Instance().gameOverPanel->GetComponent<UiPanel>();
+            // Screen points count from the bottom: the panel's top edge.
+            const float panelTop = panel.screenCenter().y + panel.screenSize().y * 0.5f;
+            GameObject& body =
+                (win ? player() : enemy()).GetComponentInChildren<RagdolController>()->gameObject();
+            float lowest = 1e9f, highest = -1e9f;
+            // Once the rig has come round to the winner, a full turn of the orbit.
+            Step(240);
+            for (int step = 0; step < 600; step += 10) {
+                Step(10);
+                auto check = [&](const GameObject& o, auto& self) -> void {
+                    if (o.GetComponent<MeshRenderer>()) {
+                        const float y = cam.WorldToScreenPoint(o.position()).y;
+                        lowest = std::min(lowest, y);
+                        highest = std::max(highest, y);
+                    }
+                    for (const GameObject* child : o.children())
+                        self(*child, self);
+                };
+                check(body, check);
+            }
+            // The parts' centres, with room for their size: a foot over the
+            // panel's top, the head below the screen's.
+            const float room = 0.04f * static_cast<float>(screen.y);
+            EXPECT_GT(lowest, panelTop + room) << "the winner's lowest part over the panel's top";
+            EXPECT_LT(highest, static_cast<float>(screen.y) - room) << "and the highest in view";
+        }
+    }
+}
+
 TEST_F(CameraTest, AfterTheMatchTheRigGoesToTheWinnerAndLooksAtHim) {
     struct Case {
         bool win, started;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/SceneDigest.h"
+#include "fighters/PlayerController.h"
 #include "match/GameManager.h"
 #include "match/VibrationManager.h"
 #include "platform/Audio.h"
@@ -109,6 +110,27 @@ TEST_F(PauseMenuTest, AStrokeLetGoWhilePausedEndsOnResume) {
     menu().Resume();
     Run(1);
     EXPECT_TRUE(UIManager::Instance().startButton->activeSelf()) << "the stroke ended";
+}
+
+TEST_F(PauseMenuTest, APressHeldAsThePanelClosesSteersFromWhereItIs) {
+    Duel(30);
+    Input& pointer = scene->input();
+    pointer.Press({300, 200});
+    Run(1);
+    pointer.Move({1000, 200});
+    Run(1);
+    ASSERT_EQ(PlayerController::Instance().direction(), 1.0f) << "full speed to the right";
+    pointer.Release();
+    Run(1);
+    menu().Pause();
+    pointer.Press({1000, 200});  // on the panel, which takes it
+    Run(1);
+    menu().Resume();
+    Run(1);
+    EXPECT_EQ(PlayerController::Instance().direction(), 0.0f) << "the drag starts here";
+    pointer.Move({1000 - 0.2f * 1280, 200});
+    Run(1);
+    EXPECT_LT(PlayerController::Instance().direction(), 0.0f);
 }
 
 TEST_F(PauseMenuTest, TheSwitchesAreStoredKeptAndObeyed) {
