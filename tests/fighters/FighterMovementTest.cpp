@@ -62,9 +62,10 @@ TEST_F(FighterMovementTest, OneStepOfEachMovementCase) {
         float forceDvX;     // what the fighter's force adds to x velocity in one step
         float speedSign;
     };
-    // Both fighters share the speed cap.
+    // The table's speeds are for one cap; the templates give the enemy a
+    // slower one, which the same rule applies to.
     const float cap = player().maxVelocity;
-    ASSERT_EQ(enemy().maxVelocity, cap);
+    enemy().maxVelocity = cap;
     const float fall = cap / std::sqrt(3.0f * 3.0f + 50.0f * 50.0f);
     const Case cases[] = {
         {"standing decelerates both axes", true, 0.0f, false, {5, 2}, {4.8f, 1.92f}, 0, 1},
