@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/MatchTrace.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
 #include "platform/GameObject.h"
@@ -17,7 +18,7 @@ namespace {
 /// How high the fighter's head is over the ground beneath it; nothing when
 /// there is no ground below (over a gap, or past the end of the stage).
 std::optional<float> HeadOverGround(const PlayerBase& fighter) {
-    const GameObject* head = fighter.gameObject().FindChild("Ragdoll/Pelvis/Spine/Chest/Head");
+    const GameObject* head = FighterHead(fighter);
     if (!head)
         return std::nullopt;
     const glm::vec3 at = head->position();

@@ -8,10 +8,14 @@
 
 namespace ink {
 
+const GameObject* FighterHead(const PlayerBase& fighter) {
+    return fighter.gameObject().FindChild("Ragdoll/Pelvis/Spine/Chest/Head");
+}
+
 namespace {
 
 float HeadHeight(const PlayerBase& fighter) {
-    const GameObject* head = fighter.gameObject().FindChild("Ragdoll/Pelvis/Spine/Chest/Head");
+    const GameObject* head = FighterHead(fighter);
     return head ? head->position().y : 0.0f;
 }
 

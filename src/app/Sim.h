@@ -15,6 +15,9 @@ namespace ink {
 
 class TypeRegistry;
 
+/// The fixed frame time every simulated match is played at.
+inline constexpr float kSimFrameTime = 1.0f / 60.0f;
+
 /// How the simulated player fights once the duel starts.
 enum class SimPolicy {
     /// Draws a straight stroke from the hilt and never steers: a first try.

@@ -28,7 +28,6 @@ namespace ink {
 
 namespace {
 
-constexpr float kFrameTime = 1.0f / 60.0f;
 /// A duel still going after this much game time is a stall.
 constexpr double kMatchCap = 120.0;
 /// A dead body that ends this far below where it died has fallen off the
@@ -57,7 +56,7 @@ namespace {
 /// runs. Only the drawing reads that answer, so the duel's frames skip it.
 void Step(Scene& scene) {
     scene.input().SetOverUi(PointerOverUi(scene, scene.input().nextPointerPosition()));
-    scene.Frame(kFrameTime);
+    scene.Frame(kSimFrameTime);
 }
 
 glm::vec2 ScreenOf(Scene& scene, glm::vec3 world) {
@@ -218,9 +217,9 @@ void PlayDuel(Scene& scene, const SimOptions& options, const ResultWatch& watch,
             break;
         if (!watch.results)
             policy.BeforeFrame();
-        scene.Frame(kFrameTime);
+        scene.Frame(kSimFrameTime);
         if (!watch.results)
-            feel.AfterFrame(kFrameTime);
+            feel.AfterFrame(kSimFrameTime);
         if (options.trace > 0.0 && scene.clock().time() >= nextTrace) {
             std::printf("%s\n", TraceLine(scene).c_str());
             nextTrace += options.trace;

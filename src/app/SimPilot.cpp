@@ -12,7 +12,6 @@ namespace ink {
 
 namespace {
 
-constexpr float kFrameTime = 1.0f / 60.0f;
 /// Farther apart than this, the scripted player walks at full speed.
 constexpr float kCloseDistance = 12.0f;
 /// How long the scripted player backs off after losing health.
@@ -106,7 +105,7 @@ float Pilot::Scripted(double now, glm::vec3 me, glm::vec3 them, float toward) co
 }
 
 float Pilot::Closing(glm::vec3 them, float toward) {
-    const float closing = seenThem_ ? (lastThemX_ - them.x) * toward / kFrameTime : 0.0f;
+    const float closing = seenThem_ ? (lastThemX_ - them.x) * toward / kSimFrameTime : 0.0f;
     lastThemX_ = them.x;
     seenThem_ = true;
     return closing;

@@ -151,39 +151,40 @@ std::string TravelText(const std::vector<MatchResult>& results) {
            "\n";
 }
 
-std::string FailureText(const std::vector<MatchResult>& results) {
+namespace {
+
+/// "inkblade sim: N of M matches WHAT (match a, b, ...)" for the matches
+/// `picked` chooses, the first few by number; empty when it chooses none.
+template <class Pick>
+std::string MatchesLine(const std::vector<MatchResult>& results, const char* what, Pick picked) {
     constexpr int kNamed = 10;
-    auto line = [&](const char* what, auto failed) {
-        std::string matches;
-        int count = 0;
-        for (const MatchResult& r : results) {
-            if (!failed(r))
-                continue;
-            if (++count <= kNamed)
-                matches += Format("%s%d", count > 1 ? ", " : "", r.index);
-        }
-        if (!count)
-            return std::string();
-        return Format("inkblade sim: %d of %d matches %s (match %s%s)\n", count,
-                      static_cast<int>(results.size()), what, matches.c_str(),
-                      count > kNamed ? ", ..." : "");
-    };
-    return line("had a body that ran away", [](const MatchResult& r) { return r.runaway; }) +
-           line("had more than one result", [](const MatchResult& r) { return r.results > 1; });
+    std::string matches;
+    int count = 0;
+    for (const MatchResult& r : results) {
+        if (!picked(r))
+            continue;
+        if (++count <= kNamed)
+            matches += Format("%s%d", count > 1 ? ", " : "", r.index);
+    }
+    if (!count)
+        return {};
+    return Format("inkblade sim: %d of %d matches %s (match %s%s)\n", count,
+                  static_cast<int>(results.size()), what, matches.c_str(),
+                  count > kNamed ? ", ..." : "");
+}
+
+}  // namespace
+
+std::string FailureText(const std::vector<MatchResult>& results) {
+    return MatchesLine(results, "had a body that ran away",
+                       [](const MatchResult& r) { return r.runaway; }) +
+           MatchesLine(results, "had more than one result",
+                       [](const MatchResult& r) { return r.results > 1; });
 }
 
 std::string HeadRiseText(const std::vector<MatchResult>& results) {
-    int count = 0;
-    std::string matches;
-    for (const MatchResult& r : results)
-        if (r.headRose && ++count <= 10)
-            matches += Format("%s%d", count > 1 ? ", " : "", r.index);
-    if (!count)
-        return {};
-    return Format(
-        "inkblade sim: %d of %d matches had a fighter whose head rose off the ground "
-        "(match %s%s)\n",
-        count, static_cast<int>(results.size()), matches.c_str(), count > 10 ? ", ..." : "");
+    return MatchesLine(results, "had a fighter whose head rose off the ground",
+                       [](const MatchResult& r) { return r.headRose; });
 }
 
 std::string CsvText(const std::vector<LevelRow>& rows) {
