@@ -152,7 +152,8 @@ if __name__ == "__main__":
              "detachGravityScale": 2, "pfxDestroy": "templates/pfx_break.json"},
         ]})
     write("templates/pfx_break.json", {"name": "Break Effect", "components": [
-        {"type": "ParticleSystem", "count": 10, "lifetime": 0.5, "speed": 3.5, "size": 0.16}]})
+        {"type": "ParticleSystem", "count": 10, "lifetime": 0.5, "speed": 3.5, "size": 0.16},
+        {"type": "AudioSource", "clip": "sounds/break.wav", "pitchSpread": 0.08}]})
     write("templates/cannonball.json", {
         "name": "Cannonball", "components": [
             {"type": "Rigidbody2D", "mass": 0.1, "gravityScale": 0.6, "bullet": True},
