@@ -43,6 +43,7 @@ public:
     /// rounded corners, the home bar): the interface keeps inside them.
     struct Insets {
         float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
+        friend bool operator==(const Insets&, const Insets&) = default;
     };
     const Insets& safeInsets() const { return insets_; }
     /// The part of the screen clear of the insets, pixels from the bottom-left.
