@@ -25,6 +25,11 @@ EM_JS(void, FramePlayed, (double frames, double gameTime), {
         Module.onFrame(frames, gameTime);
 });
 
+EM_JS(void, ControlsShown, (const char* json), {
+    if (Module.onControls)
+        Module.onControls(JSON.parse(UTF8ToString(json)));
+});
+
 void Step(void* arg) {
     auto& frame = *static_cast<std::function<bool()>*>(arg);
     if (!frame())
@@ -54,6 +59,10 @@ void WebFirstFrameShown() {
 
 void WebFramePlayed(long frames, double gameTime) {
     FramePlayed(static_cast<double>(frames), gameTime);
+}
+
+void WebControlsShown(const std::string& json) {
+    ControlsShown(json.c_str());
 }
 
 double WebNow() {

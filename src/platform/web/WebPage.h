@@ -25,6 +25,9 @@ void WebFirstFrameShown();
 /// seconds. Whatever drives the page from outside (the browser tests) waits
 /// on these, never on the wall clock, which a loaded machine stretches.
 void WebFramePlayed(long frames, double gameTime);
+/// The controls on screen changed: `json` lists them (path, and x, y, w, h
+/// in CSS pixels from the page's top-left), for whatever drives the page.
+void WebControlsShown(const std::string& json);
 /// Milliseconds since the page began to load.
 double WebNow();
 
