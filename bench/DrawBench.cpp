@@ -1,7 +1,9 @@
 // What drawing a duel frame costs the CPU, beside the headless frame itself:
 // the game scene with a drawn sword of N joints in its duel, each frame's
 // scene geometry made as the window and the browser make it before they
-// hand it to GL. No GL is needed: the geometry is what the CPU does.
+// hand it to GL (instances of shapes made once, and the ink's tubes), and as
+// one mesh of every triangle built on the CPU, as they once did. No GL is
+// needed: the geometry is what the CPU does.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -50,7 +52,30 @@ void MeshBuild(benchmark::State& state, int joints) {
     }
     state.counters["N"] = joints;
     state.counters["vertices"] = static_cast<double>(mesh.vertices.size());
-    state.counters["triangles"] = static_cast<double>(mesh.indices.size() / 3);
+    state.counters["triangles"] = static_cast<double>(mesh.indices.size()) / 3.0;
+}
+
+/// The same, the frame as the renderer now builds it: instances of the
+/// library's shapes, the tubes, particles and translucent solids as a mesh.
+void FrameBuild(benchmark::State& state, int joints) {
+    SwordScene& duel = DrawnDuel(joints);
+    ShapeLibrary library;
+    SceneFrame frame;
+    BuildSceneFrame(duel.scene(), library, frame);  // the shapes made, once
+    for (auto _ : state) {
+        duel.Frame();
+        const auto started = BenchClock::now();
+        BuildSceneFrame(duel.scene(), library, frame);
+        state.SetIterationTime(SecondsSince(started));
+    }
+    if (!duel.duelRunning()) {
+        state.SkipWithError("the duel ended while it was timed");
+        return;
+    }
+    state.counters["N"] = joints;
+    state.counters["vertices"] = static_cast<double>(frame.mesh.vertices.size());
+    state.counters["instances"] = static_cast<double>(frame.instances.size());
+    state.counters["draws"] = static_cast<double>(frame.draws.size());
 }
 
 /// The headless duel frame of the same scene: logic and physics, no drawing.
@@ -85,30 +110,42 @@ void RegisterDrawBenchmarks() {
                 ->Iterations(DrawFrames(n))
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(("FrameBuild" + suffix).c_str(), FrameBuild, n)
+                ->Iterations(DrawFrames(n))
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
         }
     }
 }
 
 void PrintDrawTable(const RatioReporter& reporter) {
     std::printf(
-        "\nDrawing a duel frame on the CPU: the scene geometry the window and the browser\n"
-        "hand to GL, beside the headless frame (logic and physics) of the same scene\n");
-    std::printf("%-5s %12s %12s %11s %10s %10s\n", "N", "frame us", "mesh us", "mesh/frame",
-                "vertices", "triangles");
-    std::map<int, double> meshUs;
+        "\nDrawing a duel frame on the CPU, beside the headless frame (logic and physics) of\n"
+        "the same scene: mesh = every triangle built on the CPU; build = the renderer's frame\n"
+        "(shapes made once and placed by the GPU, the ink's tubes and what fades on the CPU)\n");
+    std::printf("%-5s %10s %10s %10s %10s %11s %9s %9s %9s %6s\n", "N", "frame us", "mesh us",
+                "build us", "mesh/frame", "build/frame", "mesh vtx", "build vtx", "instances",
+                "draws");
+    std::map<int, double> meshUs, buildUs;
     for (int n : kSwordLengths) {
         const std::string suffix = "/N:" + std::to_string(n);
         const auto frame = Times(reporter, "HeadlessFrame" + suffix);
         const auto mesh = Times(reporter, "MeshBuild" + suffix);
-        const auto runs = reporter.runsNamed("MeshBuild" + suffix);
-        if (frame.empty() || mesh.empty() || runs.empty())
+        const auto build = Times(reporter, "FrameBuild" + suffix);
+        const auto meshRuns = reporter.runsNamed("MeshBuild" + suffix);
+        const auto buildRuns = reporter.runsNamed("FrameBuild" + suffix);
+        if (frame.empty() || mesh.empty() || build.empty())
             continue;
         meshUs[n] = Median(mesh);
-        std::printf("%-5d %12.1f %12.1f %11.3f %10.0f %10.0f\n", n, Median(frame), Median(mesh),
-                    MedianRatio(mesh, frame), runs.back()->counter("vertices"),
-                    runs.back()->counter("triangles"));
+        buildUs[n] = Median(build);
+        std::printf("%-5d %10.1f %10.1f %10.1f %10.3f %11.3f %9.0f %9.0f %9.0f %6.0f\n", n,
+                    Median(frame), Median(mesh), Median(build), MedianRatio(mesh, frame),
+                    MedianRatio(build, frame), meshRuns.back()->counter("vertices"),
+                    buildRuns.back()->counter("vertices"), buildRuns.back()->counter("instances"),
+                    buildRuns.back()->counter("draws"));
     }
-    PrintExponents("mesh build", meshUs);
+    PrintExponents("mesh build ", meshUs);
+    PrintExponents("frame build", buildUs);
 }
 
 }  // namespace ink::bench
