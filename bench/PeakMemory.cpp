@@ -10,8 +10,11 @@
 // the figure of /bin/true.
 //
 // The measured programs are the suite itself as `--memory-workload bare`,
-// `match N` or `raw N STEPS`, and the game. A workload prints "key value"
-// lines (steps, bodies) that the launcher passes on.
+// `match N`, `raw N STEPS` or `raw-compound N STEPS`, and the game. The raw
+// workloads also serve as the baseline of a sim run or of a profile: `sim`
+// prints the physics steps it played, and `raw-compound 70 STEPS` steps the
+// swords as the game's compound pieces, on walking fighters, for as many. A workload prints "key
+// value" lines (steps, bodies) that the launcher passes on.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -63,11 +66,13 @@ int RunMatch(int joints) {
     return running ? 0 : 1;
 }
 
-int RunRaw(int joints, long steps) {
-    RawSword world(GamePhysics(), joints, false);
+int RunRaw(int joints, long steps, RawSword::Kind kind) {
+    RawSword world(GamePhysics(), joints, false, kind);
+    const auto started = BenchClock::now();
     for (long i = 0; i < steps; ++i)
         world.Step();
-    std::printf("steps %ld\nbodies %d\n", steps, world.bodyCount());
+    const double seconds = SecondsSince(started);
+    std::printf("steps %ld\nbodies %d\nstepSeconds %.6f\n", steps, world.bodyCount(), seconds);
     return 0;
 }
 
@@ -78,8 +83,11 @@ int RunWorkload(int argc, char** argv) {
     if (what == "match" && argc == 2)
         return RunMatch(std::atoi(argv[1]));
     if (what == "raw" && argc == 3)
-        return RunRaw(std::atoi(argv[1]), std::atol(argv[2]));
-    std::fprintf(stderr, "%s: bare | match N | raw N STEPS\n", kWorkloadFlag);
+        return RunRaw(std::atoi(argv[1]), std::atol(argv[2]), RawSword::Kind::Welds);
+    if (what == "raw-compound" && argc == 3)
+        return RunRaw(std::atoi(argv[1]), std::atol(argv[2]), RawSword::Kind::Compound);
+    std::fprintf(stderr, "%s: bare | match N | raw N STEPS | raw-compound N STEPS\n",
+                 kWorkloadFlag);
     return 2;
 }
 

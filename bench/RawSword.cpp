@@ -45,8 +45,8 @@ int Layer(const PhysicsSettings& settings, const char* name) {
 
 }  // namespace
 
-RawSword::RawSword(const PhysicsSettings& settings, int joints, bool kinematicJoints)
-    : settings_(settings), world_({settings.gravity.x, settings.gravity.y}) {
+RawSword::RawSword(const PhysicsSettings& settings, int joints, bool kinematicJoints, Kind kind)
+    : settings_(settings), world_({settings.gravity.x, settings.gravity.y}), kind_(kind) {
     world_.SetContinuousPhysics(settings.continuous);
     world_.SetAutoClearForces(false);
     // The game's fighters keep the sword in motion; here nothing would, and
@@ -71,56 +71,80 @@ RawSword::RawSword(const PhysicsSettings& settings, int joints, bool kinematicJo
     for (int side = 0; side < 2; ++side)
         AddFighter(side, kSwordFighterX[side]);
 
-    // The player's sword base and the drawn joints, welded as Init welds them.
-    const b2Vec2 basePosition{kSwordFighterX[0] + kSwordPoint.x, kSwordPoint.y};
-    swordBase_ = basePosition;
+    // Both sword bases, each welded to its fighter.
+    swordBase_ = {kSwordFighterX[0] + kSwordPoint.x, kSwordPoint.y};
+    const b2Vec2 enemyBasePosition{kSwordFighterX[1] - kSwordPoint.x, kSwordPoint.y};
+    b2Body* base = AddBody(swordBase_, b2_dynamicBody);
+    b2Body* enemyBase = AddBody(enemyBasePosition, b2_dynamicBody);
+    for (b2Body* b : {base, enemyBase})
+        b->SetGravityScale(0.0f);
+    Weld(*base, *roots_[0]);
+    Weld(*enemyBase, *roots_[1]);
+    if (kind_ == Kind::Compound)
+        AddCompoundSwords(joints, *base, *enemyBase);
+    else
+        AddWeldedSwords(joints, kinematicJoints, *base, *enemyBase);
+}
+
+void RawSword::AddWeldedSwords(int joints, bool kinematicJoints, b2Body& base, b2Body& enemyBase) {
     const int playerSword = Layer(settings_, "PlayerSword");
-    b2Body* base = AddBody(basePosition, b2_dynamicBody);
-    base->SetGravityScale(0.0f);
-    AddBox(*base, {kSwordBaseHalf, kSwordBaseHalf}, {0.0f, 0.0f}, 1.0f, playerSword);
+    const int enemySword = Layer(settings_, "EnemySword");
+    AddBox(base, {kSwordBaseHalf, kSwordBaseHalf}, {0.0f, 0.0f}, 1.0f, playerSword);
+    AddBox(enemyBase, {kSwordBaseHalf, kSwordBaseHalf}, {0.0f, 0.0f}, 1.0f, enemySword);
     b2MassData baseMass;
-    base->GetMassData(&baseMass);
+    base.GetMassData(&baseMass);
     baseMass.I *= kSwordBaseMass / baseMass.mass;
     baseMass.mass = kSwordBaseMass;
-    base->SetMassData(&baseMass);
-    Weld(*base, *roots_[0]);
+    base.SetMassData(&baseMass);
+    enemyBase.SetMassData(&baseMass);
+    // The drawn joints, welded as Init welds them.
     for (int i = 0; i < joints; ++i) {
-        const glm::vec2 p = SwordJointPosition({basePosition.x, basePosition.y}, i);
+        const glm::vec2 p = SwordJointPosition({swordBase_.x, swordBase_.y}, i);
         b2Body* joint = AddBody({p.x, p.y}, kinematicJoints ? b2_kinematicBody : b2_dynamicBody);
         joint->SetGravityScale(0.0f);
         joint->SetAngularDamping(kJointDamping);
-        AddCircle(*joint, kJointRadius, kJointMass, playerSword);
+        AddCircle(*joint, {0.0f, 0.0f}, kJointRadius, kJointMass, playerSword);
         // Older joints within reach: only the last few can be.
         for (int k = std::max(0, i - 4); k < i; ++k)
             if (b2Distance(joint->GetPosition(), drawn_[k]->GetPosition()) <
                 kJointDistance + kJointRadius)
                 Weld(*joint, *drawn_[k]);
-        const b2Vec2 gap = joint->GetPosition() - basePosition;
+        const b2Vec2 gap = joint->GetPosition() - swordBase_;
         if (std::abs(gap.x) - kSwordBaseHalf < kJointDistance &&
             std::abs(gap.y) - kSwordBaseHalf < kJointDistance)
-            Weld(*joint, *base);
+            Weld(*joint, base);
         drawn_.push_back(joint);
     }
-
-    // The enemy's sword: a base and a welded line of joints, as its template has it.
-    const int enemySword = Layer(settings_, "EnemySword");
-    const b2Vec2 enemyBasePosition{kSwordFighterX[1] - kSwordPoint.x, kSwordPoint.y};
-    b2Body* enemyBase = AddBody(enemyBasePosition, b2_dynamicBody);
-    enemyBase->SetGravityScale(0.0f);
-    AddBox(*enemyBase, {kSwordBaseHalf, kSwordBaseHalf}, {0.0f, 0.0f}, 1.0f, enemySword);
-    enemyBase->SetMassData(&baseMass);
-    Weld(*enemyBase, *roots_[1]);
-    b2Body* previous = enemyBase;
+    // The enemy's sword: a welded line of joints, as its template has it.
+    b2Body* previous = &enemyBase;
     for (int i = 0; i < kEnemySwordJoints; ++i) {
         const b2Vec2 at =
-            enemyBasePosition + kEnemyFirstJoint + static_cast<float>(i) * kEnemyJointStep;
+            enemyBase.GetPosition() + kEnemyFirstJoint + static_cast<float>(i) * kEnemyJointStep;
         b2Body* joint = AddBody(at, b2_dynamicBody);
         joint->SetGravityScale(0.0f);
         joint->SetAngularDamping(kJointDamping);
-        AddCircle(*joint, kJointRadius, kJointMass, enemySword);
+        AddCircle(*joint, {0.0f, 0.0f}, kJointRadius, kJointMass, enemySword);
         Weld(*joint, *previous);
         previous = joint;
     }
+}
+
+void RawSword::AddCompoundSwords(int joints, b2Body& base, b2Body& enemyBase) {
+    const int playerSword = Layer(settings_, "PlayerSword");
+    const int enemySword = Layer(settings_, "EnemySword");
+    // The box's density makes it the base's mass; Box2D sums the parts.
+    const float baseDensity = kSwordBaseMass / (4.0f * kSwordBaseHalf * kSwordBaseHalf);
+    AddBox(base, {kSwordBaseHalf, kSwordBaseHalf}, {0.0f, 0.0f}, baseDensity, playerSword);
+    AddBox(enemyBase, {kSwordBaseHalf, kSwordBaseHalf}, {0.0f, 0.0f}, baseDensity, enemySword);
+    for (b2Body* b : {&base, &enemyBase})
+        b->SetAngularDamping(kJointDamping);
+    for (int i = 0; i < joints; ++i) {
+        const glm::vec2 p = SwordJointPosition({swordBase_.x, swordBase_.y}, i);
+        AddCircle(base, b2Vec2{p.x, p.y} - swordBase_, kJointRadius, kJointMass, playerSword);
+    }
+    for (int i = 0; i < kEnemySwordJoints; ++i)
+        AddCircle(enemyBase, kEnemyFirstJoint + static_cast<float>(i) * kEnemyJointStep,
+                  kJointRadius, kJointMass, enemySword);
 }
 
 void RawSword::AddFighter(int side, float x) {
@@ -178,8 +202,9 @@ void RawSword::AddFixture(b2Body& body, const b2Shape& shape, float density, int
     body.CreateFixture(&def);
 }
 
-void RawSword::AddCircle(b2Body& body, float radius, float mass, int layer) {
+void RawSword::AddCircle(b2Body& body, b2Vec2 centre, float radius, float mass, int layer) {
     b2CircleShape circle;
+    circle.m_p = centre;
     circle.m_radius = radius;
     AddFixture(body, circle, mass / (b2_pi * radius * radius), layer);
 }
@@ -212,11 +237,29 @@ void RawSword::Weld(b2Body& a, b2Body& b) {
 }
 
 void RawSword::MakeJointsDynamic() {
+    // A compound sword's joints are shapes on its base, dynamic already.
     for (b2Body* joint : drawn_)
         joint->SetType(b2_dynamicBody);
 }
 
+void RawSword::WalkRoots() {
+    // The player walks in for 1 s and back for 1/3 s, the enemy toward it
+    // and back in the same rhythm, each at its top speed.
+    constexpr float kTopSpeed[2] = {7.0f, 5.5f};
+    constexpr float kCycle = 4.0f / 3.0f;
+    const float t = static_cast<float>(steps_) * settings_.fixedDeltaTime;
+    const float in = std::fmod(t, kCycle) < 1.0f ? 1.0f : -1.0f;
+    for (int side = 0; side < 2; ++side) {
+        b2Body* root = roots_[side];
+        root->SetLinearVelocity(
+            {in * kFacing[side] * kTopSpeed[side], root->GetLinearVelocity().y});
+    }
+}
+
 void RawSword::Step() {
+    if (kind_ == Kind::Compound)
+        WalkRoots();
+    ++steps_;
     const int sub = std::max(1, settings_.subSteps);
     for (int i = 0; i < sub; ++i)
         world_.Step(settings_.fixedDeltaTime / static_cast<float>(sub),

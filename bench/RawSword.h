@@ -18,8 +18,21 @@ namespace ink::bench {
 /// as DrawnJoint::Init welds them. Layers filter as the game's matrix says.
 class RawSword {
 public:
-    /// `kinematicJoints`: the drawn joints as they are before the start.
-    RawSword(const PhysicsSettings& settings, int joints, bool kinematicJoints);
+    /// How the swords are built.
+    enum class Kind {
+        /// Every joint a body of its own, welded as above.
+        Welds,
+        /// Each sword (base and joints) one body carrying every part's shape,
+        /// welded to its fighter's root, as the game's compound pieces are; the
+        /// roots walk at the fighters' top speeds (in for 1 s, back for 1/3 s,
+        /// as the benchmarks' player does), so the swords sweep as in a match.
+        Compound,
+    };
+
+    /// `kinematicJoints`: the drawn joints as they are before the start
+    /// (welds only: a compound sword is dynamic from the first).
+    RawSword(const PhysicsSettings& settings, int joints, bool kinematicJoints,
+             Kind kind = Kind::Welds);
     RawSword(const RawSword&) = delete;
     RawSword& operator=(const RawSword&) = delete;
 
@@ -43,12 +56,15 @@ public:
 
 private:
     b2Body* AddBody(b2Vec2 at, b2BodyType type);
-    void AddCircle(b2Body& body, float radius, float mass, int layer);
+    void AddCircle(b2Body& body, b2Vec2 centre, float radius, float mass, int layer);
     void AddBox(b2Body& body, b2Vec2 halfSize, b2Vec2 centre, float density, int layer);
     void AddCapsule(b2Body& body, b2Vec2 size, b2Vec2 centre, float density, int layer);
     void AddFixture(b2Body& body, const b2Shape& shape, float density, int layer);
     void Weld(b2Body& a, b2Body& b);
     void AddFighter(int side, float x);
+    void AddWeldedSwords(int joints, bool kinematicJoints, b2Body& base, b2Body& enemyBase);
+    void AddCompoundSwords(int joints, b2Body& base, b2Body& enemyBase);
+    void WalkRoots();
 
     const PhysicsSettings& settings_;
     b2World world_;
@@ -56,6 +72,8 @@ private:
     std::vector<b2Body*> drawn_;
     b2Body* roots_[2] = {};
     b2Vec2 swordBase_{0.0f, 0.0f};
+    Kind kind_ = Kind::Welds;
+    long steps_ = 0;
     int bodies_ = 0;
     int welds_ = 0;
 };

@@ -68,7 +68,7 @@ void SwordStart(benchmark::State& state, int joints) {
     int bodies = 0, physicsJoints = 0;
     for (auto _ : state) {
         auto scene = std::make_unique<SwordScene>(joints, GameAssetsWith(Pieces::Compound));
-        if (work.calls == 0)
+        if (work.reached == 0)
             work = scene->PredictCheckWork();
         const auto started = BenchClock::now();
         scene->Start();
@@ -85,8 +85,8 @@ void SwordStart(benchmark::State& state, int joints) {
         return;
     }
     SetLength(state, joints);
-    state.counters["checkCalls"] = static_cast<double>(work.calls);
-    state.counters["deepest"] = work.deepest;
+    state.counters["reached"] = static_cast<double>(work.reached);
+    state.counters["followed"] = static_cast<double>(work.followed);
     state.counters["bodies"] = bodies;
     state.counters["joints"] = physicsJoints;
 }
@@ -216,16 +216,18 @@ void PrintPairedRows(const RatioReporter& reporter, const char* engineName, cons
 }
 
 void PrintStartTable(const RatioReporter& reporter) {
-    std::printf("\nMatch start: every drawn joint's StartGame with its connection check\n");
-    std::printf("%-5s %6s %8s %14s %16s %12s %13s %8s\n", "N", "bodies", "welds+", "raw us",
-                "engine us", "engine/raw", "check calls", "deepest");
+    std::printf(
+        "\nMatch start: every drawn joint started, the sword's connection check (joints\n"
+        "reached and welds followed by its two searches, from the weld graph)\n");
+    std::printf("%-5s %6s %8s %14s %16s %12s %10s %10s\n", "N", "bodies", "welds+", "raw us",
+                "engine us", "engine/raw", "reached", "followed");
     PrintPairedRows(reporter, "SwordStart/", "RawSwordStart/", "engine start", "raw SetType  ",
                     [](int n, const RatioReporter::Kept& engine, const RatioReporter::Kept& raw) {
-                        std::printf("%-5d %6.0f %8.0f %14.1f %16.1f %12.0f %13.0f %8.0f\n", n,
+                        std::printf("%-5d %6.0f %8.0f %14.1f %16.1f %12.0f %10.0f %10.0f\n", n,
                                     engine.counter("bodies"), engine.counter("joints"),
                                     raw.microseconds, engine.microseconds,
                                     engine.microseconds / raw.microseconds,
-                                    engine.counter("checkCalls"), engine.counter("deepest"));
+                                    engine.counter("reached"), engine.counter("followed"));
                     });
 }
 

@@ -43,6 +43,11 @@ void PrintReloadTable(const RatioReporter& reporter);
 void RegisterMatchBenchmarks();
 void PrintMatchTable(const RatioReporter& reporter);
 
+/// The CPU side of drawing a duel frame (the scene geometry for GL) beside
+/// the headless frame of the same scene; and its table.
+void RegisterDrawBenchmarks();
+void PrintDrawTable(const RatioReporter& reporter);
+
 // Shared by the benchmarks that run the game scene.
 
 /// The game scene kept between runs: the one `make` made for `key`, made

@@ -236,69 +236,43 @@ float SwordScene::neighbourStretch() const {
 }
 
 SwordScene::CheckWork SwordScene::PredictCheckWork() const {
-    // DrawnJoint::CheckConnection step for step, on a copy of the graph.
+    // DrawnJoint::HeldNetwork, twice, on a copy of the graph.
     CheckWork work;
-    std::vector<char> tested;
-    std::unordered_map<const DrawnJoint*, int> index;
     const auto& all = DrawManager::Instance().joints;
+    std::unordered_map<const DrawnJoint*, std::size_t> index;
     index.reserve(all.size());
     for (std::size_t i = 0; i < all.size(); ++i)
         if (const DrawnJoint* j = all[i].get())
-            index[j] = static_cast<int>(i);
-    std::vector<std::vector<int>> neighbours(all.size());
-    std::vector<char> base(all.size(), 0);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const DrawnJoint* j = all[i].get();
-        if (!j)
-            continue;
-        base[i] = j->connectedToBase ? 1 : 0;
-        for (const auto& c : j->connections) {
-            const auto it = index.find(c.get());
-            if (it != index.end())
-                neighbours[i].push_back(it->second);
-        }
-    }
-    tested.assign(all.size(), 0);
-    // Iterative, so that predicting the depth cannot itself run out of stack.
-    struct Call {
-        int joint;
-        std::size_t next;
-    };
-    std::vector<Call> stack;
-    for (std::size_t start = 0; start < all.size(); ++start) {
-        if (!all[start].get())
-            continue;
-        std::fill(tested.begin(), tested.end(), 0);
-        stack.assign(1, {static_cast<int>(start), 0});
-        ++work.calls;
-        tested[start] = 1;
-        if (base[start])
-            continue;
-        while (!stack.empty()) {
-            work.deepest = std::max(work.deepest, static_cast<int>(stack.size()));
-            Call& f = stack.back();
-            bool found = false;
-            bool descended = false;
-            while (f.next < neighbours[f.joint].size()) {
-                const int n = neighbours[f.joint][f.next++];
-                if (tested[n])
-                    continue;
-                if (base[n]) {
-                    found = true;
-                    break;
-                }
-                ++work.calls;
-                tested[n] = 1;
-                stack.push_back({n, 0});
-                descended = true;
-                break;
+            index[j] = i;
+    auto search = [&](const std::vector<std::size_t>& from) {
+        std::vector<char> seen(all.size(), 0);
+        std::vector<std::size_t> reached;
+        auto reach = [&](std::size_t i) {
+            if (!seen[i]) {
+                seen[i] = 1;
+                reached.push_back(i);
             }
-            if (found)
-                break;
-            if (!descended)
-                stack.pop_back();
-        }
-    }
+        };
+        for (std::size_t i : from)
+            reach(i);
+        for (std::size_t k = 0; k < reached.size(); ++k)
+            for (const auto& c : all[reached[k]]->connections) {
+                ++work.followed;
+                if (const auto it = index.find(c.get()); it != index.end())
+                    reach(it->second);
+            }
+        work.reached += static_cast<long>(reached.size());
+        return reached;
+    };
+    std::vector<std::size_t> players;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (const DrawnJoint* j = all[i].get(); j && j->isPlayer)
+            players.push_back(i);
+    std::vector<std::size_t> onBase;
+    for (std::size_t i : search(players))
+        if (all[i]->connectedToBase)
+            onBase.push_back(i);
+    search(onBase);
     return work;
 }
 

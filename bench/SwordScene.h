@@ -94,11 +94,14 @@ public:
     float neighbourStretch() const;
 
     /// The connection check's work at the start, worked out from the weld
-    /// graph without running it: calls of CheckConnection summed over every
-    /// joint's check, and the deepest recursion of one check.
+    /// graph without running it. The start searches the sword once from every
+    /// player joint that holds, and once more from those welded to a base
+    /// (DrawnJoint::DetachCutOff): joints reached and welds followed, summed
+    /// over both searches. Linear in the sword: each joint is reached at most
+    /// once per search.
     struct CheckWork {
-        long calls = 0;
-        int deepest = 0;
+        long reached = 0;
+        long followed = 0;
     };
     CheckWork PredictCheckWork() const;
 

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     const bool worldsAgree = ink::bench::CheckWorldsAgree();
     ink::bench::RegisterPhysicsStepBenchmarks();
     ink::bench::RegisterSwordBenchmarks();
+    ink::bench::RegisterDrawBenchmarks();
     ink::bench::RegisterMatchBenchmarks();
     ink::bench::RegisterWeldQueryBenchmarks();
     ink::bench::RegisterReloadBenchmarks();
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     ink::bench::ReleaseSwordWorlds();
     reporter.PrintTable();
     ink::bench::PrintSwordTables(reporter);
+    ink::bench::PrintDrawTable(reporter);
     ink::bench::PrintMatchTable(reporter);
     ink::bench::PrintWeldQueryTable(reporter);
     ink::bench::PrintReloadTable(reporter);

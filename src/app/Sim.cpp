@@ -92,6 +92,7 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
     const bool severalStyles = options->strokeStyles.size() > 1;
     std::string policyCsv = PolicyCsvHeader();
     int played = 0;
+    long steps = 0;
     std::string failures, rises;
     const auto began = std::chrono::steady_clock::now();
     for (SimPolicy policy : options->policies)
@@ -109,6 +110,8 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
             if (const int code = PlayBatch(*options, types, out, &results))
                 return code;
             played += options->matches;
+            for (const MatchResult& r : results)
+                steps += r.steps;
             const std::vector<LevelRow> rows = Summarize(results);
             if (severalPolicies || severalStyles)
                 std::printf("policy %s, stroke style %s\n", PolicyName(policy),
@@ -134,6 +137,8 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::printf("%d matches in %.1f s on %d jobs: %.2f matches per second per core\n", played, wall,
                 options->jobs, played / wall / options->jobs);
+    std::printf("%ld physics steps played, %.1f per match\n", steps,
+                played ? static_cast<double>(steps) / played : 0.0);
     std::fflush(stdout);  // the failures come after the tables they sum up
     std::fputs(rises.c_str(), stderr);
     std::fputs(failures.c_str(), stderr);

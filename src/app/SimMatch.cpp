@@ -294,6 +294,7 @@ MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int 
 
     PlayDuel(scene, options, watch, start, result);
     result.results = watch.results;
+    result.steps = std::lround(scene.clock().fixedTime() / scene.clock().fixedDeltaTime());
     if (!watch.results) {
         result.seconds = kMatchCap;
         result.playerHealth = PlayerController::Instance().currentHealthValue();

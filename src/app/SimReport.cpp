@@ -34,20 +34,21 @@ std::string EncodeResult(const MatchResult& r) {
     // measured, so a match played alone writes the same line as in a batch. At
     // four decimals a travel such as 0.43949 came back as 0.4395 and was then
     // written as 0.440, where the match played alone wrote 0.439.
-    return Format("%d %d %c %.17g %d %d %d %d %d %.17g %d %d %d %.17g %.17g %d\n", r.index, r.level,
-                  OutcomeLetter(r.outcome), r.seconds, r.detached, r.playerHealth, r.enemyHealth,
-                  r.runaway ? 1 : 0, r.results, r.travel, r.fellOff ? 1 : 0, r.flatGround ? 1 : 0,
-                  r.loserFell ? 1 : 0, r.enemyIdleSeconds, r.headRise, r.headRose ? 1 : 0);
+    return Format("%d %d %c %.17g %d %d %d %d %d %.17g %d %d %d %.17g %.17g %d %ld\n", r.index,
+                  r.level, OutcomeLetter(r.outcome), r.seconds, r.detached, r.playerHealth,
+                  r.enemyHealth, r.runaway ? 1 : 0, r.results, r.travel, r.fellOff ? 1 : 0,
+                  r.flatGround ? 1 : 0, r.loserFell ? 1 : 0, r.enemyIdleSeconds, r.headRise,
+                  r.headRose ? 1 : 0, r.steps);
 }
 
 bool DecodeResult(const std::string& line, MatchResult* out) {
     char letter = 0;
     int runaway = 0, fellOff = 0, flat = 0, loserFell = 0, rose = 0;
     MatchResult r;
-    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d %d %d %lf %d %d %d %lf %lf %d", &r.index,
-                    &r.level, &letter, &r.seconds, &r.detached, &r.playerHealth, &r.enemyHealth,
-                    &runaway, &r.results, &r.travel, &fellOff, &flat, &loserFell,
-                    &r.enemyIdleSeconds, &r.headRise, &rose) != 16)
+    if (std::sscanf(line.c_str(), "%d %d %c %lf %d %d %d %d %d %lf %d %d %d %lf %lf %d %ld",
+                    &r.index, &r.level, &letter, &r.seconds, &r.detached, &r.playerHealth,
+                    &r.enemyHealth, &runaway, &r.results, &r.travel, &fellOff, &flat, &loserFell,
+                    &r.enemyIdleSeconds, &r.headRise, &rose, &r.steps) != 17)
         return false;
     r.headRose = rose != 0;
     r.loserFell = loserFell != 0;

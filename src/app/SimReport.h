@@ -44,6 +44,9 @@ struct MatchResult {
     /// whether it stayed too high for too long: a fighter off the ground.
     double headRise = 0.0;
     bool headRose = false;
+    /// Physics steps the match's scene played, from its load to the end of
+    /// the play-on: what the match cost the physics.
+    long steps = 0;
     bool diedOnStage() const { return travel >= 0.0; }
 };
 

@@ -96,6 +96,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
     const glm::vec3 worldScale = lossyScale();
     if (parent_)
         std::erase(parent_->children_, this);
+    ForgetWorldPose();
     parent_ = parent;
     if (parent_)
         parent_->children_.push_back(this);
@@ -139,10 +140,27 @@ GameObject* GameObject::FindChild(std::string_view path) const {
 }
 
 Pose GameObject::WorldPose() const {
+    if (worldKept_)
+        return world_;
+    // The parent's pose is kept first, so that a kept pose always has kept
+    // poses above it. The walk itself composes from this object upward, as it
+    // always has: the same floating-point steps give the same pose.
+    if (parent_)
+        parent_->WorldPose();
     Pose world = local_;
     for (const GameObject* p = parent_; p; p = p->parent_)
         world = Compose(p->local_, world);
+    world_ = world;
+    worldKept_ = true;
     return world;
+}
+
+void GameObject::ForgetWorldPose() {
+    if (!worldKept_)
+        return;
+    worldKept_ = false;
+    for (GameObject* child : children_)
+        child->ForgetWorldPose();
 }
 
 Pose GameObject::ParentWorld() const {
@@ -190,6 +208,7 @@ void GameObject::SetWorldPose(glm::vec3 p, glm::quat r) {
 }
 
 void GameObject::WritePhysicsPose(glm::vec3 p, glm::quat r) {
+    ForgetWorldPose();
     if (!parent_) {
         local_.position = p;
         local_.rotation = glm::normalize(r);
@@ -205,6 +224,7 @@ void GameObject::Rotate(glm::vec3 eulerDegrees) {
 }
 
 void GameObject::TouchPose() {
+    ForgetWorldPose();
     ++poseVersion_;
     if (physicsTracked_ && !movedQueued_ && scene_) {
         movedQueued_ = true;

@@ -83,7 +83,8 @@ public:
     glm::vec3 lossyScale() const;
     void SetPosition(glm::vec3 p);
     void SetRotation(glm::quat r);
-    /// World position, rotation and scale in one walk up the tree.
+    /// World position, rotation and scale: one walk up the tree, kept until
+    /// this object or one above it moves or changes parent.
     Pose WorldPose() const;
     /// Sets world position and rotation together.
     void SetWorldPose(glm::vec3 p, glm::quat r);
@@ -159,6 +160,10 @@ private:
     void Attach(std::unique_ptr<Component> component);
     void UpdateActiveInHierarchy(bool parentActive);
     void TouchPose();
+    /// The world pose of this object and of every one below it must be
+    /// worked out anew. A kept pose has kept poses all the way up, so the walk
+    /// down stops at the first object that has none.
+    void ForgetWorldPose();
     /// Sets the world pose without marking it as moved by code.
     void WritePhysicsPose(glm::vec3 p, glm::quat r);
     Pose ParentWorld() const;
@@ -178,6 +183,8 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     Pose local_;
+    mutable Pose world_;  // WorldPose(), while worldKept_
+    mutable bool worldKept_ = false;
     std::uint64_t poseVersion_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -156,12 +156,20 @@ void Puppet::BuildTargets() {
     }
 }
 
+Rigidbody2D* Muscle::Bone() {
+    if (Rigidbody2D* b = bone_.get())
+        return b;
+    bone_ = Ref<Rigidbody2D>(gameObject().GetComponent<Rigidbody2D>());
+    return bone_.get();
+}
+
 std::vector<Rigidbody2D*> Puppet::Bones() const {
     std::vector<Rigidbody2D*> bones;
     bones.reserve(muscles.size());
-    for (const Ref<Muscle>& m : muscles)
-        if (auto* bone = m ? m->gameObject().GetComponent<Rigidbody2D>() : nullptr)
-            bones.push_back(bone);
+    for (const Ref<Muscle>& ref : muscles)
+        if (Muscle* m = ref.get())
+            if (Rigidbody2D* bone = m->Bone())
+                bones.push_back(bone);
     return bones;
 }
 
@@ -211,7 +219,7 @@ void Puppet::OnPhysicsStep() {
         Muscle* m = ref.get();
         if (!m || !m->captured_)
             continue;
-        auto* rb = m->gameObject().GetComponent<Rigidbody2D>();
+        Rigidbody2D* rb = m->Bone();
         if (!rb || !rb->simulated())
             continue;
         const bool first = !m->hasLastTarget_;

@@ -57,6 +57,10 @@ public:
 
 private:
     friend class Puppet;
+    /// The bone's body, looked up once and again only while it is missing.
+    Rigidbody2D* Bone();
+
+    Ref<Rigidbody2D> bone_;
     // The rest pose relative to the parent muscle (or the rig), facing +x.
     Ref<Muscle> parent_;
     glm::vec2 restOffset_{0.0f};

@@ -181,6 +181,7 @@ GameObject& Scene::Instantiate(const GameObject& original, glm::vec3 position, g
     cloner.CopyFields();
     if (parent) {
         // Only once the copy is whole: the parent may lie inside the original's tree.
+        copy.ForgetWorldPose();
         copy.parent_ = parent;
         parent->children_.push_back(&copy);
         copy.UpdateActiveInHierarchy(parent->activeInHierarchy_);
@@ -264,6 +265,7 @@ void Scene::DestroyNow(GameObject& object) {
     }
     if (object.parent_)
         std::erase(object.parent_->children_, &object);
+    object.ForgetWorldPose();
     object.parent_ = nullptr;
 }
 

@@ -4,8 +4,12 @@
 #include "platform/SceneMesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <glm/mat3x3.hpp>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
@@ -110,12 +114,98 @@ void AddParticles(const Scene& scene, std::vector<Item>& items, std::size_t& own
     }
 }
 
+/// Where the opaque solids go as instances of library shapes, when they do.
+struct Instancing {
+    ShapeLibrary& library;
+    SceneFrame& frame;
+    /// Each instance's shape and culling, for grouping them into draws.
+    std::vector<std::pair<std::size_t, bool>> kinds;
+};
+
+/// Every field a solid's geometry is made from, as bytes.
+std::string ShapeKey(const mesh::Solid& s) {
+    std::string key;
+    auto put = [&key](const auto& value) {
+        key.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    put(s.kind), put(s.centre), put(s.radius), put(s.half), put(s.vertical), put(s.depth);
+    put(s.segments);
+    for (const glm::vec2 v : s.face)
+        put(v);
+    return key;
+}
+
+std::size_t LibraryShape(ShapeLibrary& library, const mesh::Solid& s) {
+    return library.Find(
+        ShapeKey(s), [&s](std::vector<ShapeVertex>& vertices, std::vector<std::uint32_t>& indices) {
+            thread_local std::vector<MeshVertex> made;
+            thread_local std::vector<std::uint32_t> triangles;
+            made.clear();
+            triangles.clear();
+            const Pose identity;
+            mesh::EmitSolid(s, mesh::SolidPaint{identity, Color{}}, {made, triangles});
+            const auto base = static_cast<std::uint32_t>(vertices.size());
+            for (const MeshVertex& v : made)
+                vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz});
+            for (std::uint32_t i : triangles)
+                indices.push_back(base + i);
+        });
+}
+
+/// The item as an instance: its pose as the emitter would place its corners.
+MeshInstance InstanceOf(const Item& item, float paint, float lift) {
+    const Pose& pose = item.pose;
+    auto safe = [](float v) { return std::abs(v) < 1e-6f ? (v < 0 ? -1e-6f : 1e-6f) : v; };
+    const glm::mat3 turn = glm::mat3_cast(pose.rotation);
+    const glm::mat3 place =
+        turn * glm::mat3(glm::vec3(pose.scale.x, 0, 0), glm::vec3(0, pose.scale.y, 0),
+                         glm::vec3(0, 0, pose.scale.z));
+    const glm::mat3 normal = turn * glm::mat3(glm::vec3(1.0f / safe(pose.scale.x), 0, 0),
+                                              glm::vec3(0, 1.0f / safe(pose.scale.y), 0),
+                                              glm::vec3(0, 0, 1.0f / safe(pose.scale.z)));
+    MeshInstance in{};
+    for (int i = 0; i < 3; ++i) {
+        in.position[i] = pose.position[i];
+        for (int j = 0; j < 3; ++j) {
+            in.place[i * 3 + j] = place[i][j];
+            in.normal[i * 3 + j] = normal[i][j];
+        }
+    }
+    in.paint = paint;
+    in.lift = lift;
+    in.lit = item.lit ? 1.0f : 0.0f;
+    const Color c = item.color;
+    in.color[0] = c.r, in.color[1] = c.g, in.color[2] = c.b, in.color[3] = c.a;
+    return in;
+}
+
+/// The instances grouped by shape and culling, one draw each.
+void GroupInstances(Instancing& inst) {
+    std::vector<std::size_t> order(inst.kinds.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return inst.kinds[a] < inst.kinds[b]; });
+    std::vector<MeshInstance> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const auto [shape, hull] = inst.kinds[order[k]];
+        sorted.push_back(inst.frame.instances[order[k]]);
+        std::vector<InstanceDraw>& draws = inst.frame.draws;
+        if (draws.empty() || draws.back().shape != shape || draws.back().hull != hull)
+            draws.push_back({shape, hull, k, 0});
+        ++draws.back().count;
+    }
+    inst.frame.instances = std::move(sorted);
+}
+
 /// The triangles of the sorted items: the opaque solids nearest first, so
 /// the depth test spares the GPU what they hide (their depth keeps the
 /// painter's order), then the translucent ones far to near, to blend in the
-/// painter's order. Both batches share one list of vertices.
+/// painter's order. Both batches share one list of vertices. With `inst`,
+/// the opaque solids but the ink's tubes become its instances instead.
 void EmitBatches(const std::vector<Item>& items, const std::vector<float>& lift, const View& view,
-                 SceneMesh& out) {
+                 SceneMesh& out, Instancing* inst = nullptr) {
     thread_local std::vector<std::uint32_t> translucent;
     translucent.clear();
     const float steps = static_cast<float>(items.size() + 1);
@@ -128,6 +218,12 @@ void EmitBatches(const std::vector<Item>& items, const std::vector<float>& lift,
         paint.hull = item.hull;
         paint.eye = view.eye ? &*view.eye : nullptr;
         paint.drawnLift = paint.lift * view.side;
+        if (inst && !item.translucent && !item.particle &&
+            item.solid.kind != mesh::SolidKind::Tube) {
+            inst->kinds.emplace_back(LibraryShape(inst->library, item.solid), item.hull);
+            inst->frame.instances.push_back(InstanceOf(item, paint.paint, paint.lift));
+            return;
+        }
         const mesh::MeshOut to{out.vertices, item.translucent ? translucent : out.indices};
         if (item.particle)
             mesh::EmitBall(item.solid, paint, to);
@@ -148,25 +244,57 @@ void EmitBatches(const std::vector<Item>& items, const std::vector<float>& lift,
     }
 }
 
-}  // namespace
-
-void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
-    out.vertices.clear();
-    out.indices.clear();
-    out.batches.clear();
-    const View view = ViewOf(scene);
+/// Every item of the frame in the painter's order: far things first, then by
+/// order. Depth in half-unit layers, so shapes of one plane keep their order.
+std::vector<Item> SortedItems(const Scene& scene, const View& view, std::size_t& owners) {
     std::vector<Item> items;
-    std::size_t owners = 0;
     AddSolids(scene, view, items, owners);
     AddParticles(scene, items, owners);
-    // Far things first, then by order: the painter's way. Depth in half-unit
-    // layers, so shapes of one plane keep their order.
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.layer != b.layer)
             return a.layer > b.layer;
         return a.order < b.order;
     });
+    return items;
+}
+
+void Clear(SceneMesh& mesh) {
+    mesh.vertices.clear();
+    mesh.indices.clear();
+    mesh.batches.clear();
+}
+
+}  // namespace
+
+void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
+    Clear(out);
+    const View view = ViewOf(scene);
+    std::size_t owners = 0;
+    const std::vector<Item> items = SortedItems(scene, view, owners);
     EmitBatches(items, mesh::StackLifts(items, owners), view, out);
+}
+
+void BuildSceneFrame(const Scene& scene, ShapeLibrary& library, SceneFrame& out) {
+    Clear(out.mesh);
+    out.instances.clear();
+    out.draws.clear();
+    library.Trim();
+    const View view = ViewOf(scene);
+    std::size_t owners = 0;
+    const std::vector<Item> items = SortedItems(scene, view, owners);
+    Instancing inst{library, out, {}};
+    EmitBatches(items, mesh::StackLifts(items, owners), view, out.mesh, &inst);
+    GroupInstances(inst);
+}
+
+void ShapeLibrary::Trim() {
+    if (vertices_.size() <= kMostVertices)
+        return;
+    byKey_.clear();
+    ranges_.clear();
+    vertices_.clear();
+    indices_.clear();
+    ++generation_;
 }
 
 }  // namespace ink

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ink {
@@ -51,6 +53,81 @@ struct SceneMesh {
     std::vector<MeshBatch> batches;
 };
 
+/// A corner of a shape's geometry in its object's own frame.
+struct ShapeVertex {
+    float x, y, z;
+    float nx, ny, nz;
+};
+
+/// The geometry of every shape drawn so far, each made once (in its object's
+/// own frame, every face kept, wound to face outward) and placed per frame
+/// by the GPU. Shapes come and go with the scene: past kMostVertices the
+/// library starts afresh, and `generation` tells its user to upload anew.
+class ShapeLibrary {
+public:
+    static constexpr std::size_t kMostVertices = 1u << 20;
+
+    /// Every shape's corners, one after the other.
+    const std::vector<ShapeVertex>& vertices() const { return vertices_; }
+    /// Every shape's triangles, as indices into `vertices()`.
+    const std::vector<std::uint32_t>& indices() const { return indices_; }
+    /// Bumped whenever the library was cleared.
+    std::uint64_t generation() const { return generation_; }
+
+    struct Range {
+        std::size_t first = 0;  ///< into indices()
+        std::size_t count = 0;
+    };
+    /// The shape with `key`, made by `make` the first time.
+    template <typename Make>
+    std::size_t Find(const std::string& key, Make make);
+    const Range& range(std::size_t shape) const { return ranges_[shape]; }
+    /// Starts afresh when it has grown past its bound.
+    void Trim();
+
+private:
+    std::unordered_map<std::string, std::size_t> byKey_;
+    std::vector<Range> ranges_;
+    std::vector<ShapeVertex> vertices_;
+    std::vector<std::uint32_t> indices_;
+    std::uint64_t generation_ = 0;
+};
+
+/// One placed copy of a library shape: its object's pose as matrices (the
+/// corners turned and scaled, the normals turned and scaled inversely, then
+/// moved to `position`), and how it is painted, as a MeshVertex would carry it.
+struct MeshInstance {
+    float position[3];
+    float paint;
+    float place[9];
+    float lift;
+    float normal[9];
+    float lit;  ///< 1 shaded by the light, 0 flat (outlines)
+    float color[4];
+};
+
+/// The instances of one shape that draw with one face culling: a solid
+/// keeps the faces turned to the camera, an outline's hull those turned away.
+struct InstanceDraw {
+    std::size_t shape;
+    bool hull;
+    std::size_t first;  ///< into SceneFrame::instances
+    std::size_t count;
+};
+
+/// A frame as the GL renderer draws it: the opaque solids as instances of
+/// library shapes, and what changes shape every frame (the ink's tubes, the
+/// particles, the translucent solids) as a mesh built on the CPU.
+struct SceneFrame {
+    SceneMesh mesh;
+    std::vector<MeshInstance> instances;
+    std::vector<InstanceDraw> draws;
+};
+
+/// The frame of BuildSceneMesh, its opaque solids but the ink as instances
+/// of `library`'s shapes (added there when new): the same picture.
+void BuildSceneFrame(const Scene& scene, ShapeLibrary& library, SceneFrame& out);
+
 /// Builds the solids of every enabled MeshRenderer on an active object (its
 /// own shape or its collider's, over its outline when asked) and the live
 /// particles of active particle systems. The painter's order is far to near
@@ -66,5 +143,17 @@ glm::quat ViewHeading(const Scene& scene);
 /// looking straight along +z (the painter's order decides what covers
 /// what), 0 from a few degrees off (true depth decides), smooth between.
 float FrontViewWeight(glm::vec3 forward);
+
+template <typename Make>
+std::size_t ShapeLibrary::Find(const std::string& key, Make make) {
+    if (const auto it = byKey_.find(key); it != byKey_.end())
+        return it->second;
+    Range range{indices_.size(), 0};
+    make(vertices_, indices_);
+    range.count = indices_.size() - range.first;
+    ranges_.push_back(range);
+    byKey_.emplace(key, ranges_.size() - 1);
+    return ranges_.size() - 1;
+}
 
 }  // namespace ink

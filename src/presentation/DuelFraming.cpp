@@ -46,11 +46,36 @@ void DuelFraming::DescribeFields(FieldTable<Component>& t) {
 
 void DuelFraming::OnStart() {
     GameManager& gm = GameManager::Instance();
-    gm.onGameStart.Subscribe(*this, [this] { fitting_ = true; });
+    gm.onGameStart.Subscribe(*this, [this] {
+        fitting_ = true;
+        partsFound_ = false;
+    });
     gm.onGameOver.Subscribe(*this, [this](bool) { fitting_ = false; });
+    camera_ = Ref<Camera>(gameObject().GetComponent<Camera>());
 }
 
-float DuelFraming::AcrossFor(const Camera& cam, float margin) const {
+const std::vector<Ref<GameObject>>& DuelFraming::BodyParts() {
+    if (partsFound_)
+        return parts_;
+    // The root and every part of the body: a ragdoll's limbs trail and
+    // swing away from the root. Whether a part is shown is asked each frame.
+    parts_.clear();
+    auto collect = [&](GameObject& o, auto& self) -> void {
+        if (o.GetComponent<MeshRenderer>())
+            parts_.emplace_back(&o);
+        for (GameObject* child : o.children())
+            self(*child, self);
+    };
+    for (const GameObject* f :
+         {&PlayerController::Instance().gameObject(), &EnemyController::Instance().gameObject()})
+        if (RagdolController* body = f->GetComponentInChildren<RagdolController>())
+            collect(body->gameObject(), collect);
+    partsFound_ = true;
+    return parts_;
+}
+
+float DuelFraming::AcrossFor(const Camera& cam, float margin,
+                             const std::vector<Ref<GameObject>>& parts) const {
     const glm::quat toView = glm::inverse(cam.gameObject().rotation());
     const glm::vec3 eye = cam.viewPosition();
     // Half the landscape view across, at a distance of 1.
@@ -63,22 +88,12 @@ float DuelFraming::AcrossFor(const Camera& cam, float margin) const {
                 need = std::max(need, std::abs(v.x) / (v.z * reference));
         }
     };
-    // The root and every part of the body: a ragdoll's limbs trail and
-    // swing away from the root.
-    auto fitBody = [&](const GameObject& o, auto& self) -> void {
-        if (!o.activeInHierarchy())
-            return;
-        if (o.GetComponent<MeshRenderer>())
-            fit(o.position());
-        for (const GameObject* child : o.children())
-            self(*child, self);
-    };
     for (const GameObject* f :
-         {&PlayerController::Instance().gameObject(), &EnemyController::Instance().gameObject()}) {
+         {&PlayerController::Instance().gameObject(), &EnemyController::Instance().gameObject()})
         fit(f->position());
-        if (const RagdolController* body = f->GetComponentInChildren<RagdolController>())
-            fitBody(body->gameObject(), fitBody);
-    }
+    for (const Ref<GameObject>& part : parts)
+        if (const GameObject* o = part.get(); o && o->activeInHierarchy())
+            fit(o->position());
     return std::max(need, AcrossForHealthBars(cam));
 }
 
@@ -105,7 +120,7 @@ float DuelFraming::AcrossForHealthBars(const Camera& cam) const {
 }
 
 void DuelFraming::OnFrame() {
-    Camera* cam = gameObject().GetComponent<Camera>();
+    Camera* cam = camera_.get();
     if (!fitting_ || !cam || cam->referenceAspect <= 0.0f)
         return;
     if (cam->portraitAspect != portraitAspect) {
@@ -115,9 +130,21 @@ void DuelFraming::OnFrame() {
         cam->portraitAspect = portraitAspect;
         cam->portraitAcross = shown;
     }
-    const float fit = std::clamp(AcrossFor(*cam, edgeMargin), smallestAcross, 1.0f);
+    // A screen as wide as the reference shows all of it across, whatever the
+    // share: nothing to fit. Turned upright later, the view eases down from
+    // the whole width it showed.
+    if (std::max(cam->aspect(), cam->portraitAspect) >= cam->referenceAspect) {
+        resting_ = true;
+        return;
+    }
+    if (resting_) {
+        cam->portraitAcross = 1.0f;
+        resting_ = false;
+    }
+    const std::vector<Ref<GameObject>>& parts = BodyParts();
+    const float fit = std::clamp(AcrossFor(*cam, edgeMargin, parts), smallestAcross, 1.0f);
     const float eased = cam->portraitAcross + (fit - cam->portraitAcross) * easing;
-    cam->portraitAcross = std::clamp(std::max(eased, AcrossFor(*cam, 0.0f)), 0.0f, 1.0f);
+    cam->portraitAcross = std::clamp(std::max(eased, AcrossFor(*cam, 0.0f, parts)), 0.0f, 1.0f);
 }
 
 }  // namespace ink

@@ -8,11 +8,15 @@
 // the camera's path and landscape screens are left as they are.
 #pragma once
 
+#include <vector>
+
 #include "platform/Component.h"
+#include "platform/Ref.h"
 
 namespace ink {
 
 class Camera;
+class GameObject;
 
 /// On the main camera, beside its Camera. From the start of the match to its
 /// end it sets the camera's portraitAspect and portraitAcross (see Camera).
@@ -40,10 +44,18 @@ protected:
 private:
     /// The share of the landscape view across that shows both fighters with
     /// `margin` to spare, as seen from the camera now.
-    float AcrossFor(const Camera& cam, float margin) const;
+    float AcrossFor(const Camera& cam, float margin,
+                    const std::vector<Ref<GameObject>>& parts) const;
     float AcrossForHealthBars(const Camera& cam) const;
+    /// The drawn parts of both fighters' ragdolls, found once per duel.
+    const std::vector<Ref<GameObject>>& BodyParts();
 
     bool fitting_ = false;
+    /// The screen was wide enough for the camera to take no share across.
+    bool resting_ = false;
+    Ref<Camera> camera_;
+    std::vector<Ref<GameObject>> parts_;
+    bool partsFound_ = false;
 };
 
 }  // namespace ink

@@ -92,7 +92,8 @@ TEST_F(SimBatch, PrintsOneRowPerLevelAndTheRate) {
     EXPECT_THAT(r.output, HasSubstr("\n  all        8 "));
     EXPECT_THAT(r.output,
                 MatchesRegex("(.|\n)*8 matches in [0-9.]+ s on 1 jobs: [0-9.]+ matches per "
-                             "second per core\n"));
+                             "second per core\n[1-9][0-9]* physics steps played, [0-9.]+ per "
+                             "match\n"));
 }
 
 TEST_F(SimBatch, TheCsvCountsAddUpToTheMatchesPlayed) {
@@ -236,10 +237,12 @@ TEST(SimReport, AMatchWithMoreThanOneResultFailsTheBatchAndIsNamed) {
     MatchResult back;
     results[5].travel = 2.5;
     results[5].fellOff = true;
+    results[5].steps = 123456;
     ASSERT_TRUE(DecodeResult(EncodeResult(results[5]), &back)) << "what a worker sends reads back";
     EXPECT_EQ(back.results, 2);
     EXPECT_EQ(back.travel, 2.5);
     EXPECT_TRUE(back.fellOff);
+    EXPECT_EQ(back.steps, 123456);
 }
 
 TEST(SimRun, DrawingStopsWhenTheInkIsSpentAndWithinATimeCap) {

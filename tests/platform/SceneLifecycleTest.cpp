@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/SceneSingleton.h"
 #include "support/TestScene.h"
 
@@ -231,6 +233,51 @@ TEST(SceneLifecycle, ReparentingKeepsTheWorldPose) {
     EXPECT_NEAR(o.lossyScale().x, 1.0f, 1e-6f);
     o.SetParent(nullptr);
     EXPECT_NEAR(glm::distance(o.position(), glm::vec3(4, 5, 6)), 0.0f, 1e-5f);
+}
+
+TEST(SceneLifecycle, AKeptWorldPoseFollowsEveryMoveAboveIt) {
+    // The bottom's world pose is read (and kept) before every change; each
+    // change anywhere above it must show at once.
+    auto scene = NewScene();
+    GameObject& top = scene->CreateObject("top");
+    GameObject& middle = scene->CreateObject("middle");
+    GameObject& bottom = scene->CreateObject("bottom");
+    GameObject& other = scene->CreateObject("other");
+    other.SetPosition({100, 0, 0});
+    middle.SetParent(&top);
+    bottom.SetParent(&middle);
+    bottom.SetLocalPosition({1, 0, 0});
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        glm::vec3 bottomAt;
+    } cases[] = {
+        {"the top moved",
+         [&] {
+             top.SetPosition({0, 2, 0});
+         },
+         {1, 2, 0}},
+        {"the middle turned", [&] { middle.SetLocalRotation(Euler(0, 0, 90)); }, {0, 3, 0}},
+        {"the top scaled",
+         [&] {
+             top.SetLocalScale({2, 2, 2});
+         },
+         {0, 4, 0}},
+        {"the top put by the physics",
+         [&] {
+             PhysicsAccess::WritePose(top, {5, 0, 0}, glm::quat(1, 0, 0, 0));
+         },
+         {5, 2, 0}},
+        {"the middle moved under another", [&] { middle.SetParent(&other, false); }, {100, 1, 0}},
+        {"the middle taken out of the tree", [&] { middle.SetParent(nullptr, false); }, {0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        (void)bottom.position();
+        c.make();
+        EXPECT_NEAR(glm::distance(bottom.position(), c.bottomAt), 0.0f, 1e-5f) << c.change;
+        EXPECT_NEAR(glm::distance(bottom.WorldPose().position, c.bottomAt), 0.0f, 1e-5f)
+            << c.change;
+    }
 }
 
 TEST(SceneLifecycle, SingletonFindsCreatesAndForgetsTheDestroyedCache) {

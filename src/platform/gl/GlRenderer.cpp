@@ -126,7 +126,7 @@ bool GlRenderer::Init() {
     attribute(2, 4, offsetof(MeshVertex, r));
     attribute(3, 2, offsetof(MeshVertex, paint));
     glBindVertexArray(0);
-    return true;
+    return InitInstanced();
 }
 
 void GlRenderer::Shutdown() {
@@ -139,6 +139,16 @@ void GlRenderer::Shutdown() {
     if (program_)
         glDeleteProgram(program_);
     vbo_ = ebo_ = vao_ = program_ = 0;
+    for (std::uint32_t* buffer : {&shapeVbo_, &shapeEbo_, &instanceVbo_})
+        if (*buffer)
+            glDeleteBuffers(1, buffer);
+    if (shapeVao_)
+        glDeleteVertexArrays(1, &shapeVao_);
+    if (instancedProgram_)
+        glDeleteProgram(instancedProgram_);
+    shapeVbo_ = shapeEbo_ = instanceVbo_ = shapeVao_ = instancedProgram_ = 0;
+    // A new context gets every shape anew.
+    uploadedGeneration_ = ~std::uint64_t{0};
 }
 
 void GlRenderer::Draw(Scene& scene, int width, int height) {
@@ -154,15 +164,16 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
 
     if (cam)
-        BuildSceneMesh(scene, mesh_);
+        BuildSceneFrame(scene, shapes_, frame_);
     else
-        mesh_ = {};
+        frame_ = {};
+    SceneMesh& mesh = frame_.mesh;
     // The sky goes last into the buffer, and is painted after the opaque
     // solids at the far end of the depth range: only where none of them is.
-    const std::size_t skyFirst = mesh_.indices.size();
-    const std::size_t meshVertices = mesh_.vertices.size();
-    AppendSky(mesh_, sky, {sky.r * 0.7f + 0.3f, sky.g * 0.7f + 0.3f, sky.b * 0.8f + 0.2f, 1.0f});
-    Upload(mesh_);
+    const std::size_t skyFirst = mesh.indices.size();
+    const std::size_t meshVertices = mesh.vertices.size();
+    AppendSky(mesh, sky, {sky.r * 0.7f + 0.3f, sky.g * 0.7f + 0.3f, sky.b * 0.8f + 0.2f, 1.0f});
+    Upload(mesh);
 
     const WorldView view = ViewOf(scene, cam, width, height);
     auto useWorld = [&](bool world) {
@@ -184,22 +195,28 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     lastBatches_ = 0;
+    lastTriangles_ = 0;
     useWorld(true);
     // Opaque solids replace what is behind them: no blending, which spares
     // the software renderer reading the framebuffer back.
     glDisable(GL_BLEND);
-    for (const MeshBatch& batch : mesh_.batches)
+    glDepthMask(GL_TRUE);
+    for (const MeshBatch& batch : mesh.batches)
         if (batch.material == MeshMaterial::Opaque) {
-            glDepthMask(GL_TRUE);
             draw(batch.first, batch.count);
             ++lastBatches_;
         }
+    DrawInstances(glm::value_ptr(view.viewProjection), view.frontView, glm::value_ptr(view.light));
+    lastBatches_ += frame_.draws.size();
+    glUseProgram(program_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glDepthMask(GL_FALSE);
     useWorld(false);
-    draw(skyFirst, mesh_.indices.size() - skyFirst);
+    draw(skyFirst, mesh.indices.size() - skyFirst);
     glEnable(GL_BLEND);
     useWorld(true);
-    for (const MeshBatch& batch : mesh_.batches)
+    for (const MeshBatch& batch : mesh.batches)
         if (batch.material == MeshMaterial::Translucent) {
             draw(batch.first, batch.count);
             ++lastBatches_;
@@ -208,8 +225,8 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
-    lastTriangles_ = skyFirst / 3;
-    lastVertices_ = meshVertices;
+    lastTriangles_ += skyFirst / 3;
+    lastVertices_ = meshVertices + shapes_.vertices().size();
 }
 
 }  // namespace ink

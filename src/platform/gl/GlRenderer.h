@@ -28,6 +28,10 @@ public:
     std::size_t batches() const { return lastBatches_; }
 
 private:
+    bool InitInstanced();
+    void UploadShapes();
+    void DrawInstances(const float* viewProjection, float frontView, const float* light);
+
     std::uint32_t program_ = 0;
     std::uint32_t vao_ = 0;
     std::uint32_t vbo_ = 0;
@@ -38,7 +42,21 @@ private:
     std::size_t lastTriangles_ = 0;
     std::size_t lastVertices_ = 0;
     std::size_t lastBatches_ = 0;
-    SceneMesh mesh_;  // kept between frames for its storage
+    // The instanced solids: the library's shapes in one vertex and one index
+    // buffer, uploaded when they grow, and each frame's instances.
+    std::uint32_t instancedProgram_ = 0;
+    std::uint32_t shapeVao_ = 0;
+    std::uint32_t shapeVbo_ = 0;
+    std::uint32_t shapeEbo_ = 0;
+    std::uint32_t instanceVbo_ = 0;
+    int instViewProjection_ = -1;
+    int instFrontView_ = -1;
+    int instLight_ = -1;
+    std::size_t uploadedVertices_ = 0;
+    std::size_t uploadedIndices_ = 0;
+    std::uint64_t uploadedGeneration_ = ~std::uint64_t{0};
+    ShapeLibrary shapes_;
+    SceneFrame frame_;  // kept between frames for its storage
 };
 
 }  // namespace ink

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <glm/common.hpp>
+#include <unordered_map>
 
 namespace ink::mesh {
 
@@ -28,6 +30,75 @@ bool LiesOn(const Item& a, const Item& b) {
            shared.y >= kDetailShare * least.y;
 }
 
+/// The shapes of one depth layer met so far, by the square cells of the
+/// x-y plane their bounds cover, so that a shape is compared only with those
+/// whose bounds can share some of its own. A shape that covers more cells
+/// than kMostCells (a ground slab, the sky) is compared with every shape.
+class LayerCells {
+public:
+    static constexpr float kCell = 1.0f;
+    static constexpr float kMostCells = 256.0f;
+
+    void Clear() {
+        cells_.clear();
+        wide_.clear();
+    }
+    /// Calls `visit` with the index of every shape added so far whose cells
+    /// meet those of `item`, some more than once.
+    template <typename Visit>
+    void Near(const Item& item, Visit visit) const {
+        for (std::size_t j : wide_)
+            visit(j);
+        Span span;
+        if (!SpanOf(item, span))
+            return ForAll(visit);
+        for (std::int64_t y = span.y0; y <= span.y1; ++y)
+            for (std::int64_t x = span.x0; x <= span.x1; ++x)
+                if (const auto it = cells_.find(Key(x, y)); it != cells_.end())
+                    for (std::size_t j : it->second)
+                        visit(j);
+    }
+    void Add(const Item& item, std::size_t index) {
+        Span span;
+        if (!SpanOf(item, span)) {
+            wide_.push_back(index);
+            return;
+        }
+        for (std::int64_t y = span.y0; y <= span.y1; ++y)
+            for (std::int64_t x = span.x0; x <= span.x1; ++x)
+                cells_[Key(x, y)].push_back(index);
+    }
+
+private:
+    struct Span {
+        std::int64_t x0, y0, x1, y1;
+    };
+    /// The cells the bounds cover; false for bounds too wide (or not finite).
+    static bool SpanOf(const Item& item, Span& span) {
+        const glm::vec2 lo = glm::floor(item.min / kCell), hi = glm::floor(item.max / kCell);
+        const glm::vec2 size = hi - lo + 1.0f;
+        const bool near = std::abs(lo.x) < 1e9f && std::abs(lo.y) < 1e9f && std::abs(hi.x) < 1e9f &&
+                          std::abs(hi.y) < 1e9f;
+        if (!near || !(size.x >= 1.0f && size.y >= 1.0f && size.x * size.y <= kMostCells))
+            return false;
+        span = {static_cast<std::int64_t>(lo.x), static_cast<std::int64_t>(lo.y),
+                static_cast<std::int64_t>(hi.x), static_cast<std::int64_t>(hi.y)};
+        return true;
+    }
+    static std::uint64_t Key(std::int64_t x, std::int64_t y) {
+        return (static_cast<std::uint64_t>(x) << 32) ^ static_cast<std::uint32_t>(y);
+    }
+    template <typename Visit>
+    void ForAll(Visit visit) const {
+        for (const auto& [key, indices] : cells_)
+            for (std::size_t j : indices)
+                visit(j);
+    }
+
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
+    std::vector<std::size_t> wide_;
+};
+
 }  // namespace
 
 int Layer(float z) {
@@ -36,17 +107,25 @@ int Layer(float z) {
 
 std::vector<float> StackLifts(const std::vector<Item>& items, std::size_t owners) {
     std::vector<float> lift(owners, 0.0f);
+    // Each shape needs only the earlier shapes of its layer it lies on, and
+    // those overlap it: the layer's cells find them. The lift is the largest
+    // need, whichever order the candidates come in.
+    thread_local LayerCells cells;
+    cells.Clear();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& a = items[i];
+        if (i > 0 && items[i - 1].layer != a.layer)
+            cells.Clear();
         if (a.hull || a.particle)
             continue;
-        for (std::size_t j = i; j-- > 0 && items[j].layer == a.layer;) {
+        cells.Near(a, [&](std::size_t j) {
             const Item& b = items[j];
-            if (b.hull || b.particle || b.order >= a.order || !LiesOn(a, b))
-                continue;
+            if (b.order >= a.order || !LiesOn(a, b))
+                return;
             const float need = a.front - (b.front - lift[b.owner] - kStackGap);
             lift[a.owner] = std::max(lift[a.owner], need);
-        }
+        });
+        cells.Add(a, i);
     }
     return lift;
 }
