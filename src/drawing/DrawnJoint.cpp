@@ -1,10 +1,9 @@
 #include "drawing/DrawnJoint.h"
 
 #include <algorithm>
+#include <glm/geometric.hpp>
 #include <iterator>
 #include <unordered_set>
-
-#include <glm/geometric.hpp>
 
 #include "attachments/Attachment.h"
 #include "fighters/EnemyController.h"
