@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 
 .PHONY: play test deps bench fuzz format format-check tidy clean web web-deps serve-web web-test \
-        level-report
+        level-report package install
 
 deps:
 	@scripts/install-deps
@@ -41,6 +41,18 @@ serve-web: web
 web-test: web
 	cmake --build --preset web -j $(JOBS)
 	ctest --preset web -j $(JOBS)
+
+# A .deb of the optimised build (cpack -G DEB) in build/release/package/.
+package: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target inkblade
+	cd build/release && cpack -G DEB
+
+# Installs the optimised build under PREFIX (default /usr/local).
+install: deps
+	cmake --preset release -DCMAKE_INSTALL_PREFIX=$(or $(PREFIX),/usr/local) >/dev/null
+	cmake --build --preset release -j $(JOBS) --target inkblade
+	cmake --install build/release
 
 # The fuzz targets, built with clang in build/fuzz, 20 seconds each.
 fuzz: deps

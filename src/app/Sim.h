@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ struct SimOptions {
     double trace = 0.0;
     std::filesystem::path out = ".";
     std::filesystem::path assets;
+    /// --help: print the usage and play nothing.
+    bool help = false;
 };
 
 /// The command's usage text.
@@ -76,8 +79,10 @@ std::uint64_t MatchSeed(std::uint64_t seed, int index);
 /// Plays match `index` in a fresh scene and says how it went.
 MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int index);
 
-/// The whole command: argv[1] is "sim". Returns the exit code (2 for bad arguments).
+/// The whole command: argv[1] is "sim". Returns the exit code (2 for bad
+/// arguments). `defaultAssets` is asked for the asset folder when --assets
+/// gives none; it returns an empty path once it has said why it has none.
 int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
-           const std::filesystem::path& defaultAssets);
+           const std::function<std::filesystem::path()>& defaultAssets);
 
 }  // namespace ink

@@ -67,6 +67,7 @@ const char* SimUsage() {
            "  --assets DIR     the asset folder\n"
            "  --match I        play only match I of the batch (0-based), as it plays in it\n"
            "  --trace S        with --match: print the duel's state every S game seconds\n"
+           "  --help           print this and exit\n"
            "Exits with 1 when a body's position went wrong (not a number, or flung far) or\n"
            "a match gave more than one result.\n";
 }
@@ -147,6 +148,10 @@ std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std
             *error = problem;
             return std::nullopt;
         };
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+            return o;
+        }
         if (arg != "--matches" && arg != "--seed" && arg != "--level" && arg != "--strokes" &&
             arg != "--jobs" && arg != "--out" && arg != "--assets" && arg != "--match" &&
             arg != "--trace" && arg != "--policy" && arg != "--stroke-style")
