@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 
 .PHONY: play test deps bench fuzz format format-check tidy clean web web-deps serve-web web-test \
-        level-report package install
+        level-report package install dist
 
 deps:
 	@scripts/install-deps
@@ -33,8 +33,13 @@ web: web-deps
 	cmake --preset web >/dev/null
 	cmake --build --preset web -j $(JOBS) --target inkblade
 
-# Serves build/web on 127.0.0.1 (PORT to choose the port) and prints the address.
-serve-web: web
+# build/dist: the page as hosted, hashed names and precompressed files beside them.
+dist: web
+	cmake --build --preset web -j $(JOBS) --target dist
+
+# Serves build/dist on 127.0.0.1 as a host should (PORT to choose the port) and
+# prints the address.
+serve-web: dist
 	@scripts/serve-web $(PORT)
 
 # The unit tests in node, then the page in headless Chromium.
