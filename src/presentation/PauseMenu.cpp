@@ -31,6 +31,8 @@ void PauseMenu::DescribeFields(FieldTable<Component>& t) {
         .Add("quitButton", &PauseMenu::quitButton)
         .Add("restartButton", &PauseMenu::restartButton)
         .Add("canQuit", &PauseMenu::canQuit)
+        .Add("replayButton", &PauseMenu::replayButton)
+        .Add("canSaveReplay", &PauseMenu::canSaveReplay)
         .Add("card", &PauseMenu::card)
         .Add("quitRow", &PauseMenu::quitRow)
         .Operation("Pause", &PauseMenu::Pause)
@@ -40,7 +42,8 @@ void PauseMenu::DescribeFields(FieldTable<Component>& t) {
         .Operation("ToggleSound", &PauseMenu::ToggleSound)
         .Operation("ToggleVibration", &PauseMenu::ToggleVibration)
         .Operation("ToggleShake", &PauseMenu::ToggleShake)
-        .Operation("Quit", &PauseMenu::Quit);
+        .Operation("Quit", &PauseMenu::Quit)
+        .Operation("SaveReplay", &PauseMenu::SaveReplay);
     t.Check<PauseMenu>([](const PauseMenu& m, LoadContext& ctx) {
         if (!m.pausePanel)
             ctx.Fail("field \"pausePanel\": the pause menu needs its panel");
@@ -62,6 +65,8 @@ void PauseMenu::Pause() {
     ShowSwitches();
     if (quitButton)
         quitButton->SetActive(canQuit);
+    if (replayButton)
+        replayButton->SetActive(canSaveReplay && !canQuit);
     if (restartButton)
         restartButton->SetActive(!matchOver_);
     FitCard();
@@ -115,9 +120,14 @@ void PauseMenu::Quit() {
     quitAsked_ = quitAsked_ || canQuit;
 }
 
+void PauseMenu::SaveReplay() {
+    replayAsked_ = replayAsked_ || canSaveReplay;
+}
+
 void PauseMenu::FitCard() {
     UiPanel* panel = card.get();
-    const bool wantShort = !canQuit && quitButton;
+    // The bottom row holds QUIT or, where there is no quitting, SAVE REPLAY.
+    const bool wantShort = !canQuit && !(canSaveReplay && replayButton) && quitButton;
     if (!panel || wantShort == cardShort_)
         return;
     const float change = wantShort ? -quitRow : quitRow;
