@@ -66,7 +66,7 @@ void PauseMenu::Pause() {
     if (quitButton)
         quitButton->SetActive(canQuit);
     if (replayButton)
-        replayButton->SetActive(canSaveReplay && !canQuit);
+        replayButton->SetActive(replayOffered());
     if (restartButton)
         restartButton->SetActive(!matchOver_);
     FitCard();
@@ -121,13 +121,13 @@ void PauseMenu::Quit() {
 }
 
 void PauseMenu::SaveReplay() {
-    replayAsked_ = replayAsked_ || canSaveReplay;
+    replayAsked_ = replayAsked_ || replayOffered();
 }
 
 void PauseMenu::FitCard() {
     UiPanel* panel = card.get();
     // The bottom row holds QUIT or, where there is no quitting, SAVE REPLAY.
-    const bool wantShort = !canQuit && !(canSaveReplay && replayButton) && quitButton;
+    const bool wantShort = !canQuit && !(replayOffered() && replayButton) && quitButton;
     if (!panel || wantShort == cardShort_)
         return;
     const float change = wantShort ? -quitRow : quitRow;

@@ -57,6 +57,8 @@ public:
 
     bool paused() const;
     bool quitAsked() const { return quitAsked_; }
+    /// SAVE REPLAY takes QUIT's row, so it is offered only where QUIT is not.
+    bool replayOffered() const { return canSaveReplay && !canQuit; }
 
     static void DescribeFields(FieldTable<Component>& t);
 
