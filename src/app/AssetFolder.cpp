@@ -27,7 +27,7 @@ std::filesystem::path FindAssetFolder(const std::filesystem::path& binaryFolder,
     }
     std::string looked;
     for (const std::filesystem::path& relative : relativeToBinary) {
-        const std::filesystem::path folder = (binaryFolder / relative).lexically_normal();
+        std::filesystem::path folder = (binaryFolder / relative).lexically_normal();
         std::error_code ec;
         if (std::filesystem::is_regular_file(folder / "scene.json", ec))
             return folder;

@@ -69,15 +69,15 @@ int PlayBatch(SimOptions& options, const TypeRegistry& types, const std::filesys
 
 int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
            const std::function<std::filesystem::path()>& defaultAssets) {
+    if (AsksForHelp(argc - 2, argv + 2)) {
+        std::fputs(SimUsage(), stdout);
+        return 0;
+    }
     std::string error;
     auto options = ParseSimOptions(argc - 2, argv + 2, &error);
     if (!options) {
         std::fprintf(stderr, "inkblade sim: %s\n%s", error.c_str(), SimUsage());
         return 2;
-    }
-    if (options->help) {
-        std::fputs(SimUsage(), stdout);
-        return 0;
     }
     if (options->assets.empty())
         options->assets = defaultAssets();

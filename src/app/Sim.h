@@ -63,12 +63,13 @@ struct SimOptions {
     double trace = 0.0;
     std::filesystem::path out = ".";
     std::filesystem::path assets;
-    /// --help: print the usage and play nothing.
-    bool help = false;
 };
 
 /// The command's usage text.
 const char* SimUsage();
+
+/// Whether the words after "sim" ask for the usage (--help or -h anywhere).
+bool AsksForHelp(int argc, const char* const* argv);
 
 /// Parses the words after "sim"; on a mistake returns nothing and sets `error`.
 std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std::string* error);

@@ -134,6 +134,13 @@ std::string ConflictIn(const SimOptions& o) {
 
 }  // namespace
 
+bool AsksForHelp(int argc, const char* const* argv) {
+    for (int i = 0; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h")
+            return true;
+    return false;
+}
+
 std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std::string* error) {
     SimOptions o;
     bool haveMatches = false, haveSeed = false;
@@ -148,10 +155,6 @@ std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std
             *error = problem;
             return std::nullopt;
         };
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-            return o;
-        }
         if (arg != "--matches" && arg != "--seed" && arg != "--level" && arg != "--strokes" &&
             arg != "--jobs" && arg != "--out" && arg != "--assets" && arg != "--match" &&
             arg != "--trace" && arg != "--policy" && arg != "--stroke-style")
