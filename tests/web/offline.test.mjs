@@ -16,9 +16,9 @@ const dist = process.env.INKBLADE_DIST_DIR || path.join(root, 'build/dist');
 
 /// scripts/serve-web on `port` (0: any); resolves to { url, port, served, stop }
 /// where `served` collects its "served PATH ENCODING BYTES" lines.
-function hostPage(dir, port = 0) {
+function hostPage(dir, port = 0, env = {}) {
   const child = spawn(path.join(root, 'scripts/serve-web'), [String(port), dir],
-                      { env: { ...process.env, SERVE_WEB_LOG: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
+                      { env: { ...process.env, ...env, SERVE_WEB_LOG: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
   const served = [];
   return new Promise((resolve, reject) => {
     let buffer = '';
@@ -52,7 +52,10 @@ const kb = (bytes) => (bytes / 1024).toFixed(0) + ' KB';
 
 const profile = mkdtempSync(path.join(os.tmpdir(), 'inkblade-chromium-'));
 const scratch = mkdtempSync(path.join(os.tmpdir(), 'inkblade-dist-'));
-let host = await hostPage(dist);
+// Chromium's slow 4G: 1.6 Mbps down and 150 ms of latency. Its own network
+// emulation holds back only the latency of a page from 127.0.0.1 here, so the
+// server sends as over such a link.
+let host = await hostPage(dist, 0, { SERVE_WEB_LINK: '1600000,150' });
 const browser = await launch(profile);
 try {
   const page = await browser.newPage();
@@ -61,10 +64,6 @@ try {
   page.on('pageerror', (e) => page.lines.push('pageerror ' + e.message));
   await page.setViewport({ width: 1280, height: 720 });
   const cdp = await page.target().createCDPSession();
-  await cdp.send('Network.enable');
-  // Chromium's slow 4G: 1.6 Mbps down, 750 kbps up, 150 ms of latency.
-  await cdp.send('Network.emulateNetworkConditions', {
-    offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
 
   await page.goto(host.url);
   await waitInPage(page, 'the first frame', () => window.inkblade && inkblade.firstFrame > 0);
@@ -79,8 +78,6 @@ try {
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors, [], 'installable as an app');
 
-  await cdp.send('Network.emulateNetworkConditions', {
-    offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
   await page.reload();
   await waitInPage(page, 'the first frame again', () => window.inkblade && inkblade.firstFrame > 0);
   const secondLoad = host.served.splice(0);
