@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 
 .PHONY: play test deps bench fuzz format format-check tidy clean web web-deps serve-web web-test \
-        level-report package install dist
+        level-report check-generated package install dist
 
 deps:
 	@scripts/install-deps
@@ -86,3 +86,7 @@ tidy: deps
 
 clean:
 	rm -rf build
+
+# Fails when a generated asset differs from what scripts/make-*.py write.
+check-generated: deps
+	@scripts/check-generated

@@ -10,9 +10,12 @@ writes is committed, so the build never needs it.
 """
 import json
 import math
+import os
 import pathlib
 
-ASSETS = pathlib.Path(__file__).resolve().parent.parent / "assets"
+# INKBLADE_ASSETS_OUT writes elsewhere, as scripts/check-generated does.
+ASSETS = pathlib.Path(os.environ.get("INKBLADE_ASSETS_OUT")
+                      or pathlib.Path(__file__).resolve().parent.parent / "assets")
 
 # name, parent, joint position (x, y), angle in degrees (0: the bone hangs
 # down along -y), length, width, mass, hinge limits relative to the rest pose,

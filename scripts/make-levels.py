@@ -12,10 +12,12 @@ assets/templates/levels/, apart from those of scripts/make-swords.py.
 """
 import importlib.util
 import json
+import os
 import pathlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-ASSETS = ROOT / "assets"
+# INKBLADE_ASSETS_OUT writes elsewhere, as scripts/check-generated does.
+ASSETS = pathlib.Path(os.environ.get("INKBLADE_ASSETS_OUT") or ROOT / "assets")
 
 _spec = importlib.util.spec_from_file_location("make_swords", ROOT / "scripts/make-swords.py")
 swords = importlib.util.module_from_spec(_spec)

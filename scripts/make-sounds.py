@@ -5,12 +5,15 @@ Run it again after changing a sound; the WAV files are committed, so the build
 never needs it.
 """
 import math
+import os
 import pathlib
 import struct
 import wave
 
 RATE = 44100
-OUT = pathlib.Path(__file__).resolve().parent.parent / "assets" / "sounds"
+# INKBLADE_ASSETS_OUT writes elsewhere, as scripts/check-generated does.
+OUT = pathlib.Path(os.environ.get("INKBLADE_ASSETS_OUT")
+                   or pathlib.Path(__file__).resolve().parent.parent / "assets") / "sounds"
 
 
 def write(name, samples):

@@ -10,9 +10,12 @@ writes is committed, so the build never needs it.
 """
 import json
 import math
+import os
 import pathlib
 
-ASSETS = pathlib.Path(__file__).resolve().parent.parent / "assets"
+# INKBLADE_ASSETS_OUT writes elsewhere, as scripts/check-generated does.
+ASSETS = pathlib.Path(os.environ.get("INKBLADE_ASSETS_OUT")
+                      or pathlib.Path(__file__).resolve().parent.parent / "assets")
 
 JOINT_RADIUS = 0.22     # reaches the two joints before it on a stroke
 JOINT_MASS = 0.04
@@ -152,7 +155,8 @@ if __name__ == "__main__":
              "detachGravityScale": 2, "pfxDestroy": "templates/pfx_break.json"},
         ]})
     write("templates/pfx_break.json", {"name": "Break Effect", "components": [
-        {"type": "ParticleSystem", "count": 10, "lifetime": 0.5, "speed": 3.5, "size": 0.16}]})
+        {"type": "ParticleSystem", "count": 10, "lifetime": 0.5, "speed": 3.5, "size": 0.16},
+        {"type": "AudioSource", "clip": "sounds/break.wav", "pitchSpread": 0.08}]})
     write("templates/cannonball.json", {
         "name": "Cannonball", "components": [
             {"type": "Rigidbody2D", "mass": 0.1, "gravityScale": 0.6, "bullet": True},

@@ -17,6 +17,26 @@ bool ReadPoint(const Json& j, glm::vec2& out) {
     return true;
 }
 
+/// A screen's optional pixels per point and safe-area insets, beside its size.
+std::string ReadScreenDensity(const Json& e, InputEvent& ev) {
+    if (e.contains("points")) {
+        if (!NumberFits<float>(e["points"]) || !(e["points"].get<float>() > 0.0f))
+            return "\"points\" takes the screen's pixels per point, above 0";
+        ev.points = e["points"].get<float>();
+    }
+    if (e.contains("insets")) {
+        const Json& in = e["insets"];
+        bool ok = in.is_array() && in.size() == 4;
+        for (std::size_t i = 0; ok && i < 4; ++i)
+            ok = NumberFits<float>(in[i]) && in[i].get<float>() >= 0.0f;
+        if (!ok)
+            return "\"insets\" takes [left, right, top, bottom] in pixels, 0 or more";
+        ev.insets = {in[0].get<float>(), in[1].get<float>(), in[2].get<float>(),
+                     in[3].get<float>()};
+    }
+    return {};
+}
+
 /// Reads the value of the event's one action key.
 std::string ReadAction(const std::string& key, const Json& value, const Json& e,
                        const InputEventRules& rules, InputEvent& ev) {
@@ -34,6 +54,7 @@ std::string ReadAction(const std::string& key, const Json& value, const Json& e,
         ev.kind = Kind::Screen;
         if (!ReadScreenSize(value, ev.size))
             return "\"screen\" takes [width, height] in pixels";
+        return ReadScreenDensity(e, ev);
     } else if (key == "click") {
         ev.kind = Kind::Click;
         if (!value.is_string())
@@ -107,7 +128,8 @@ std::string ReadInputEvent(const Json& e, const InputEventRules& rules, InputEve
         return "expected an object";
     int actions = 0;
     for (const auto& [key, value] : e.items()) {
-        if (key == "into" || key == "arg" || (rules.ownKey && rules.ownKey(key)))
+        if (key == "into" || key == "arg" || key == "points" || key == "insets" ||
+            (rules.ownKey && rules.ownKey(key)))
             continue;
         ++actions;
         if (std::string problem = ReadAction(key, value, e, rules, ev); !problem.empty())
@@ -121,6 +143,8 @@ std::string ReadInputEvent(const Json& e, const InputEventRules& rules, InputEve
         return "\"into\" belongs to \"type\"";
     if (e.contains("arg") && ev.kind != InputEvent::Kind::Call)
         return "\"arg\" belongs to \"call\"";
+    if ((e.contains("points") || e.contains("insets")) && ev.kind != InputEvent::Kind::Screen)
+        return "\"points\" and \"insets\" belong to \"screen\"";
     return {};
 }
 
@@ -136,8 +160,17 @@ nlohmann::ordered_json InputEventJson(const InputEvent& e) {
             return {{"move", point(e.position)}};
         case InputEvent::Kind::Release:
             return {{"release", true}};
-        case InputEvent::Kind::Screen:
-            return {{"screen", {e.size.x, e.size.y}}};
+        case InputEvent::Kind::Screen: {
+            OrderedJson j = {{"screen", {e.size.x, e.size.y}}};
+            // Only where they are not the plain screen's, as older replays have it.
+            if (e.points != 1.0f)
+                j["points"] = static_cast<double>(e.points);
+            if (e.insets != Input::Insets{})
+                j["insets"] = {
+                    static_cast<double>(e.insets.left), static_cast<double>(e.insets.right),
+                    static_cast<double>(e.insets.top), static_cast<double>(e.insets.bottom)};
+            return j;
+        }
         case InputEvent::Kind::Click:
             return {{"click", e.target}};
         case InputEvent::Kind::Type:
@@ -163,6 +196,8 @@ void FeedInputEvent(const InputEvent& e, Input& input, const InputActions& actio
             break;
         case InputEvent::Kind::Screen:
             input.SetScreenSize(e.size.x, e.size.y);
+            input.SetPointScale(e.points);
+            input.SetSafeInsets(e.insets);
             break;
         case InputEvent::Kind::Click:
             actions.click(e.target);

@@ -4,7 +4,8 @@
 // events in the same JSON, so one reader, one writer and one feed serve both:
 //
 //     {"press": [462.5, 360]}   {"move": [470, 361.25]}   {"release": true}
-//     {"screen": [1280, 720]}   {"click": "Canvas/Menu/StartButton"}
+//     {"screen": [1280, 720]}   {"screen": [2532, 1170], "points": 3, "insets": [141, 141, 0, 63]}
+//     {"click": "Canvas/Menu/StartButton"}
 //     {"type": "Bob", "into": "Canvas/Menu/NameField"}
 //     {"call": "GameManager.GameOver", "arg": true}
 //     {"key": "back"}   {"key": "focus-lost"}
@@ -28,6 +29,8 @@ struct InputEvent {
     enum class Kind { Press, Move, Release, Screen, Click, Type, Call, Key } kind = Kind::Move;
     glm::vec2 position{0.0f};  ///< press, move
     glm::ivec2 size{0};        ///< screen
+    float points = 1.0f;       ///< screen: pixels per point ("points", 1 when left out)
+    Input::Insets insets;  ///< screen: safe-area insets in pixels ("insets", none when left out)
     /// click, type: object path; call: "Type.Method"; key: one of `kKeys`
     std::string target;
     std::string text;  ///< type

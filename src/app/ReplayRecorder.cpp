@@ -112,13 +112,19 @@ void ReplayRecorder::RecordAfterFrame(InputEvent event) {
 
 void ReplayRecorder::StartFrame(float dt, const Input& input) {
     TakePointerEvents();
+    // The interface is laid out by the screen's size, density and insets: a
+    // replay plays its presses on the same layout.
     const glm::ivec2 screen{input.screenWidth(), input.screenHeight()};
-    if (screen != screen_) {
+    if (screen != screen_ || input.pointScale() != points_ || input.safeInsets() != insets_) {
         InputEvent resized;
         resized.kind = InputEvent::Kind::Screen;
         resized.size = screen;
+        resized.points = input.pointScale();
+        resized.insets = input.safeInsets();
         pending_.push_back(resized);
         screen_ = screen;
+        points_ = input.pointScale();
+        insets_ = input.safeInsets();
     }
     replay_.frames.push_back({dt, std::move(pending_), {}});
     pending_.clear();

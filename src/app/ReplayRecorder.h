@@ -51,6 +51,8 @@ private:
     std::vector<PointerEvent> log_;
     std::vector<InputEvent> pending_;
     glm::ivec2 screen_;
+    float points_ = 1.0f;
+    Input::Insets insets_;
     Input* input_ = nullptr;
 };
 

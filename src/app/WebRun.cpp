@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/SceneDigest.h"
 #include "app/Session.h"
 #include "app/WidgetInput.h"
+#include "platform/GameObject.h"
 #include "platform/Haptics.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
@@ -59,6 +61,29 @@ void ShowTextFields(Scene& scene, WebCanvas& canvas) {
     canvas.SetTextFieldAreas(std::move(areas));
 }
 
+/// The controls on screen, for whatever drives the page (the browser tests
+/// find and measure them so), told to the page when they change.
+void ShowControls(Scene& scene, const WebCanvas& canvas, std::string& last) {
+    nlohmann::json controls = nlohmann::json::array();
+    for (const UiElement* e : scene.FindObjectsOfType<UiElement>()) {
+        if (!e->pressable())
+            continue;
+        const glm::vec2 half = e->screenSize() * 0.5f;
+        const glm::vec2 topLeft = canvas.ToCss(e->screenCenter() + glm::vec2(-half.x, half.y));
+        const glm::vec2 bottomRight = canvas.ToCss(e->screenCenter() + glm::vec2(half.x, -half.y));
+        controls.push_back({{"path", e->gameObject().Path()},
+                            {"x", topLeft.x},
+                            {"y", topLeft.y},
+                            {"w", bottomRight.x - topLeft.x},
+                            {"h", bottomRight.y - topLeft.y}});
+    }
+    std::string text = controls.dump();
+    if (text == last)
+        return;
+    last = std::move(text);
+    WebControlsShown(last);
+}
+
 /// Everything a page's game holds; it lives as long as the page.
 struct WebGame {
     WebGame(const CommandLine& commandLine, const TypeRegistry& types)
@@ -83,6 +108,7 @@ struct WebGame {
     FrameHooks hooks;
     double last = 0;
     bool shown = false;
+    std::string controlsShown;
 };
 
 void WebGame::Draw(float dt) {
@@ -136,6 +162,7 @@ bool WebGame::Frame() {
         WebFirstFrameShown();
     }
     const double now = scene.clock().time();
+    ShowControls(scene, canvas, controlsShown);
     WebFramePlayed(session.frame(), now);
     if (cl.stats) {
         const double physics = scene.lastPhysicsSeconds();

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <unordered_set>
 
+#include <glm/geometric.hpp>
+
 #include "attachments/Attachment.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
@@ -41,6 +43,7 @@ void DrawnJoint::DescribeFields(FieldTable<Component>& t) {
     t.Add("isPlayer", &DrawnJoint::isPlayer)
         .Add("attachmentLayer", &DrawnJoint::attachmentLayer)
         .Add("damage", &DrawnJoint::damage)
+        .Add("minCutSpeed", &DrawnJoint::minCutSpeed)
         .Add("detachGravityScale", &DrawnJoint::detachGravityScale)
         .Add("looseLayer", &DrawnJoint::looseLayer)
         .Add("joints", &DrawnJoint::joints)
@@ -62,6 +65,7 @@ void DrawnJoint::DescribeFields(FieldTable<Component>& t) {
         CheckRange(ctx, "detachGravityScale", j.detachGravityScale, 0, 100);
         // A negative hit would heal the fighter it strikes.
         CheckAtLeast(ctx, "damage", j.damage, 0);
+        CheckRange(ctx, "minCutSpeed", j.minCutSpeed, 0.0f, 1e4f);
     });
 }
 
@@ -290,6 +294,8 @@ void DrawnJoint::ResetVelocity() {
 
 void DrawnJoint::OnCollisionBegin(const Collision2D& collision) {
     if (!canDealDamage || !collision.gameObject)
+        return;
+    if (glm::length(collision.relativeVelocity) < minCutSpeed)
         return;
     const glm::vec3 at = gameObject().position();
     if (isPlayer) {

@@ -20,6 +20,10 @@ public:
     /// The layer an attachment takes when this joint welds to it.
     int attachmentLayer = 0;
     int damage = 5;
+    /// How fast (units per second) the struck limb and this joint must come
+    /// together for the touch to cut: a blade resting on or pressed into a
+    /// body does not. 0 cuts on every touch.
+    float minCutSpeed = 0.0f;
     /// Gravity scale of a detached joint.
     int detachGravityScale = 2;
     /// The layer a detached joint takes: a sword in hand passes through the

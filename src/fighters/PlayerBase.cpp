@@ -72,6 +72,8 @@ void PlayerBase::DescribeFields(FieldTable<Component>& t) {
         .Add("limbForce", &PlayerBase::limbForce)
         .Add("damageForce", &PlayerBase::damageForce)
         .Add("ground", &PlayerBase::ground)
+        .Add("ownBlade", &PlayerBase::ownBlade)
+        .Add("opponentBody", &PlayerBase::opponentBody)
         .Add("groundCheckInterval", &PlayerBase::groundCheckInterval)
         .Add("pfxHit", &PlayerBase::pfxHit)
         .Add("hitSoundHalfDamage", &PlayerBase::hitSoundHalfDamage)
@@ -149,7 +151,7 @@ void PlayerBase::OnPhysicsStep() {
     const float mass = body.GetMass();
     if (dir == 0.0f) {
         body.SetVelocity(body.velocity() * decelerationMultiplier);
-    } else if (enemyCollision) {
+    } else if (enemyCollision || BladePressing()) {
         // In world terms for both sides: no moving on toward +x while touching.
         glm::vec2 v = body.velocity();
         v.x = std::min(v.x, 0.0f);
@@ -168,6 +170,11 @@ void PlayerBase::OnPhysicsStep() {
         const float sign = dir >= 0.0f ? 1.0f : -1.0f;
         anim->SetFloat("Speed", glm::length(v) / maxVelocity * sign * (isPlayer ? 1.0f : -1.0f));
     }
+}
+
+bool PlayerBase::BladePressing() const {
+    return ownBlade.bits && opponentBody.bits &&
+           scene().physics().LayersTouch(ownBlade, opponentBody);
 }
 
 void PlayerBase::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bool fallBack) {

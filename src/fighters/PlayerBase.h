@@ -30,6 +30,11 @@ public:
     float limbForce = 500.0f;
     float damageForce = 340.0f;
     LayerMask ground;
+    /// This fighter's blade, and the opponent's body: while the one presses
+    /// into the other the fighter does not walk on, as when their bodies
+    /// touch, so a blade is a weapon and not a ram. Empty: no such rule.
+    LayerMask ownBlade;
+    LayerMask opponentBody;
     float groundCheckInterval = 0.2f;
     /// Hit effect; a sound on it plays with each accepted hit, louder for more damage.
     Ref<GameObject> pfxHit;
@@ -97,6 +102,8 @@ protected:
 
 private:
     void Lose();
+    /// Whether this fighter's blade presses into the opponent's body now.
+    bool BladePressing() const;
     /// The hit sound's share of its clip's volume for a hit of `damage` (above 0).
     float HitLoudness(int damage) const;
     /// The push on a hit limb of `mass` from a damaging object at `from`.

@@ -39,16 +39,36 @@ public:
     bool IsPointerOverUi() const { return overUi_; }
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
+    /// Pixels of the screen's edges that the device draws over (a notch,
+    /// rounded corners, the home bar): the interface keeps inside them.
+    struct Insets {
+        float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
+        friend bool operator==(const Insets&, const Insets&) = default;
+    };
+    const Insets& safeInsets() const { return insets_; }
+    /// The part of the screen clear of the insets, pixels from the bottom-left.
+    glm::vec2 safeMin() const { return {insets_.left, insets_.bottom}; }
+    glm::vec2 safeSize() const {
+        return {std::max(static_cast<float>(width_) - insets_.left - insets_.right, 1.0f),
+                std::max(static_cast<float>(height_) - insets_.top - insets_.bottom, 1.0f)};
+    }
     /// How much larger than at 1280 x 720 the interface is drawn on this
-    /// screen: the smaller of the two ratios, so it always fits. Held
-    /// upright, the screen counts as 720 x 1280: the interface takes the
+    /// screen's safe area: the smaller of the two ratios, so it always fits.
+    /// Held upright, the screen counts as 720 x 1280: the interface takes the
     /// width, where landscape's ratios would leave it tiny over a tall view.
     float uiScale() const {
-        const auto w = static_cast<float>(width_), h = static_cast<float>(height_);
-        if (h > w)
-            return std::min(w / 720.0f, h / 1280.0f);
-        return std::min(w / 1280.0f, h / 720.0f);
+        const glm::vec2 safe = safeSize();
+        if (height_ > width_)
+            return std::min(safe.x / 720.0f, safe.y / 1280.0f);
+        return std::min(safe.x / 1280.0f, safe.y / 720.0f);
     }
+    /// Screen pixels per CSS pixel in a browser, per point of the desktop in
+    /// a window on a dense screen; 1 where nothing says otherwise.
+    float pointScale() const { return pointScale_; }
+    /// The least width and height of a control a fingertip can hit: 44 CSS
+    /// pixels (48 dp, about 7 mm), in screen pixels.
+    float touchTarget() const { return kTouchTargetPoints * pointScale_; }
+    static constexpr float kTouchTargetPoints = 44.0f;
 
     // Fed by backends between frames; the frame loop calls BeginFrame.
     void Press(glm::vec2 at) {
@@ -82,6 +102,14 @@ public:
         width_ = width;
         height_ = height;
     }
+    /// Insets wider than the screen are cut to it; a negative one counts as 0.
+    void SetSafeInsets(Insets insets) {
+        auto clean = [](float v) { return v > 0.0f ? v : 0.0f; };
+        insets_ = {clean(insets.left), clean(insets.right), clean(insets.top),
+                   clean(insets.bottom)};
+    }
+    /// A scale of 0 or less, or none at all, counts as 1.
+    void SetPointScale(float scale) { pointScale_ = scale > 0.0f ? scale : 1.0f; }
     /// While set, every Press, Move and Release is also appended to `log`, in
     /// the order fed: what a replay records. The caller owns and empties it.
     void SetEventLog(std::vector<PointerEvent>* log) { log_ = log; }
@@ -122,6 +150,8 @@ private:
     bool overUi_ = false;
     bool resumed_ = false;
     float fingerReach_ = 0.0f;
+    float pointScale_ = 1.0f;
+    Insets insets_;
     std::vector<PointerEvent>* log_ = nullptr;
     int width_ = 1280;
     int height_ = 720;

@@ -310,6 +310,9 @@ struct Collision2D {
     Collider2D* otherCollider;  ///< the other side's collider
     GameObject* gameObject;     ///< the object of the other collider's body
     glm::vec2 point;            ///< a contact point in world space
+    /// The other side's velocity less this side's at `point`, as the two
+    /// came together: how hard they met.
+    glm::vec2 relativeVelocity{0.0f};
 };
 
 struct RaycastHit2D {
@@ -340,6 +343,9 @@ public:
     std::optional<RaycastHit2D> Raycast(glm::vec2 origin, glm::vec2 direction, float distance,
                                         LayerMask mask) const;
     static LayerMask DefaultQueryMask() { return {~(1u << kIgnoreQueryLayer)}; }
+    /// Whether a solid collider on a layer in `a` touches one on a layer in
+    /// `b`, as of the last physics step.
+    bool LayersTouch(LayerMask a, LayerMask b) const;
 
     /// The bodies held to `body` by welds that are in the simulation now,
     /// directly or through other bodies: `body` first, then breadth first.

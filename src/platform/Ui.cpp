@@ -1,6 +1,7 @@
 #include "platform/Ui.h"
 
 #include <algorithm>
+#include <glm/common.hpp>
 
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
@@ -25,7 +26,10 @@ glm::vec2 UiElement::screenCenter() const {
 }
 
 glm::vec2 UiElement::screenSize() const {
-    return size * glm::abs(glm::vec2(gameObject().lossyScale()));
+    const glm::vec2 drawn = size * glm::abs(glm::vec2(gameObject().lossyScale()));
+    if (!pressable())
+        return drawn;
+    return glm::max(drawn, glm::vec2(scene().input().touchTarget()));
 }
 
 void UiAnchor::DescribeFields(FieldTable<Component>& t) {
@@ -37,14 +41,12 @@ void UiAnchor::DescribeFields(FieldTable<Component>& t) {
 
 void UiAnchor::Place() {
     const Input& in = scene().input();
-    const glm::vec2 screen(static_cast<float>(in.screenWidth()),
-                           static_cast<float>(in.screenHeight()));
     const float z = gameObject().position().z;
     const float ui = in.uiScale();
     const bool upright = in.screenHeight() > in.screenWidth();
     const glm::vec2 at = upright && uprightAnchor ? *uprightAnchor : anchor;
     const glm::vec2 by = upright && uprightOffset ? *uprightOffset : offset;
-    gameObject().SetPosition(glm::vec3(at * screen + by * ui, z));
+    gameObject().SetPosition(glm::vec3(in.safeMin() + at * in.safeSize() + by * ui, z));
     // The interface scale in the world, whatever the parents' scale is.
     const GameObject* parent = gameObject().parent();
     const float up = parent ? std::abs(parent->lossyScale().x) : 1.0f;
@@ -65,7 +67,10 @@ void UiPanel::DescribeFields(FieldTable<Component>& t) {
 
 void UiText::DescribeFields(FieldTable<Component>& t) {
     UiElement::DescribeFields(t);
-    t.Add("text", &UiText::text).Add("fontSize", &UiText::fontSize).Add("align", &UiText::align);
+    t.Add("text", &UiText::text)
+        .Add("fontSize", &UiText::fontSize)
+        .Add("align", &UiText::align)
+        .Add("backColor", &UiText::backColor);
 }
 
 void UiFillImage::SetFill(float amount) {
@@ -128,6 +133,43 @@ std::string_view WholeCharacters(std::string_view s, std::size_t bytes) {
 }
 
 }  // namespace
+
+std::string FitText(std::string_view text, float width, const TextWidth& widthOf) {
+    if (widthOf(text) <= width)
+        return std::string(text);
+    const std::string whole(text);
+    std::size_t end = PreviousCharacter(whole, whole.size());
+    std::string shown;
+    for (;; end = PreviousCharacter(whole, end)) {
+        std::size_t keep = end;
+        while (keep > 0 && whole[keep - 1] == ' ')
+            --keep;
+        shown = whole.substr(0, keep);
+        shown += kEllipsis;
+        if (end == 0 || widthOf(shown) <= width)
+            return shown;
+    }
+}
+
+std::string FitTextEnd(std::string_view text, float width, const TextWidth& widthOf,
+                       std::size_t* cut) {
+    *cut = 0;
+    if (widthOf(text) <= width)
+        return std::string(text);
+    const std::string whole(text);
+    std::size_t from = NextCharacter(whole, 0);
+    while (from < whole.size()) {
+        std::string tried(kEllipsis);
+        tried += whole.substr(from);
+        if (widthOf(tried) <= width)
+            break;
+        from = NextCharacter(whole, from);
+    }
+    *cut = from;
+    std::string shown(kEllipsis);
+    shown += whole.substr(from);
+    return shown;
+}
 
 void UiTextField::SetText(std::string value) {
     if (maxLength > 0 && value.size() > static_cast<std::size_t>(maxLength))

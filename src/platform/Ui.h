@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <glm/vec2.hpp>
 #include <optional>
 #include <string>
@@ -33,9 +34,13 @@ public:
     /// Drawn later (on top) with a higher order.
     int order = 0;
 
-    /// Centre and full size on the screen, in pixels.
+    /// Centre and full size on the screen, in pixels. A control a finger
+    /// presses (a button, a text field) is never smaller than the screen's
+    /// touch target in either direction: it grows about its centre.
     glm::vec2 screenCenter() const;
     glm::vec2 screenSize() const;
+    /// Whether a finger presses it, so it keeps to the touch target's size.
+    virtual bool pressable() const { return false; }
     bool Contains(glm::vec2 screenPoint) const;
 
     static void DescribeFields(FieldTable<Component>& t);
@@ -55,12 +60,15 @@ struct EnumNames<TextAlign> {
         {{"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}}};
 };
 
-/// A text label.
+/// A text label. Text wider than the label is cut with an ellipsis.
 class UiText : public UiElement {
 public:
     std::string text;
     float fontSize = 32.0f;  ///< pixels at scale 1
     TextAlign align = TextAlign::Center;
+    /// A plate drawn close behind the text, for text over the world, which
+    /// can be any colour; none while its alpha is 0.
+    Color backColor{0.0f, 0.0f, 0.0f, 0.0f};
     UiText() { blocksPointer = false; }
     static void DescribeFields(FieldTable<Component>& t);
 };
@@ -99,6 +107,7 @@ public:
     /// Presses the button: calls its operation. False when it is hidden, not
     /// interactable, paused without `whilePaused` or finds nothing to call.
     bool Click();
+    bool pressable() const override { return true; }
     static void DescribeFields(FieldTable<Component>& t);
 };
 
@@ -150,6 +159,7 @@ public:
     bool DeleteForward();
     /// One key: one of the above; whether the text changed.
     bool Edit(const TextEdit& edit);
+    bool pressable() const override { return true; }
 
     static void DescribeFields(FieldTable<Component>& t);
 
@@ -163,8 +173,8 @@ private:
 };
 
 /// Places a top-level interface object from the screen size: at `anchor`
-/// (0 to 1 of the screen, from the bottom-left) plus `offset` pixels at
-/// 1280 x 720; its scale is the screen's interface scale, so everything below
+/// (0 to 1 of the screen's safe area, from its bottom-left) plus `offset`
+/// pixels at 1280 x 720; its scale is the screen's interface scale, so everything below
 /// it grows and shrinks with the screen. On an upright screen (taller than
 /// wide) `uprightAnchor` and `uprightOffset` take their place where given,
 /// the offset in pixels at 720 x 1280.
@@ -183,6 +193,23 @@ protected:
     void OnCreate() override { Place(); }
     void OnFrame() override { Place(); }
 };
+
+/// Measures a piece of text in pixels, as the font in use draws it.
+using TextWidth = std::function<float(std::string_view)>;
+
+/// The ellipsis that marks text cut to fit.
+inline constexpr std::string_view kEllipsis = "\u2026";
+
+/// `text` itself when it is at most `width` wide; else its longest start of
+/// whole characters that fits with an ellipsis after it, and the ellipsis
+/// (only the ellipsis when nothing else fits).
+std::string FitText(std::string_view text, float width, const TextWidth& widthOf);
+
+/// The same from the other end, for a field being typed into, whose end is
+/// where the caret is: an ellipsis and the longest end of `text` that fits.
+/// `cut` says how many bytes of `text` the ellipsis stands for.
+std::string FitTextEnd(std::string_view text, float width, const TextWidth& widthOf,
+                       std::size_t* cut);
 
 /// Whether `a` is drawn under `b`: a lower order, or the same order and
 /// higher in the object tree. Elements equal in both are drawn in creation

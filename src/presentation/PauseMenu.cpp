@@ -1,5 +1,6 @@
 #include "presentation/PauseMenu.h"
 
+#include <glm/common.hpp>
 #include <string>
 #include <utility>
 
@@ -34,7 +35,8 @@ void PauseMenu::DescribeFields(FieldTable<Component>& t) {
         .Add("replayButton", &PauseMenu::replayButton)
         .Add("canSaveReplay", &PauseMenu::canSaveReplay)
         .Add("card", &PauseMenu::card)
-        .Add("quitRow", &PauseMenu::quitRow)
+        .Add("cardMargin", &PauseMenu::cardMargin)
+        .Add("pauseButton", &PauseMenu::pauseButton)
         .Operation("Pause", &PauseMenu::Pause)
         .Operation("Resume", &PauseMenu::Resume)
         .Operation("Back", &PauseMenu::Back)
@@ -69,14 +71,23 @@ void PauseMenu::Pause() {
         replayButton->SetActive(replayOffered());
     if (restartButton)
         restartButton->SetActive(!matchOver_);
-    FitCard();
+    if (pauseButton)
+        pauseButton->SetActive(false);
     pausePanel->SetActive(true);
+    FitCard();
     scene().SetPaused(true);
 }
 
 void PauseMenu::Resume() {
     pausePanel->SetActive(false);
+    if (pauseButton)
+        pauseButton->SetActive(true);
     scene().SetPaused(false);
+}
+
+void PauseMenu::OnFrame() {
+    if (paused())
+        FitCard();
 }
 
 void PauseMenu::Back() {
@@ -126,15 +137,29 @@ void PauseMenu::SaveReplay() {
 
 void PauseMenu::FitCard() {
     UiPanel* panel = card.get();
-    // The bottom row holds QUIT or, where there is no quitting, SAVE REPLAY.
-    const bool wantShort = !canQuit && !(replayOffered() && replayButton) && quitButton;
-    if (!panel || wantShort == cardShort_)
+    if (!panel || !pausePanel->activeInHierarchy())
         return;
-    const float change = wantShort ? -quitRow : quitRow;
-    panel->size.y += change;
+    glm::vec2 low(1e9f), high(-1e9f);
+    for (GameObject* child : pausePanel->children()) {
+        // Placed first: they may have been placed before their panel was.
+        if (auto* anchor = child->GetComponent<UiAnchor>(); anchor && child->activeSelf())
+            anchor->Place();
+        auto* e = child->GetComponent<UiElement>();
+        if (!e || !child->activeSelf() || dynamic_cast<UiPanel*>(e))
+            continue;
+        const glm::vec2 half = e->screenSize() * 0.5f;
+        low = glm::min(low, e->screenCenter() - half);
+        high = glm::max(high, e->screenCenter() + half);
+    }
+    if (low.x > high.x)
+        return;
+    const glm::vec2 margin(cardMargin * scene().input().uiScale());
     GameObject& o = panel->gameObject();
-    o.SetLocalPosition(o.localPosition() - glm::vec3(0.0f, change * 0.5f, 0.0f));
-    cardShort_ = wantShort;
+    const glm::vec2 scale = glm::abs(glm::vec2(o.lossyScale()));
+    const glm::vec2 centre = (low + high) * 0.5f;
+    o.SetPosition(glm::vec3(centre, o.position().z));
+    if (scale.x > 0.0f && scale.y > 0.0f)
+        panel->size = (high - low + 2.0f * margin) / scale;
 }
 
 void PauseMenu::ShowSwitches() {

@@ -30,10 +30,12 @@ public:
     /// RESTART LEVEL: hidden once the match has ended, when the stored level
     /// may already be the next one. Optional.
     Ref<GameObject> restartButton;
-    /// The panel behind the buttons: without QUIT it loses `quitRow` pixels
-    /// at the bottom, so it ends below the last button either way.
+    /// The panel behind the buttons: it is fitted around the title and the
+    /// buttons shown, `cardMargin` pixels (at 1280 x 720) beyond them.
     Ref<UiPanel> card;
-    float quitRow = 74.0f;
+    float cardMargin = 30.0f;
+    /// The on-screen pause button: hidden while the panel is up. Optional.
+    Ref<GameObject> pauseButton;
 
     /// Shows the panel and stops the game's time; does nothing while shown.
     void Pause();
@@ -60,20 +62,21 @@ public:
     /// SAVE REPLAY takes QUIT's row, so it is offered only where QUIT is not.
     bool replayOffered() const { return canSaveReplay && !canQuit; }
 
+    bool RunsWhilePaused() const override { return true; }
     static void DescribeFields(FieldTable<Component>& t);
 
 protected:
     void OnCreate() override;
+    /// The buttons' places follow the screen's shape: so does the card.
+    void OnFrame() override;
 
 private:
     void ShowSwitches();
-
     void FitCard();
 
     bool quitAsked_ = false;
     bool replayAsked_ = false;
     bool matchOver_ = false;
-    bool cardShort_ = false;
 };
 
 }  // namespace ink

@@ -191,6 +191,15 @@ TEST(Replay, BrokenFilesAreRejectedWithAMessageThatSaysWhatIsWrong) {
         {head + R"("frames": [{"dt": 0.1, "after": [{"click": "A", "arg": true}]}]})",
          "\"arg\" belongs to \"call\""},
         {head + R"("frames": [{"dt": 0.1, "pause": 1}]})", "frame 1: unknown key \"pause\""},
+        {head + R"("frames": [{"dt": 0.1, "before": [{"screen": [9, 9], "points": 0}]}]})",
+         "\"points\" takes the screen's pixels per point"},
+        {head + R"("frames": [{"dt": 0.1, "before": [{"screen": [9, 9], "insets": [1, 2, 3]}]}]})",
+         "\"insets\" takes [left, right, top, bottom]"},
+        {head +
+             R"("frames": [{"dt": 0.1, "before": [{"screen": [9, 9], "insets": [1, -2, 3, 4]}]}]})",
+         "\"insets\" takes [left, right, top, bottom]"},
+        {head + R"("frames": [{"dt": 0.1, "before": [{"press": [1, 2], "points": 2}]}]})",
+         "\"points\" and \"insets\" belong to \"screen\""},
     };
     TempDir dir;
     for (const Case& c : cases) {

@@ -101,6 +101,11 @@ TEST(Replay, TheRecorderTakesTheStartingProgressAndTheInputAroundEachFrame) {
         input.Release();
         input.SetScreenSize(640, 480);
         recorder.StartFrame(0.03f, input);
+        // A phone's density and notch lay the interface out too.
+        input.SetPointScale(3.0f);
+        input.SetSafeInsets({141.0f, 141.0f, 0.0f, 63.5f});
+        recorder.StartFrame(0.03f, input);
+        recorder.StartFrame(0.03f, input);
         std::string error;
         ASSERT_TRUE(recorder.Save(&error)) << error;
     }
@@ -117,7 +122,7 @@ TEST(Replay, TheRecorderTakesTheStartingProgressAndTheInputAroundEachFrame) {
               (std::map<std::string, Replay::StoredValue>{{"Win", 1}, {"EnemyName", "Ada"}}));
     EXPECT_EQ(r->screen, glm::ivec2(1000, 500));
     using K = InputEvent::Kind;
-    ASSERT_THAT(r->frames, SizeIs(2));
+    ASSERT_THAT(r->frames, SizeIs(4));
     EXPECT_EQ(r->frames[0].dt, 0.02f);
     EXPECT_THAT(r->frames[0].before,
                 ElementsAreArray({InputEvent{.kind = K::Press, .position = {1.5f, 2.5f}},
@@ -129,6 +134,17 @@ TEST(Replay, TheRecorderTakesTheStartingProgressAndTheInputAroundEachFrame) {
     EXPECT_EQ(r->frames[1].before[0].kind, K::Release);
     EXPECT_EQ(r->frames[1].before[1], (InputEvent{.kind = K::Screen, .size = {640, 480}}));
     EXPECT_THAT(r->frames[1].after, IsEmpty());
+    EXPECT_THAT(r->frames[2].before,
+                ElementsAreArray({InputEvent{.kind = K::Screen,
+                                             .size = {640, 480},
+                                             .points = 3.0f,
+                                             .insets = {141.0f, 141.0f, 0.0f, 63.5f}}}));
+    EXPECT_THAT(r->frames[3].before, IsEmpty()) << "only a change is recorded";
+
+    Input played;
+    FeedInputEvent(r->frames[2].before[0], played, {});
+    EXPECT_EQ(played.pointScale(), 3.0f);
+    EXPECT_EQ(played.safeInsets(), (Input::Insets{141.0f, 141.0f, 0.0f, 63.5f}));
 }
 
 std::vector<std::string> NamesIn(const std::filesystem::path& folder) {

@@ -116,5 +116,37 @@ TEST_F(DrawnJointTest, OnContactItHurtsTheOtherSidesFighterUntilTheGameIsOver) {
     }
 }
 
+// A joint with a cutting speed cuts only a limb it meets at least that fast:
+// a blade laid or resting on a body does not.
+TEST_F(DrawnJointTest, ItCutsOnlyALimbItMeetsAtItsCuttingSpeed) {
+    struct Case {
+        const char* name;
+        float minCutSpeed;
+        float lift;  // above the enemy's head, where the joint starts
+        float fall;  // the speed it comes down at
+        bool hurts;
+    };
+    const Case cases[] = {
+        {"laid on the head, no cutting speed", 0.0f, 0.55f, 0.0f, true},
+        {"laid on the head", 5.0f, 0.55f, 0.0f, false},
+        {"brought down slowly", 5.0f, 0.7f, 2.0f, false},
+        {"brought down fast", 5.0f, 0.9f, 9.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadLevel(1);
+        RunPastHitIntervals();
+        DrawnJoint& j = scene->Instantiate(*draw().joint, kAir, glm::quat(1, 0, 0, 0));
+        j.minCutSpeed = c.minCutSpeed;
+        Float(j.gameObject());
+        j.gameObject().SetPosition(OnHead(false, c.lift));
+        j.gameObject().GetComponent<Rigidbody2D>()->SetVelocity({0.0f, -c.fall});
+        const PlayerBase& enemy = Fighter(false);
+        for (int i = 0; i < 15 && enemy.currentHealthValue() == enemy.health; ++i)
+            Step();
+        EXPECT_EQ(enemy.currentHealthValue(), enemy.health - (c.hurts ? j.damage : 0));
+    }
+}
+
 }  // namespace
 }  // namespace ink::test

@@ -1,5 +1,6 @@
-// The pause panel in a real window under a virtual X display: Escape mid-duel
-// and the loss of focus stop the game's time until the player resumes.
+// The pause panel in a real window under a virtual X display: Escape mid-duel,
+// the pause button in the corner and the loss of focus stop the game's time
+// until the player resumes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ std::vector<PauseLine> PauseLines(const std::string& output) {
 
 bool PauseCard(const Picture& shot) {
     // RESUME's green and the card's dark around the buttons, in the middle.
-    return shot.Count(480, 205, 800, 255, ButtonGreen) > 8000 &&
+    return shot.Count(320, 260, 600, 320, ButtonGreen) > 8000 &&
            shot.Count(420, 90, 860, 600, PanelDark) > 20000;
 }
 
@@ -82,6 +83,40 @@ TEST(PauseWindow, EscapeMidDuelFreezesTheGameTimeUntilResumeAndQuitAsks) {
     ASSERT_TRUE(playing.loaded()) << run.output;
     EXPECT_FALSE(PauseCard(playing));
     KeepIfFailed({data / "screenshot-3.png", data / "screenshot-4.png"});
+}
+
+TEST(PauseWindow, ThePauseButtonInTheTopRightCornerPausesAndGoesWhileThePanelIsUp) {
+    if (!HaveDisplay() || !HaveMouse())
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempDir dir;
+    const auto data = dir.path() / "data";
+    const std::string steps = std::string("wait_for '^ready' && focus || return 1\n") +
+                              "xdotool key F12\n"
+                              "wait_for 'screenshot-1.png' || return 1\n"
+                              "xdotool mousemove 1220 60 click 1\n"
+                              "wait_for '^paused' || return 1\n"
+                              "xdotool key F12\n"
+                              "wait_for 'screenshot-2.png' || return 1\n"
+                              "xdotool mousemove " +
+                              kResumeSpot +
+                              " click 1\n"
+                              "wait_for '^resumed' || return 1\n"
+                              "quit_game";
+    const RunResult run =
+        DriveGame(dir, "--data-dir " + data.string() + " --quit-after 120", steps);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<PauseLine> lines = PauseLines(run.output);
+    ASSERT_THAT(lines, SizeIs(3)) << run.output;
+    EXPECT_TRUE(lines[0].paused && !lines[1].paused && lines[2].paused) << run.output;
+
+    const Picture drawing(data / "screenshot-1.png"), paused(data / "screenshot-2.png");
+    ASSERT_TRUE(drawing.loaded() && paused.loaded()) << run.output;
+    // Its two white bars on its dark square, in the corner; under the panel, gone.
+    EXPECT_GT(drawing.Count(1190, 30, 1250, 90, White), 400) << "the button's bars";
+    EXPECT_GT(drawing.Count(1176, 16, 1264, 104, PanelDark), 1500) << "the button";
+    EXPECT_LT(paused.Count(1190, 30, 1250, 90, White), 50) << "no button over the panel";
+    EXPECT_TRUE(PauseCard(paused));
+    KeepIfFailed({data / "screenshot-1.png", data / "screenshot-2.png"});
 }
 
 TEST(PauseWindow, LosingFocusPausesAndEscapeResumes) {

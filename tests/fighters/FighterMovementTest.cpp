@@ -123,5 +123,32 @@ TEST_F(FighterMovementTest, OneStepOfEachMovementCase) {
     }
 }
 
+// With its blade and the opponent's body named, a fighter whose blade
+// presses into that body is held as if their bodies touched; unnamed, the
+// blade shoves like any body.
+TEST_F(FighterMovementTest, ABladePressedIntoTheOpponentHoldsTheFighter) {
+    // A piece of blade resting on a piece of the enemy, far from both fighters.
+    GameObject& blade = Box("Joint", "PlayerSword", {60, 60, 0});
+    blade.AddComponent<Rigidbody2D>().gravityScale = 0.0f;
+    Box("Enemy", "EnemyLimbs", {60.3f, 60, 0});
+    PlayerController& p = player();
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        p.ownBlade = named ? LayerMask::Of(Layer("PlayerSword")) : LayerMask{};
+        p.opponentBody = named ? LayerMask::Of(Layer("EnemyLimbs")) : LayerMask{};
+        DragPlayer(0.5f);
+        Step();
+        Place();
+        p.body()->SetVelocity({3, 1});
+        glm::vec2 written{NAN};
+        probe->onStep = [&] { written = p.body()->velocity(); };
+        Step();
+        probe->onStep = nullptr;
+        EXPECT_NEAR(written.x, named ? 0.0f : 3.0f, 1e-4f);
+        EXPECT_NEAR(p.body()->velocity().x - written.x, named ? 0.0f : 4.0f, 1e-3f);
+        EXPECT_FALSE(p.touchingOpponent()) << "the bodies themselves stay apart";
+    }
+}
+
 }  // namespace
 }  // namespace ink::test

@@ -241,8 +241,8 @@ TEST_F(InterfaceTest, UprightScreensPutTheButtonsWithinTheThumbsReach) {
     }
     scene->input().SetScreenSize(1280, 720);
     Run(1);
-    EXPECT_EQ(scene->Find("Canvas/Menu/StartButton")->position(), glm::vec3(640, 150, 0));
-    EXPECT_EQ(scene->Find("Canvas/Menu/NameField")->position(), glm::vec3(640, 52, 0));
+    EXPECT_EQ(scene->Find("Canvas/Menu/StartButton")->position(), glm::vec3(640, 185, 0));
+    EXPECT_EQ(scene->Find("Canvas/Menu/NameField")->position(), glm::vec3(640, 80, 0));
 }
 
 }  // namespace

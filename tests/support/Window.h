@@ -38,8 +38,8 @@ inline std::string WindowGame(const std::string& args) {
 }
 
 /// Where the pause panel's buttons sit in a 1280 x 720 window.
-inline constexpr const char* kResumeSpot = "640 230";
-inline constexpr const char* kQuitSpot = "640 600";
+inline constexpr const char* kResumeSpot = "460 290";
+inline constexpr const char* kQuitSpot = "460 490";
 
 /// A shell script that starts `game` in the background with its standard
 /// output in `out`, then runs `steps` in the foreground. In `steps`,
@@ -153,13 +153,13 @@ inline bool EnemyRed(int r, int g, int b) {
     return r > 170 && g < 90 && b < 90;
 }
 inline bool ButtonGreen(int r, int g, int b) {
-    return g > 150 && r < 90 && b < 120;
+    return g > 105 && g < 160 && r < 50 && b > 40 && b < 95;
 }
 inline bool PanelDark(int r, int g, int b) {
     return r < 50 && g < 50 && b < 60;
 }
 inline bool RedrawOrange(int r, int g, int b) {
-    return r > 200 && g > 110 && g < 160 && b < 80;
+    return r > 150 && r < 210 && g > 70 && g < 115 && b < 45;
 }
 inline bool InkBarBlue(int r, int g, int b) {
     return r < 90 && g > 90 && g < 130 && b > 220;

@@ -16,8 +16,8 @@ mkdirSync(shots, { recursive: true });
 const s = 390 / 720;
 const X = (x) => 422 + (x - 640) * s, Y = (y) => y * s;
 const box = (x0, y0, x1, y1) => [X(x0) / 844, Y(y0) / 390, X(x1) / 844, Y(y1) / 390];
-const resumeGreen = (page) => countPixels(page, box(480, 205, 800, 255), 'g > 150 && r < 110 && b < 130');
-const quitRed = (page) => countPixels(page, box(480, 575, 800, 625), 'r > 150 && g < 90 && b < 80');
+const resumeGreen = (page) => countPixels(page, box(320, 260, 600, 320), 'g > 105 && g < 160 && r < 50 && b > 40 && b < 95');
+const quitRed = (page) => countPixels(page, box(320, 460, 600, 520), 'r > 150 && g < 90 && b < 80');
 
 /// The game's "paused" and "resumed" lines so far: [{ paused, frame, time }].
 function pauseLines(page) {
@@ -64,8 +64,8 @@ try {
   await page.screenshot({ path: path.join(shots, 'pause-panel.png') });
   assert.ok((await resumeGreen(page)) > 0.5, 'the panel with RESUME is up');
   assert.ok((await quitRed(page)) < 0.05, 'a page cannot close itself: no QUIT');
-  await tap(page, X(640), Y(452));  // VIBRATION: off
-  await tap(page, X(640), Y(230));  // RESUME
+  await tap(page, X(820), Y(390));  // VIBRATION: off
+  await tap(page, X(460), Y(290));  // RESUME
   const resumed = await waitPauseLines(page, ++lines, 'resumed');
   assert.ok(!resumed.paused);
   assert.equal(resumed.time, escaped.time);
@@ -86,7 +86,7 @@ try {
   await page.evaluate(() => history.back());
   assert.ok((await waitPauseLines(page, ++lines, 'paused by back')).paused);
   await expectStill(page, 'after back');
-  await tap(page, X(640), Y(230));
+  await tap(page, X(460), Y(290));
   assert.ok(!(await waitPauseLines(page, ++lines, 'resumed after back')).paused);
   assert.equal(await page.evaluate(() => location.href), address, 'the page stays where it is');
 

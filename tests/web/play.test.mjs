@@ -17,7 +17,7 @@ mkdirSync(shots, { recursive: true });
 
 // Pixel tests on fractions of the page, from the top-left.
 const inkBarFull = (page) => countPixels(page, [0.4, 0.19, 0.6, 0.23], 'r < 100 && g > 90 && g < 150 && b > 200');
-const greenButton = (page, box) => countPixels(page, box, 'g > 150 && r < 110 && b < 130');
+const greenButton = (page, box) => countPixels(page, box, 'g > 105 && g < 160 && r < 50 && b > 40 && b < 95');
 // Level 1 floats a grey spike above the player's hilt; level 2 has none there.
 const hiltSpike = (page) => countPixels(page, [0.32, 0.36, 0.38, 0.47],
                                         'Math.abs(g - r) < 15 && b - r > 15 && b - r < 40 && r > 130 && r < 175');

@@ -94,6 +94,7 @@ public:
 
     // Queries (Queries.cpp).
     std::vector<Rigidbody2D*> WeldedTo(Rigidbody2D& body);
+    bool LayersTouch(LayerMask a, LayerMask b);
 
     // Compounds (Compounds.cpp).
     /// The body is about to change in a way a compound cannot follow (type,
@@ -127,6 +128,7 @@ public:
         bool begin;
         bool trigger;
         glm::vec2 point;
+        glm::vec2 approach;  ///< b's velocity less a's at the point, at the begin
     };
 
     const PhysicsSettings& settings;

@@ -67,7 +67,8 @@ void DispatchCollision(const ContactEvent& e, Collider2D& a, Collider2D& b) {
         Collider2D* other = side[1];
         if (!Alive(self) || !Alive(other))
             continue;
-        const Collision2D collision{self, other, other->bodyObject(), e.point};
+        const glm::vec2 approach = self == &a ? e.approach : -e.approach;
+        const Collision2D collision{self, other, other->bodyObject(), e.point, approach};
         Notify(*self, [&](Component& c) { ComponentCalls::CollisionBegin(c, collision); });
     }
 }
@@ -106,19 +107,24 @@ void Box2DWorld::Record(b2Contact* contact, bool begin) {
     if (!begin) {
         if (regrouping) {
             suspended.insert_or_assign(
-                key, ContactEvent{Ref<Collider2D>(a), Ref<Collider2D>(b), false, trigger, {}});
+                key, ContactEvent{Ref<Collider2D>(a), Ref<Collider2D>(b), false, trigger, {}, {}});
             return;
         }
         pairs.erase(key);
     }
-    glm::vec2 point{0.0f};
+    glm::vec2 point{0.0f}, approach{0.0f};
     if (begin) {
         b2WorldManifold m;
         contact->GetWorldManifold(&m);
         if (contact->GetManifold()->pointCount > 0)
             point = ToGlm(m.points[0]);
+        // Box2D has not solved this contact yet: the velocities are those the
+        // two bodies met with.
+        const b2Vec2 at(point.x, point.y);
+        approach = ToGlm(contact->GetFixtureB()->GetBody()->GetLinearVelocityFromWorldPoint(at) -
+                         contact->GetFixtureA()->GetBody()->GetLinearVelocityFromWorldPoint(at));
     }
-    events.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b), begin, trigger, point});
+    events.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b), begin, trigger, point, approach});
 }
 
 void Box2DWorld::DispatchContacts() {

@@ -95,6 +95,26 @@ std::optional<RaycastHit2D> PhysicsWorld::Raycast(glm::vec2 origin, glm::vec2 di
     return ray.hit;
 }
 
+bool PhysicsWorld::LayersTouch(LayerMask a, LayerMask b) const {
+    return box2d_->LayersTouch(a, b);
+}
+
+bool Box2DWorld::LayersTouch(LayerMask a, LayerMask b) {
+    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+        if (!c->IsTouching() || !c->IsEnabled() || c->GetFixtureA()->IsSensor() ||
+            c->GetFixtureB()->IsSensor())
+            continue;
+        const Collider2D* ca = ColliderOf(c->GetFixtureA());
+        const Collider2D* cb = ColliderOf(c->GetFixtureB());
+        if (!ca || !cb)
+            continue;
+        const int la = ca->gameObject().layer(), lb = cb->gameObject().layer();
+        if ((a.Contains(la) && b.Contains(lb)) || (a.Contains(lb) && b.Contains(la)))
+            return true;
+    }
+    return false;
+}
+
 std::vector<Rigidbody2D*> PhysicsWorld::WeldedTo(Rigidbody2D& body) const {
     return box2d_->WeldedTo(body);
 }

@@ -34,7 +34,9 @@ bool UiPainter::Init(const std::string& fontFile) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     // One large atlas size keeps big labels crisp; smaller ones are scaled down.
-    ImFont* font = io.Fonts->AddFontFromFileTTF(fontFile.c_str(), 72.0f);
+    // Latin-1 and the ellipsis that marks a cut name.
+    static const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2026, 0x2026, 0};
+    ImFont* font = io.Fonts->AddFontFromFileTTF(fontFile.c_str(), 72.0f, nullptr, kGlyphs);
     if (!font) {
         std::fprintf(stderr, "inkblade: cannot read the font %s\n", fontFile.c_str());
         ImGui::DestroyContext();
@@ -113,6 +115,12 @@ void DrawFill(ImDrawList& draw, const UiFillImage& fill, const WidgetBox& b) {
                            ToImGui(fill.color), r);
 }
 
+TextWidth MeasureWith(ImFont& font, float size) {
+    return [&font, size](std::string_view s) {
+        return font.CalcTextSizeA(size, 1e9f, 0.0f, s.data(), s.data() + s.size()).x;
+    };
+}
+
 void DrawField(ImDrawList& draw, ImFont& font, const UiTextField& field, const WidgetBox& b,
                bool focused) {
     const float r = 12.0f * b.scale;
@@ -121,21 +129,31 @@ void DrawField(ImDrawList& draw, ImFont& font, const UiTextField& field, const W
                  0, 3.0f * b.scale);
     const float size = field.fontSize * b.scale;
     const bool empty = field.text.empty();
-    const std::string& shown = empty ? field.placeholder : field.text;
+    const TextWidth widthOf = MeasureWith(font, size);
+    // A name wider than the field shows its end while typed into (the caret
+    // is there), its start otherwise, with an ellipsis for the rest.
+    const float room = std::max(b.max.x - b.min.x - 0.8f * size, size);
+    std::size_t cut = 0;
+    const std::string shown = empty     ? field.placeholder
+                              : focused ? FitTextEnd(field.text, room, widthOf, &cut)
+                                        : FitText(field.text, room, widthOf);
     const ImVec2 extent = font.CalcTextSizeA(size, 1e9f, 0.0f, shown.c_str());
     const ImVec2 at((b.min.x + b.max.x - extent.x) * 0.5f, (b.min.y + b.max.y - extent.y) * 0.5f);
     // How far into the shown text a byte offset of the field's text lies.
+    const float lead = cut > 0 ? widthOf(kEllipsis) : 0.0f;
     auto xAt = [&](std::size_t offset) {
         if (empty)
             return (b.min.x + b.max.x) * 0.5f;
-        const char* s = field.text.c_str();
-        return at.x + font.CalcTextSizeA(size, 1e9f, 0.0f, s, s + offset).x;
+        if (offset < cut)
+            return at.x;
+        const std::string_view s(field.text);
+        return at.x + lead + widthOf(s.substr(cut, offset - cut));
     };
     if (focused && field.hasSelection())
         draw.AddRectFilled(ImVec2(xAt(field.selectionStart()), at.y),
                            ImVec2(xAt(field.selectionEnd()), at.y + extent.y),
                            IM_COL32(150, 190, 250, 255), 3.0f * b.scale);
-    draw.AddText(&font, size, at, empty ? IM_COL32(120, 120, 130, 255) : IM_COL32(25, 25, 40, 255),
+    draw.AddText(&font, size, at, empty ? IM_COL32(90, 90, 100, 255) : IM_COL32(25, 25, 40, 255),
                  shown.c_str());
     // Steady rather than blinking: where it is shows in every frame, screenshots included.
     if (focused) {
@@ -149,17 +167,24 @@ void DrawLabel(ImDrawList& draw, ImFont& font, const UiText& text, const WidgetB
     if (text.text.empty())
         return;
     const float size = text.fontSize * b.scale;
-    const ImVec2 extent = font.CalcTextSizeA(size, 1e9f, 0.0f, text.text.c_str());
+    const std::string shown = FitText(text.text, b.max.x - b.min.x, MeasureWith(font, size));
+    const ImVec2 extent = font.CalcTextSizeA(size, 1e9f, 0.0f, shown.c_str());
     float x = (b.min.x + b.max.x - extent.x) * 0.5f;
     if (text.align == TextAlign::Left)
         x = b.min.x;
     if (text.align == TextAlign::Right)
         x = b.max.x - extent.x;
     const ImVec2 at(x, (b.min.y + b.max.y - extent.y) * 0.5f);
+    if (text.backColor.a > 0.0f) {
+        const ImVec2 pad(size * 0.35f, size * 0.1f);
+        draw.AddRectFilled(ImVec2(at.x - pad.x, at.y - pad.y),
+                           ImVec2(at.x + extent.x + pad.x, at.y + extent.y + pad.y),
+                           ToImGui(text.backColor), size * 0.3f);
+    }
     const float off = std::max(2.0f, size * 0.05f);
     draw.AddText(&font, size, ImVec2(at.x + off, at.y + off), IM_COL32(0, 0, 0, 150),
-                 text.text.c_str());
-    draw.AddText(&font, size, at, ToImGui(text.color), text.text.c_str());
+                 shown.c_str());
+    draw.AddText(&font, size, at, ToImGui(text.color), shown.c_str());
 }
 
 }  // namespace

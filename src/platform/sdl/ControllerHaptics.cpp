@@ -131,8 +131,15 @@ private:
 
 }  // namespace
 
+// A rumble replaces the one running: a tap's short buzz must not end a hit's.
 std::unique_ptr<HapticDevice> MakeControllerHaptics() {
-    return std::make_unique<ControllerHaptics>();
+    auto feelOf = [](HapticType type) {
+        const Rumble r = RumbleFor(type);
+        return HapticFeel{static_cast<float>(r.lowFrequency) + static_cast<float>(r.highFrequency),
+                          r.milliseconds / 1000.0};
+    };
+    return std::make_unique<StrongerFirstHaptics>(std::make_unique<ControllerHaptics>(), feelOf,
+                                                  SteadySeconds);
 }
 
 }  // namespace ink

@@ -104,6 +104,11 @@ SdlWindow::Events SdlWindow::Pump(Input& input) {
     waiting_.assign(queue.begin() + static_cast<std::ptrdiff_t>(taken), queue.end());
     const glm::ivec2 size = drawableSize();
     input.SetScreenSize(size.x, size.y);
+    // A dense screen's window has more pixels than points: controls keep to
+    // a fingertip's size in points.
+    int points = 1, unused = 1;
+    SDL_GetWindowSize(window_, &points, &unused);
+    input.SetPointScale(static_cast<float>(size.x) / static_cast<float>(std::max(points, 1)));
     return events;
 }
 

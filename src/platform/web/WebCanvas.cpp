@@ -64,26 +64,29 @@ EM_JS(int, KeyboardTake, (char* out, int size), {
     return what;
 });
 // The keys of the page: Escape, the phone's back gesture and the page going
-// out of sight. Back is a history entry of our own, pushed on a player's
-// gesture: the browser passes over entries that a page pushed without one, and
-// a back gesture taken while none is armed leaves the page, as it should once
-// the player has paused.
+// out of sight. Back is a step into history entries of our own, two at most
+// above the page's, each pushed at a gesture of the player: the browser passes
+// over entries a page pushed without one, so a page cannot keep a player who
+// means to leave. With two, the back that paused leaves one behind for the
+// back that resumes, and the page stays; a third back with no touch between
+// leaves it, as the browser means it to.
 EM_JS(void, KeysListen, (), {
-    const keys = (Module.inkKeys = {back : 0, hidden : 0, armed : false});
-    const arm = function() {
-        if (keys.armed)
+    const keys = (Module.inkKeys = {back : 0, hidden : 0, depth : 0});
+    const arm = function(e) {
+        if (keys.depth >= 2 || (e.type == "keydown" && e.key == "Escape"))
             return;
-        keys.armed = true;
-        history.pushState({inkblade : true}, "");
+        keys.depth++;
+        history.pushState({inkblade : keys.depth}, "");
     };
-    window.addEventListener("pointerdown", arm, true);
-    window.addEventListener("touchstart", arm, true);
+    // The events that carry the player's activation, one of them per gesture.
+    window.addEventListener("pointerup", arm, true);
+    window.addEventListener("keydown", arm, true);
     window.addEventListener(
-        "popstate", function() {
-            if (!keys.armed)
-                return;
-            keys.armed = false;
-            keys.back++;
+        "popstate", function(e) {
+            const depth = (e.state && e.state.inkblade) || 0;
+            if (depth < keys.depth)
+                keys.back += keys.depth - depth;
+            keys.depth = depth;
         });
     window.addEventListener(
         "keydown", function(e) {
@@ -91,7 +94,6 @@ EM_JS(void, KeysListen, (), {
                 keys.back++;
                 e.preventDefault();
             }
-            arm();
         });
     document.addEventListener(
         "visibilitychange", function() {
@@ -111,6 +113,15 @@ EM_JS(int, KeysTake, (), {
     keys.back = 0;
     keys.hidden = 0;
     return taken;
+});
+// The page's safe-area insets in CSS pixels (left, right, top, bottom), as
+// its probe element (web/index.html) takes them from env(safe-area-inset-*).
+EM_JS(void, SafeInsetsCss, (float* out), {
+    const probe = document.getElementById("safe-area");
+    const style = probe ? getComputedStyle(probe) : null;
+    const sides = [ "Left", "Right", "Top", "Bottom" ];
+    for (let i = 0; i < 4; ++i)
+        HEAPF32[(out >> 2) + i] = style ? parseFloat(style["padding" + sides[i]]) || 0 : 0;
 });
 EM_JS(double, CssWidth, (), { return Module.canvas.getBoundingClientRect().width; });
 EM_JS(double, CssHeight, (), { return Module.canvas.getBoundingClientRect().height; });
@@ -218,6 +229,11 @@ glm::vec2 WebCanvas::ToScreen(glm::vec2 css) const {
             static_cast<float>(size_.y) - css.y * static_cast<float>(size_.y) / cssSize_.y};
 }
 
+glm::vec2 WebCanvas::ToCss(glm::vec2 screen) const {
+    return {screen.x * cssSize_.x / static_cast<float>(size_.x),
+            (static_cast<float>(size_.y) - screen.y) * cssSize_.y / static_cast<float>(size_.y)};
+}
+
 void WebCanvas::OnPointer(Kind kind, float cssX, float cssY) {
     if (kind == Kind::Down) {
         if (mouseDown_ || finger_ >= 0)
@@ -282,9 +298,15 @@ WebCanvas::Events WebCanvas::Pump(Input& input) {
         waiting_.pop_front();
     }
     input.SetScreenSize(size_.x, size_.y);
+    const float perCss = static_cast<float>(size_.x) / cssSize_.x;
+    input.SetPointScale(perCss);
+    float insets[4];
+    SafeInsetsCss(insets);
+    input.SetSafeInsets(
+        {insets[0] * perCss, insets[1] * perCss, insets[2] * perCss, insets[3] * perCss});
     // About 7 mm, a fingertip's width, on the page's own scale.
     constexpr float kFingerReachCss = 40.0f;
-    input.SetFingerReach(kFingerReachCss * static_cast<float>(size_.x) / cssSize_.x);
+    input.SetFingerReach(kFingerReachCss * perCss);
     char text[1024];
     const int typed = KeyboardTake(text, sizeof text);
     if (typed & 1)

@@ -54,6 +54,8 @@ public:
     /// The first finger down is the pointer; other fingers are ignored.
     Events Pump(Input& input);
     glm::ivec2 drawableSize() const { return size_; }
+    /// From the canvas's pixels (bottom-left) to the page's CSS pixels (top-left).
+    glm::vec2 ToCss(glm::vec2 screen) const;
     /// While the context is lost nothing can be drawn.
     bool contextLost() const { return lost_; }
     /// Opens the phone keyboard on `text` (at most `maxLength` bytes, 0: any),

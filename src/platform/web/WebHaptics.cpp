@@ -53,8 +53,21 @@ std::vector<int> VibrationPattern(HapticType type) {
     return {30};  // a pattern number this build does not know
 }
 
+// A call of navigator.vibrate ends the buzz before it: a motor that has only
+// time buzzes as strongly as it buzzes long.
 std::unique_ptr<HapticDevice> MakeWebHaptics() {
-    return std::make_unique<WebHaptics>();
+    auto feelOf = [](HapticType type) {
+        int on = 0, all = 0;
+        const std::vector<int> pattern = VibrationPattern(type);
+        for (std::size_t i = 0; i < pattern.size(); ++i) {
+            all += pattern[i];
+            if (i % 2 == 0)
+                on += pattern[i];
+        }
+        return HapticFeel{static_cast<float>(on), all / 1000.0};
+    };
+    auto now = [] { return emscripten_get_now() / 1000.0; };
+    return std::make_unique<StrongerFirstHaptics>(std::make_unique<WebHaptics>(), feelOf, now);
 }
 
 }  // namespace ink

@@ -47,6 +47,11 @@ EM_JS(int, OfferFile, (const char* path, const char* name), {
     return 1;
 });
 
+EM_JS(void, ControlsShown, (const char* json), {
+    if (Module.onControls)
+        Module.onControls(JSON.parse(UTF8ToString(json)));
+});
+
 void Step(void* arg) {
     auto& frame = *static_cast<std::function<bool()>*>(arg);
     if (!frame())
@@ -80,6 +85,10 @@ void WebFramePlayed(long frames, double gameTime) {
 
 bool WebOfferFile(const std::string& path, const std::string& name) {
     return OfferFile(path.c_str(), name.c_str()) != 0;
+}
+
+void WebControlsShown(const std::string& json) {
+    ControlsShown(json.c_str());
 }
 
 double WebNow() {
