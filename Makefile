@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 
 .PHONY: play test deps bench fuzz format format-check tidy clean web web-deps serve-web web-test \
-        level-report check-generated
+        level-report check-generated package install dist
 
 deps:
 	@scripts/install-deps
@@ -33,14 +33,31 @@ web: web-deps
 	cmake --preset web >/dev/null
 	cmake --build --preset web -j $(JOBS) --target inkblade
 
-# Serves build/web on 127.0.0.1 (PORT to choose the port) and prints the address.
-serve-web: web
+# build/dist: the page as hosted, hashed names and precompressed files beside them.
+dist: web
+	cmake --build --preset web -j $(JOBS) --target dist
+
+# Serves build/dist on 127.0.0.1 as a host should (PORT to choose the port) and
+# prints the address.
+serve-web: dist
 	@scripts/serve-web $(PORT)
 
 # The unit tests in node, then the page in headless Chromium.
 web-test: web
 	cmake --build --preset web -j $(JOBS)
 	ctest --preset web -j $(JOBS)
+
+# A .deb of the optimised build (cpack -G DEB) in build/release/package/.
+package: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target inkblade
+	cd build/release && cpack -G DEB
+
+# Installs the optimised build under PREFIX (default /usr/local).
+install: deps
+	cmake --preset release -DCMAKE_INSTALL_PREFIX=$(or $(PREFIX),/usr/local) >/dev/null
+	cmake --build --preset release -j $(JOBS) --target inkblade
+	cmake --install build/release
 
 # The fuzz targets, built with clang in build/fuzz, 20 seconds each.
 fuzz: deps

@@ -2,15 +2,28 @@
 # unit tests that need no process, fork or captured standard error, run in node.
 set(WEB_OUT "${CMAKE_SOURCE_DIR}/build/web")
 set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
-set(WEB_PAGE_FILES index.html)
+# The font cut down to what the interface draws (ImGui's default range, Latin-1,
+# and the ellipsis and replacement glyphs it falls back on): a thirtieth of the
+# whole font, which was nearly half of the page's download.
+find_program(PYFTSUBSET pyftsubset REQUIRED)
+set(WEB_FONT_SUBSET "${CMAKE_BINARY_DIR}/font/DejaVuSans-Bold.ttf")
+add_custom_command(OUTPUT "${WEB_FONT_SUBSET}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/font"
+  COMMAND ${PYFTSUBSET} "${WEB_FONT}" --unicodes=U+0020-007E,U+00A0-00FF,U+2026,U+FFFD
+          --layout-features= --no-hinting --desubroutinize "--output-file=${WEB_FONT_SUBSET}"
+  DEPENDS "${WEB_FONT}" VERBATIM)
+add_custom_target(web_font DEPENDS "${WEB_FONT_SUBSET}")
+set(WEB_PAGE_FILES index.html sw.js manifest.webmanifest favicon.ico icons/icon-192.png
+                   icons/icon-512.png)
 
 add_executable(inkblade src/app/WebMain.cpp)
 target_link_libraries(inkblade PRIVATE inkblade_app inkblade_warnings)
+add_dependencies(inkblade web_font)
 # The link packs the assets into inkblade.data: an edited asset links anew,
 # or the page would go on playing the old one.
 file(GLOB_RECURSE WEB_ASSETS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
 set_target_properties(inkblade PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${WEB_OUT}"
-                      LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library.js;${WEB_ASSETS}")
+                      LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library.js;${WEB_ASSETS};${WEB_FONT_SUBSET}")
 target_link_options(inkblade PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1
@@ -21,12 +34,30 @@ target_link_options(inkblade PRIVATE
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library.js"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "SHELL:--preload-file ${WEB_FONT}@/fonts/DejaVuSans-Bold.ttf")
+  "SHELL:--preload-file ${WEB_FONT_SUBSET}@/fonts/DejaVuSans-Bold.ttf")
+# The data package's loader names it by the path it was written to: cut to
+# its name, so the page holds no path of the build machine.
+add_custom_command(TARGET inkblade POST_BUILD
+  COMMAND sed -i "s|${WEB_OUT}/||g" "${WEB_OUT}/inkblade.js" VERBATIM)
 # The page, our own: Emscripten's HTML output is not used.
+add_custom_command(TARGET inkblade POST_BUILD COMMAND ${CMAKE_COMMAND} -E make_directory "${WEB_OUT}/icons")
 foreach(f IN LISTS WEB_PAGE_FILES)
   add_custom_command(TARGET inkblade POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/${f}" "${WEB_OUT}/${f}")
 endforeach()
+
+# build/dist: the page as it is hosted (scripts/make-dist), made again when
+# one of its files changes.
+set(WEB_DIST "${CMAKE_SOURCE_DIR}/build/dist")
+set(WEB_DIST_INPUTS "${WEB_OUT}/inkblade.js;${WEB_OUT}/inkblade.wasm;${WEB_OUT}/inkblade.data")
+foreach(f IN LISTS WEB_PAGE_FILES)
+  list(APPEND WEB_DIST_INPUTS "${CMAKE_SOURCE_DIR}/web/${f}")
+endforeach()
+add_custom_command(OUTPUT "${WEB_DIST}/index.html"
+  COMMAND python3 "${CMAKE_SOURCE_DIR}/scripts/make-dist" "${WEB_OUT}" "${WEB_DIST}"
+  DEPENDS inkblade ${WEB_DIST_INPUTS} "${CMAKE_SOURCE_DIR}/scripts/make-dist"
+          "${CMAKE_SOURCE_DIR}/web/SERVING.md" VERBATIM)
+add_custom_target(dist ALL DEPENDS "${WEB_DIST}/index.html")
 
 # GoogleTest from Debian's sources, built for wasm.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

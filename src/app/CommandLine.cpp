@@ -56,7 +56,12 @@ const char* Usage() {
            "  --replay FILE    play a recorded session back (every frame of it)\n"
            "  --record FILE    record the session to FILE (the window records every\n"
            "                   session to replays/ in the data folder unless told here)\n"
-           "In the window, F12 writes a screenshot to the data folder and Escape pauses.\n";
+           "  --version        print the game's version\n"
+           "In the window, F12 writes a screenshot to the data folder and Escape pauses.\n"
+           "\n"
+           "       inkblade sim --matches N --seed S [options]\n"
+           "plays many headless matches with a simulated player and sums them up per level;\n"
+           "inkblade sim --help lists its options.\n";
 }
 
 namespace {
@@ -130,6 +135,8 @@ Read ReadSessionOption(std::string_view arg, Words& words, CommandLine& cl, std:
         cl.headless = true;
     } else if (arg == "--help" || arg == "-h") {
         cl.help = true;
+    } else if (arg == "--version") {
+        cl.version = true;
     } else if (arg == "--replay" || arg == "--record") {
         const char* v = words.Value();
         if (!v)

@@ -26,6 +26,7 @@ struct CommandLine {
     /// Print the fighters' state every this many seconds of game time (0: never).
     double trace = 0.0;
     bool help = false;
+    bool version = false;  ///< print the game's version and exit
     /// Window: PNG screenshots at these seconds of game time.
     std::vector<std::pair<double, std::filesystem::path>> screenshots;
     /// Window: quit after this many seconds of game time (0: never).

@@ -27,6 +27,7 @@
 #include "presentation/PlayerNamePicker.h"
 #include "presentation/UIManager.h"
 #include "presentation/UiWorldObjectAligner.h"
+#include "presentation/VersionDisplay.h"
 
 namespace ink {
 
@@ -49,6 +50,7 @@ void RegisterGameTypes(TypeRegistry& types) {
         .Add<FillBar>("FillBar")
         .Add<UiWorldObjectAligner>("UiWorldObjectAligner")
         .Add<LevelDisplay>("LevelDisplay")
+        .Add<VersionDisplay>("VersionDisplay")
         .Add<EnemyNameDisplay>("EnemyNameDisplay")
         .Add<PlayerNamePicker>("PlayerNamePicker")
         .Add<GameStartDisabler>("GameStartDisabler")

@@ -12,6 +12,7 @@
 #include "match/ProgressKeys.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileRead.h"
+#include "platform/GameVersion.h"
 #include "platform/JsonNumber.h"
 #include "platform/JsonText.h"
 #include "platform/Settings.h"
@@ -91,8 +92,8 @@ Problem ReadReplay(const Json& j, Replay& r) {
     if (!j.is_object())
         return "a replay is a JSON object";
     for (const auto& [key, value] : j.items()) {
-        if (key != "version" && key != "seed" && key != "level" && key != "progress" &&
-            key != "screen" && key != "scene" && key != "frames")
+        if (key != "version" && key != "game" && key != "seed" && key != "level" &&
+            key != "progress" && key != "screen" && key != "scene" && key != "frames")
             return "unknown key \"" + key + "\"";
     }
     if (!j.contains("version") || !j["version"].is_number_integer())
@@ -102,6 +103,9 @@ Problem ReadReplay(const Json& j, Replay& r) {
         return "replay version " + j["version"].dump() +
                " is not one this game plays (it plays version " + std::to_string(Replay::kVersion) +
                ")";
+    // The game's version that recorded it: for people, the file's "version" is for the game.
+    if (j.contains("game") && !j["game"].is_string())
+        return "\"game\" is the version of the game that recorded it, a string";
     if (!j.contains("seed") || !j["seed"].is_number_unsigned())
         return "\"seed\" is a whole number, 0 or more";
     r.seed = j["seed"].get<std::uint64_t>();
@@ -181,7 +185,8 @@ std::optional<Replay> Replay::Load(const std::filesystem::path& file, std::strin
 }
 
 std::string Replay::ToJson() const {
-    OrderedJson header = {{"version", kVersion}, {"seed", seed}, {"level", level}};
+    OrderedJson header = {
+        {"version", kVersion}, {"game", GameVersion()}, {"seed", seed}, {"level", level}};
     if (!progress.empty()) {
         OrderedJson stored = OrderedJson::object();
         for (const auto& entry : progress)

@@ -7,7 +7,7 @@
 // the file when a match ends and when the player quits; a crash later on
 // loses only the match it happened in. The file is JSON:
 //
-//     {"version": 1, "seed": 7, "level": 1, "progress": {"Win": 0},
+//     {"version": 1, "game": "0.9.0", "seed": 7, "level": 1, "progress": {"Win": 0},
 //      "screen": [1280, 720], "scene": "/path/to/scene.json",
 //      "frames": [
 //     {"dt": 0.016666667535901070},
@@ -15,7 +15,8 @@
 //     {"dt": 0.01699, "after": [{"click": "Canvas/Menu/StartButton"}]},
 //     ...]}
 //
-// "level" is the stored level and "progress" every other stored key the game
+// "game" is the version of the game that recorded it (for people; the format
+// is "version"). "level" is the stored level and "progress" every other stored key the game
 // reads, as the session found them. "screen" is the screen size when the scene
 // first loaded and "scene" the scene file given on the command line, if any.
 // A frame's "before" events (those of InputEvent.h; "screen" is a resized

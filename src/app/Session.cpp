@@ -60,6 +60,7 @@ bool Session::Start(const SessionSetup& setup) {
     sceneFile_ = replay_ && !replay_->scene.empty() ? replay_->scene : cl_.scene;
     recordFile_ = setup.record;
     canQuit_ = setup.canQuit;
+    canSaveReplay_ = setup.canSaveReplay;
     scene_ =
         std::make_unique<Scene>(SceneSetup{cl_.assets,
                                            &types_,
@@ -172,12 +173,19 @@ bool Session::quitAsked() const {
     return menu && menu->quitAsked();
 }
 
+bool Session::TakeReplayRequest() {
+    PauseMenu* menu = scene_->FindObjectOfType<PauseMenu>();
+    return menu && menu->TakeReplayRequest();
+}
+
 void Session::SetUpPauseMenu() {
     if (scene_->loadCount() == pauseMenuLoad_)
         return;
     pauseMenuLoad_ = scene_->loadCount();
-    if (PauseMenu* menu = scene_->FindObjectOfType<PauseMenu>())
+    if (PauseMenu* menu = scene_->FindObjectOfType<PauseMenu>()) {
         menu->canQuit = canQuit_;
+        menu->canSaveReplay = canSaveReplay_;
+    }
 }
 
 void Session::ReportPause() {

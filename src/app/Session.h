@@ -43,6 +43,9 @@ struct SessionSetup {
     /// Whether the game can end itself (a browser page cannot): the pause
     /// panel shows its quit button only then.
     bool canQuit = true;
+    /// Whether the front end hands the session's replay over as a file when
+    /// the pause panel's SAVE REPLAY asks (TakeReplayRequest).
+    bool canSaveReplay = false;
 };
 
 /// Done before and after the scene's frame by the front end itself, such as
@@ -81,6 +84,8 @@ public:
     bool PressKey(const std::string& key);
     /// The player chose quit on the pause panel.
     bool quitAsked() const;
+    /// Whether the pause panel's SAVE REPLAY was chosen since the last call.
+    bool TakeReplayRequest();
     /// Writes the recording so far, if any; false with `error` set when it cannot.
     bool SaveRecording(std::string* error);
 
@@ -129,6 +134,7 @@ private:
     int matchesStarted_ = 0;
     int pauseMenuLoad_ = 0;
     bool canQuit_ = true;
+    bool canSaveReplay_ = false;
     bool reportedPaused_ = false;
     bool matchEnded_ = false;
     bool afterFrame_ = false;

@@ -68,7 +68,11 @@ int PlayBatch(SimOptions& options, const TypeRegistry& types, const std::filesys
 }  // namespace
 
 int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
-           const std::filesystem::path& defaultAssets) {
+           const std::function<std::filesystem::path()>& defaultAssets) {
+    if (AsksForHelp(argc - 2, argv + 2)) {
+        std::fputs(SimUsage(), stdout);
+        return 0;
+    }
     std::string error;
     auto options = ParseSimOptions(argc - 2, argv + 2, &error);
     if (!options) {
@@ -76,7 +80,9 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
         return 2;
     }
     if (options->assets.empty())
-        options->assets = defaultAssets;
+        options->assets = defaultAssets();
+    if (options->assets.empty())
+        return 1;
     if (!ProbeGame(*options, types, &error)) {
         std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
         return 1;

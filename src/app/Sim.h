@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ struct SimOptions {
 /// The command's usage text.
 const char* SimUsage();
 
+/// Whether the words after "sim" ask for the usage (--help or -h anywhere).
+bool AsksForHelp(int argc, const char* const* argv);
+
 /// Parses the words after "sim"; on a mistake returns nothing and sets `error`.
 std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std::string* error);
 
@@ -76,8 +80,10 @@ std::uint64_t MatchSeed(std::uint64_t seed, int index);
 /// Plays match `index` in a fresh scene and says how it went.
 MatchResult PlayMatch(const SimOptions& options, const TypeRegistry& types, int index);
 
-/// The whole command: argv[1] is "sim". Returns the exit code (2 for bad arguments).
+/// The whole command: argv[1] is "sim". Returns the exit code (2 for bad
+/// arguments). `defaultAssets` is asked for the asset folder when --assets
+/// gives none; it returns an empty path once it has said why it has none.
 int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
-           const std::filesystem::path& defaultAssets);
+           const std::function<std::filesystem::path()>& defaultAssets);
 
 }  // namespace ink

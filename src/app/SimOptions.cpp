@@ -67,6 +67,7 @@ const char* SimUsage() {
            "  --assets DIR     the asset folder\n"
            "  --match I        play only match I of the batch (0-based), as it plays in it\n"
            "  --trace S        with --match: print the duel's state every S game seconds\n"
+           "  --help           print this and exit\n"
            "Exits with 1 when a body's position went wrong (not a number, or flung far) or\n"
            "a match gave more than one result.\n";
 }
@@ -132,6 +133,13 @@ std::string ConflictIn(const SimOptions& o) {
 }
 
 }  // namespace
+
+bool AsksForHelp(int argc, const char* const* argv) {
+    for (int i = 0; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h")
+            return true;
+    return false;
+}
 
 std::optional<SimOptions> ParseSimOptions(int argc, const char* const* argv, std::string* error) {
     SimOptions o;

@@ -1,6 +1,7 @@
 #include "app/WebRun.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,6 +27,10 @@
 namespace ink {
 
 namespace {
+
+/// Where a page records its session when no --record says: the page's
+/// memory, handed over as a file by the pause panel's SAVE REPLAY.
+constexpr const char* kSessionReplay = "/tmp/inkblade-replay.json";
 
 /// Preloaded into the page's file system from the machine that built it.
 constexpr const char* kFont = "/fonts/DejaVuSans-Bold.ttf";
@@ -86,9 +91,11 @@ struct WebGame {
 
     bool Frame();
     void Draw(float dt);
+    void OfferReplay();
 
     CommandLine cl;
     Session session;
+    std::filesystem::path recording;
     WebCanvas canvas;
     GlRenderer renderer;
     UiPainter painter;
@@ -114,6 +121,16 @@ void WebGame::Draw(float dt) {
     painter.Draw(session.scene(), size.x, size.y, dt, widgets.focused());
 }
 
+void WebGame::OfferReplay() {
+    std::string error;
+    if (!session.SaveRecording(&error) || !WebOfferFile(recording.string(), "inkblade-replay.json"))
+        std::fprintf(stderr, "inkblade: cannot offer the replay: %s\n",
+                     error.empty() ? "nothing recorded" : error.c_str());
+    else
+        std::printf("replay offered frame=%ld\n", session.frame());
+    std::fflush(stdout);
+}
+
 bool WebGame::Frame() {
     const double start = WebNow();
     Scene& scene = session.scene();
@@ -134,6 +151,8 @@ bool WebGame::Frame() {
     const bool ok = !session.ReplayEnded() && session.RunFrame(dt, hooks);
     if (!ok && !session.error().empty())
         std::fprintf(stderr, "inkblade: %s\n", session.error().c_str());
+    if (ok && session.TakeReplayRequest())
+        OfferReplay();
     const double drawStart = WebNow();
     if (!canvas.contextLost())
         Draw(dt);
@@ -175,6 +194,7 @@ int RunWeb(const CommandLine& cl, const TypeRegistry& types) {
         std::fprintf(stderr, "inkblade: %s\n", session.error().c_str());
         return 1;
     }
+    game->recording = cl.record.empty() && !session.replay() ? kSessionReplay : cl.record;
     std::string error;
     // A script's and a replay's pointer positions are pixels of their own screen size.
     const glm::ivec2 fixed = session.replay()     ? session.replay()->screen
@@ -188,10 +208,11 @@ int RunWeb(const CommandLine& cl, const TypeRegistry& types) {
     if (!session.Start(
             {.dataDir = cl.dataDir.empty() ? kWebDataFolder : cl.dataDir,
              .seed = static_cast<std::uint64_t>(WebNow() * 1000.0) ^ 0x9E3779B97F4A7C15ull,
-             .record = cl.record,
+             .record = game->recording,
              .haptics = game->haptics.get(),
              .audio = &game->audio,
-             .canQuit = false})) {
+             .canQuit = false,
+             .canSaveReplay = !session.replay()})) {
         std::fprintf(stderr, "inkblade: %s\n", session.error().c_str());
         return 1;
     }

@@ -4,15 +4,32 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/AssetFolder.h"
 #include "app/CommandLine.h"
 #include "app/GameTypes.h"
 #include "app/HeadlessRun.h"
 #include "app/Sim.h"
 #include "app/WindowRun.h"
+#include "platform/GameVersion.h"
+
+namespace {
+
+/// The asset folder installed beside the binary (<prefix>/share/inkblade/assets)
+/// or, in a build tree, the source tree's; empty with a message when neither.
+std::filesystem::path DefaultAssets(const char* argv0) {
+    std::string error;
+    std::filesystem::path folder = ink::FindAssetFolder(
+        ink::ExecutableFolder(argv0), {INKBLADE_ASSETS_INSTALLED, INKBLADE_ASSETS_IN_TREE}, &error);
+    if (folder.empty())
+        std::fprintf(stderr, "inkblade: %s\n", error.c_str());
+    return folder;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "sim")
-        return ink::RunSim(argc, argv, ink::GameTypes(), INKBLADE_ASSETS);
+        return ink::RunSim(argc, argv, ink::GameTypes(), [&] { return DefaultAssets(argv[0]); });
     std::string error;
     auto cl = ink::ParseCommandLine(argc, argv, &error);
     if (!cl) {
@@ -23,8 +40,14 @@ int main(int argc, char** argv) {
         std::fputs(ink::Usage(), stdout);
         return 0;
     }
+    if (cl->version) {
+        std::printf("inkblade %s\n", ink::GameVersion());
+        return 0;
+    }
     if (cl->assets.empty())
-        cl->assets = INKBLADE_ASSETS;
+        cl->assets = DefaultAssets(argv[0]);
+    if (cl->assets.empty())
+        return 1;
     if (!cl->dataDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(cl->dataDir, ec);

@@ -32,6 +32,8 @@ void PauseMenu::DescribeFields(FieldTable<Component>& t) {
         .Add("quitButton", &PauseMenu::quitButton)
         .Add("restartButton", &PauseMenu::restartButton)
         .Add("canQuit", &PauseMenu::canQuit)
+        .Add("replayButton", &PauseMenu::replayButton)
+        .Add("canSaveReplay", &PauseMenu::canSaveReplay)
         .Add("card", &PauseMenu::card)
         .Add("cardMargin", &PauseMenu::cardMargin)
         .Add("pauseButton", &PauseMenu::pauseButton)
@@ -42,7 +44,8 @@ void PauseMenu::DescribeFields(FieldTable<Component>& t) {
         .Operation("ToggleSound", &PauseMenu::ToggleSound)
         .Operation("ToggleVibration", &PauseMenu::ToggleVibration)
         .Operation("ToggleShake", &PauseMenu::ToggleShake)
-        .Operation("Quit", &PauseMenu::Quit);
+        .Operation("Quit", &PauseMenu::Quit)
+        .Operation("SaveReplay", &PauseMenu::SaveReplay);
     t.Check<PauseMenu>([](const PauseMenu& m, LoadContext& ctx) {
         if (!m.pausePanel)
             ctx.Fail("field \"pausePanel\": the pause menu needs its panel");
@@ -64,6 +67,8 @@ void PauseMenu::Pause() {
     ShowSwitches();
     if (quitButton)
         quitButton->SetActive(canQuit);
+    if (replayButton)
+        replayButton->SetActive(replayOffered());
     if (restartButton)
         restartButton->SetActive(!matchOver_);
     if (pauseButton)
@@ -124,6 +129,10 @@ void PauseMenu::ToggleShake() {
 
 void PauseMenu::Quit() {
     quitAsked_ = quitAsked_ || canQuit;
+}
+
+void PauseMenu::SaveReplay() {
+    replayAsked_ = replayAsked_ || replayOffered();
 }
 
 void PauseMenu::FitCard() {

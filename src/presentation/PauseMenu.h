@@ -3,6 +3,8 @@
 // the camera's shake on or off, and to quit.
 #pragma once
 
+#include <utility>
+
 #include "platform/Component.h"
 #include "platform/Ui.h"
 
@@ -21,6 +23,10 @@ public:
     /// Shown only where the game can end itself (not in a browser page).
     Ref<GameObject> quitButton;
     bool canQuit = true;
+    /// SAVE REPLAY, in QUIT's place: shown only where the front end hands the
+    /// session's replay over as a file (a browser page). Optional.
+    Ref<GameObject> replayButton;
+    bool canSaveReplay = false;
     /// RESTART LEVEL: hidden once the match has ended, when the stored level
     /// may already be the next one. Optional.
     Ref<GameObject> restartButton;
@@ -45,9 +51,16 @@ public:
     void ToggleShake();
     /// Asks the front end to end the game; ignored where it cannot quit.
     void Quit();
+    /// Asks the front end for the session's replay as a file; ignored where
+    /// it cannot hand one over.
+    void SaveReplay();
+    /// Whether SAVE REPLAY was chosen since the last call.
+    bool TakeReplayRequest() { return std::exchange(replayAsked_, false); }
 
     bool paused() const;
     bool quitAsked() const { return quitAsked_; }
+    /// SAVE REPLAY takes QUIT's row, so it is offered only where QUIT is not.
+    bool replayOffered() const { return canSaveReplay && !canQuit; }
 
     bool RunsWhilePaused() const override { return true; }
     static void DescribeFields(FieldTable<Component>& t);
@@ -62,6 +75,7 @@ private:
     void FitCard();
 
     bool quitAsked_ = false;
+    bool replayAsked_ = false;
     bool matchOver_ = false;
 };
 

@@ -259,29 +259,49 @@ TEST_F(PauseMenuTest, AfterAWinRestartIsNotOfferedAndMovesNoProgress) {
     EXPECT_EQ(store->GetInt("Win", -1), 1);
 }
 
-TEST_F(PauseMenuTest, QuitIsOfferedAndTakenOnlyWhereTheGameCanEnd) {
-    auto bottom = [&](const char* path) {
+// The bottom row holds QUIT where the game can end itself, else SAVE REPLAY
+// where the front end hands replays over (a page), else nothing.
+TEST_F(PauseMenuTest, QuitOrSaveReplayIsOfferedAndTakenOnlyWhereTheFrontEndCan) {
+    auto bottom = [&](const std::string& path) {
         const UiElement& e = *scene->Find(path)->GetComponent<UiElement>();
         return e.screenCenter().y - e.screenSize().y * 0.5f;
     };
-    float margin[2] = {0, 0};
-    for (const bool canQuit : {true, false}) {
-        SCOPED_TRACE(canQuit);
+    struct Case {
+        bool canQuit, canSaveReplay;
+        const char* lastButton;
+    };
+    const Case cases[] = {{true, false, "Quit"},
+                          {true, true, "Quit"},
+                          {false, true, "SaveReplay"},
+                          {false, false, "Shake"}};
+    std::vector<float> margins;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastButton);
         Load("scene.json", 3);
         Run(1);
-        menu().canQuit = canQuit;
+        menu().canQuit = c.canQuit;
+        menu().canSaveReplay = c.canSaveReplay;
         menu().Pause();
         menu().Resume();
         menu().Pause();
         Run(1);
-        EXPECT_EQ(scene->Find("Canvas/Pause/Quit")->activeSelf(), canQuit);
-        margin[canQuit] = bottom(canQuit ? "Canvas/Pause/Quit" : "Canvas/Pause/Shake") -
-                          bottom("Canvas/Pause/Card");
+        const bool replayShown = c.canSaveReplay && !c.canQuit;
+        EXPECT_EQ(scene->Find("Canvas/Pause/Quit")->activeSelf(), c.canQuit);
+        EXPECT_EQ(scene->Find("Canvas/Pause/SaveReplay")->activeSelf(), replayShown);
+        margins.push_back(bottom(std::string("Canvas/Pause/") + c.lastButton) -
+                          bottom("Canvas/Pause/Card"));
         menu().Quit();
-        EXPECT_EQ(menu().quitAsked(), canQuit);
+        EXPECT_EQ(menu().quitAsked(), c.canQuit);
+        if (replayShown)
+            Click("Canvas/Pause/SaveReplay");
+        else
+            menu().SaveReplay();
+        EXPECT_EQ(menu().TakeReplayRequest(), replayShown);
+        EXPECT_FALSE(menu().TakeReplayRequest()) << "one request per choice";
     }
-    EXPECT_GT(margin[0], 0.0f);
-    EXPECT_FLOAT_EQ(margin[0], margin[1]) << "the card ends below the last button either way";
+    EXPECT_GT(margins[0], 0.0f);
+    for (float margin : margins)
+        EXPECT_FLOAT_EQ(margin, margins[0]) << "the card ends below the last button either way";
 }
 
 }  // namespace

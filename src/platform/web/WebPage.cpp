@@ -25,6 +25,28 @@ EM_JS(void, FramePlayed, (double frames, double gameTime), {
         Module.onFrame(frames, gameTime);
 });
 
+EM_JS(int, OfferFile, (const char* path, const char* name), {
+    var bytes;
+    try {
+        bytes = FS.readFile(UTF8ToString(path));
+    } catch (e) {
+        return 0;
+    }
+    var url = URL.createObjectURL(new Blob([bytes], {
+        type:
+            "application/json"
+    }));
+    var link = document.createElement("a");
+    link.href = url;
+    link.download = UTF8ToString(name);
+    document.body.appendChild(link);
+    link.click();
+    document.body.removeChild(link);
+    setTimeout(
+        function() { URL.revokeObjectURL(url); }, 60000);
+    return 1;
+});
+
 EM_JS(void, ControlsShown, (const char* json), {
     if (Module.onControls)
         Module.onControls(JSON.parse(UTF8ToString(json)));
@@ -59,6 +81,10 @@ void WebFirstFrameShown() {
 
 void WebFramePlayed(long frames, double gameTime) {
     FramePlayed(static_cast<double>(frames), gameTime);
+}
+
+bool WebOfferFile(const std::string& path, const std::string& name) {
+    return OfferFile(path.c_str(), name.c_str()) != 0;
 }
 
 void WebControlsShown(const std::string& json) {

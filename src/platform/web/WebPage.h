@@ -25,6 +25,9 @@ void WebFirstFrameShown();
 /// seconds. Whatever drives the page from outside (the browser tests) waits
 /// on these, never on the wall clock, which a loaded machine stretches.
 void WebFramePlayed(long frames, double gameTime);
+/// Hands the file at `path` (of the page's file system) to the player as a
+/// download named `name`; false when it cannot be read.
+bool WebOfferFile(const std::string& path, const std::string& name);
 /// The controls on screen changed: `json` lists them (path, and x, y, w, h
 /// in CSS pixels from the page's top-left), for whatever drives the page.
 void WebControlsShown(const std::string& json);

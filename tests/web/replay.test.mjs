@@ -1,0 +1,66 @@
+// Replays across the two builds: a session recorded natively opens in the
+// page (?replay= a URL) and plays to the same winners; a session played in
+// the page comes out of the pause panel's SAVE REPLAY as a file that the
+// native game plays to the same winners. The page's libm is not glibc's, so
+// poses and game times may drift a little (see parity.test.mjs): the winners
+// are compared, the times printed.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { serve, launch, openGame, waitForLine, webDir, assetsDir } from './browser.mjs';
+
+const root = path.resolve(assetsDir, '..');
+const native = [process.env.INKBLADE_NATIVE, 'build/release/inkblade', 'build/dev/inkblade']
+  .filter(Boolean).map((p) => path.resolve(root, p)).find((p) => existsSync(p));
+if (!native) {
+  console.log('skipped: no native build to play the replays (build/release or build/dev)');
+  process.exit(77);
+}
+
+const matches = (lines) => lines.filter((l) => l.startsWith('match '));
+const outcome = (l) => l.replace(/ time=[\d.]+| player_hp=-?\d+| enemy_hp=-?\d+/g, '');
+const nativeRun = (args) => execFileSync(native, ['--headless', ...args], { encoding: 'utf8' }).trim().split('\n');
+
+// The page's files and the test's own, served side by side.
+const site = mkdtempSync(path.join(os.tmpdir(), 'inkblade-replays-'));
+for (const name of readdirSync(webDir)) symlinkSync(path.join(webDir, name), path.join(site, name));
+const script = JSON.parse(readFileSync(path.join(assetsDir, 'scripts/stroke_and_duel.json'), 'utf8'));
+// The match is over by frame 1590: the panel opens and its SAVE REPLAY is chosen.
+// A script's events go in order of their frames.
+const later = script.findIndex((e) => e.frame > 1590);
+writeFileSync(path.join(site, 'session.json'), JSON.stringify([...script.slice(0, later),
+  { frame: 1590, key: 'back' }, { frame: 1592, click: 'Canvas/Pause/SaveReplay' }, ...script.slice(later)]));
+const recorded = nativeRun(['--script', path.join(assetsDir, 'scripts/stroke_and_duel.json'), '--seed', '8',
+                            '--frames', '1600', '--record', path.join(site, 'native.json')]);
+assert.equal(matches(recorded).length, 1, recorded.join('\n'));
+
+const server = await serve(site);
+const profile = mkdtempSync(path.join(os.tmpdir(), 'inkblade-chromium-'));
+const browser = await launch(profile);
+try {
+  // The native replay in the page.
+  const viewer = await openGame(browser, server.url, { width: 1280, height: 720, scale: 1, query: 'replay=native.json' });
+  await waitForLine(viewer, /^end frames=/, 240000);
+  assert.deepEqual(matches(viewer.lines).map(outcome), matches(recorded).map(outcome), 'native replay in the page');
+  console.log(`native replay: ${matches(recorded).join('; ')}; in the page: ${matches(viewer.lines).join('; ')}`);
+  await viewer.close();
+
+  // A session in the page, handed over by the pause panel and played natively.
+  const player = await openGame(browser, server.url, {
+    width: 1280, height: 720, scale: 1, query: 'script=session.json&seed=8&frames=1600&data-dir=/tmp/replay' });
+  await waitForLine(player, /^replay offered frame=/, 240000);
+  const file = path.join(site, 'web.json');
+  writeFileSync(file, await player.evaluate(() =>
+    new TextDecoder().decode(Module.FS.readFile('/tmp/inkblade-replay.json'))));
+  const replayed = nativeRun(['--replay', file]);
+  assert.equal(matches(player.lines).length, 1, player.lines.join('\n'));
+  assert.deepEqual(matches(replayed).map(outcome), matches(player.lines).map(outcome), 'page replay played natively');
+  console.log(`page session: ${matches(player.lines).join('; ')}; played natively: ${matches(replayed).join('; ')}`);
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(profile, { recursive: true, force: true });
+  rmSync(site, { recursive: true, force: true });
+}
