@@ -18,6 +18,7 @@
 #include "presentation/CameraFollow.h"
 #include "presentation/CameraMove.h"
 #include "presentation/CameraShake.h"
+#include "presentation/ClearView.h"
 #include "presentation/DuelFraming.h"
 #include "presentation/EnemyNameDisplay.h"
 #include "presentation/FillBar.h"
@@ -56,6 +57,7 @@ void RegisterGameTypes(TypeRegistry& types) {
         .Add<CameraFollow>("CameraFollow")
         .Add<CameraMove>("CameraMove")
         .Add<CameraShake>("CameraShake")
+        .Add<ClearView>("ClearView")
         .Add<DuelFraming>("DuelFraming")
         .Add<MatchReporter>("MatchReporter");
 }
