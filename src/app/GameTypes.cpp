@@ -19,6 +19,7 @@
 #include "presentation/CameraMove.h"
 #include "presentation/CameraShake.h"
 #include "presentation/ClearView.h"
+#include "presentation/DrawingFraming.h"
 #include "presentation/DuelFraming.h"
 #include "presentation/EnemyNameDisplay.h"
 #include "presentation/FillBar.h"
@@ -58,6 +59,7 @@ void RegisterGameTypes(TypeRegistry& types) {
         .Add<CameraMove>("CameraMove")
         .Add<CameraShake>("CameraShake")
         .Add<ClearView>("ClearView")
+        .Add<DrawingFraming>("DrawingFraming")
         .Add<DuelFraming>("DuelFraming")
         .Add<MatchReporter>("MatchReporter");
 }

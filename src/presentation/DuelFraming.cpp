@@ -14,6 +14,7 @@
 #include "platform/Renderer.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
+#include "presentation/CameraMove.h"
 #include "presentation/UIManager.h"
 
 namespace ink {
@@ -46,7 +47,10 @@ void DuelFraming::DescribeFields(FieldTable<Component>& t) {
 
 void DuelFraming::OnStart() {
     GameManager& gm = GameManager::Instance();
-    gm.onGameStart.Subscribe(*this, [this] { fitting_ = true; });
+    gm.onGameStart.Subscribe(*this, [this] {
+        fitting_ = true;
+        startedAt_ = scene().clock().time();
+    });
     gm.onGameOver.Subscribe(*this, [this](bool) { fitting_ = false; });
 }
 
@@ -117,7 +121,16 @@ void DuelFraming::OnFrame() {
     }
     const float fit = std::clamp(AcrossFor(*cam, edgeMargin), smallestAcross, 1.0f);
     const float eased = cam->portraitAcross + (fit - cam->portraitAcross) * easing;
-    cam->portraitAcross = std::clamp(std::max(eased, AcrossFor(*cam, 0.0f)), 0.0f, 1.0f);
+    // While the camera glides in from a drawing view that left a fighter out,
+    // the least view that takes in both grows with the glide instead of
+    // jumping there at its first frame.
+    const CameraMove* intro = gameObject().GetComponent<CameraMove>();
+    const float glided =
+        intro && intro->animationTime > 0.0f
+            ? std::clamp((scene().clock().time() - startedAt_) / intro->animationTime, 0.0f, 1.0f)
+            : 1.0f;
+    const float least = AcrossFor(*cam, 0.0f) * glided;
+    cam->portraitAcross = std::clamp(std::max(eased, least), 0.0f, 1.0f);
 }
 
 }  // namespace ink

@@ -44,6 +44,7 @@ private:
     float AcrossForHealthBars(const Camera& cam) const;
 
     bool fitting_ = false;
+    float startedAt_ = 0.0f;
 };
 
 }  // namespace ink
