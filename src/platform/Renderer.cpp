@@ -31,14 +31,12 @@ float MeshRenderer::FlashAt(float now) const {
     return 1.0f - age / kFlashSeconds;
 }
 
-bool CrossesSolid(const MeshRenderer& mr, glm::vec3 from, glm::vec3 to) {
+bool SolidBox(const MeshRenderer& mr, glm::vec3& lo, glm::vec3& hi) {
     const mesh::Solid solid = mesh::SolidOf(mr);
     if (solid.face.empty())
         return false;
-    const Pose pose = mr.gameObject().WorldPose();
-    if (pose.scale.x == 0.0f || pose.scale.y == 0.0f || pose.scale.z == 0.0f)
-        return false;
-    glm::vec3 lo(1e30f), hi(-1e30f);
+    lo = glm::vec3(1e30f);
+    hi = glm::vec3(-1e30f);
     for (const glm::vec2 v : solid.face) {
         lo = glm::min(lo, glm::vec3(v, 0.0f));
         hi = glm::max(hi, glm::vec3(v, 0.0f));
@@ -47,6 +45,16 @@ bool CrossesSolid(const MeshRenderer& mr, glm::vec3 from, glm::vec3 to) {
     const float halfDepth = std::max(solid.depth * 0.5f, 1e-3f);
     lo.z = -halfDepth;
     hi.z = halfDepth;
+    return true;
+}
+
+bool CrossesSolid(const MeshRenderer& mr, glm::vec3 from, glm::vec3 to) {
+    glm::vec3 lo, hi;
+    if (!SolidBox(mr, lo, hi))
+        return false;
+    const Pose pose = mr.gameObject().WorldPose();
+    if (pose.scale.x == 0.0f || pose.scale.y == 0.0f || pose.scale.z == 0.0f)
+        return false;
     const glm::quat toLocal = glm::inverse(pose.rotation);
     const glm::vec3 a = toLocal * (from - pose.position) / pose.scale;
     const glm::vec3 b = toLocal * (to - pose.position) / pose.scale;

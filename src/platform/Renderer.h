@@ -86,6 +86,11 @@ private:
     float flashStart_ = -1e9f;
 };
 
+/// The box around the solid `mr` draws, in its object's frame: its outline
+/// across, its depth along z (a flat card a hair deep). False when it draws
+/// no solid.
+bool SolidBox(const MeshRenderer& mr, glm::vec3& lo, glm::vec3& hi);
+
 /// Whether the straight line between two world points passes through the
 /// solid `mr` draws, taken as the box around its outline in its object's
 /// frame, as deep as the solid along z.

@@ -1,6 +1,8 @@
 #include "presentation/ClearView.h"
 
 #include <algorithm>
+#include <glm/common.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
@@ -26,14 +28,23 @@ bool IsWithin(const GameObject& o, const GameObject& root) {
     return false;
 }
 
+bool IsGround(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (p->CompareTag("Ground"))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void ClearView::DescribeFields(FieldTable<Component>& t) {
     t.Add("fadedOpacity", &ClearView::fadedOpacity)
         .Add("fadeSeconds", &ClearView::fadeSeconds)
+        .Add("largeShare", &ClearView::largeShare)
         .Check<ClearView>([](const ClearView& v, LoadContext& ctx) {
             CheckRange(ctx, "fadedOpacity", v.fadedOpacity, 0.0f, 1.0f);
             CheckRange(ctx, "fadeSeconds", v.fadeSeconds, 0.0f, 10.0f, " seconds");
+            CheckRange(ctx, "largeShare", v.largeShare, 0.0f, 1.0f);
         });
 }
 
@@ -62,6 +73,35 @@ void ClearView::FindWinnerPoints() {
     underFeet_.y = lowest - kUnderFeet;
 }
 
+float ClearView::ScreenShare(const Camera& cam, const MeshRenderer& mr) const {
+    glm::vec3 lo, hi;
+    if (!SolidBox(mr, lo, hi))
+        return 0.0f;
+    const Pose pose = mr.gameObject().WorldPose();
+    const glm::quat toView = glm::inverse(cam.gameObject().rotation());
+    const float w = static_cast<float>(scene().input().screenWidth());
+    const float h = static_cast<float>(scene().input().screenHeight());
+    glm::vec2 low(1e30f), high(-1e30f);
+    int inFront = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 local((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y,
+                              (corner & 4) ? hi.z : lo.z);
+        const glm::vec3 world = pose.position + pose.rotation * (local * pose.scale);
+        // A corner behind the camera counts where it meets the near plane.
+        glm::vec3 view = toView * (world - eye_);
+        inFront += view.z > cam.nearClip ? 1 : 0;
+        view.z = std::max(view.z, cam.nearClip);
+        const glm::vec2 s(cam.WorldToScreenPoint(eye_ + cam.gameObject().rotation() * view));
+        low = glm::min(low, s);
+        high = glm::max(high, s);
+    }
+    if (inFront == 0 || w <= 0.0f || h <= 0.0f)
+        return 0.0f;
+    low = glm::clamp(low, glm::vec2(0.0f), glm::vec2(w, h));
+    high = glm::clamp(high, glm::vec2(0.0f), glm::vec2(w, h));
+    return (high.x - low.x) * (high.y - low.y) / (w * h);
+}
+
 bool ClearView::StandsOn(const MeshRenderer& mr) const {
     // A vertical line from the winner's middle down past his feet.
     glm::vec3 above = underFeet_;
@@ -75,7 +115,15 @@ bool ClearView::InTheWay(const MeshRenderer& mr) const {
     const bool crosses = std::any_of(sights_.begin(), sights_.end(), [&](glm::vec3 sight) {
         return CrossesSolid(mr, eye_, sight);
     });
-    return crosses && !StandsOn(mr);
+    if (crosses)
+        return !StandsOn(mr);
+    // Nearer than the winner a large solid fills the view even beside the
+    // line to him; the ground there is only the stage the camera looks down on.
+    const Camera* cam = Camera::Main(scene());
+    if (!cam || IsGround(mr.gameObject()))
+        return false;
+    const float depth = cam->WorldToScreenPoint(mr.gameObject().position()).z;
+    return depth > 0.0f && depth < winnerDepth_ && ScreenShare(*cam, mr) > largeShare;
 }
 
 void ClearView::OnFrame() {
@@ -84,6 +132,7 @@ void ClearView::OnFrame() {
         return;
     eye_ = cam->viewPosition();
     FindWinnerPoints();
+    winnerDepth_ = cam->WorldToScreenPoint(winner_->position()).z;
     // Out of the way at once, so nothing hides the winner even for a frame;
     // back by degrees, so a solid at the edge of the line does not flicker.
     const float back = fadeSeconds > 0.0f ? scene().clock().deltaTime() / fadeSeconds : 1.0f;

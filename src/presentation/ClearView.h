@@ -3,7 +3,8 @@
 // The orbit's path is the rig's; at some turns it passes behind a dropped
 // sword, a cannon or the fallen opponent, which then fill the screen. Those
 // solids are drawn faded while they stand between the camera and the winner,
-// and come back once they no longer do. What the winner stands on is never
+// or nearer than he is and filling much of the view, and come back once they
+// no longer do. What the winner stands on is never
 // faded, nor is the winner.
 #pragma once
 
@@ -15,6 +16,7 @@
 
 namespace ink {
 
+class Camera;
 class GameObject;
 class MeshRenderer;
 
@@ -28,11 +30,16 @@ public:
     /// to come back once it is out of it, in seconds of game time.
     float fadeSeconds = 0.15f;
 
+    /// A solid (but the ground) nearer than the winner counts as in the way
+    /// wherever it is in view when its box covers more of the screen than this.
+    float largeShare = 0.2f;
+
     static void DescribeFields(FieldTable<Component>& t);
 
     /// Whether `mr` stands between the camera's eye and the winner: the line
-    /// from the eye to a part of the winner passes through it, and it is
-    /// neither part of the winner nor what he stands on.
+    /// from the eye to a part of the winner passes through it, or it is nearer
+    /// than he is and large on screen; and it is neither part of the winner
+    /// nor what he stands on.
     bool InTheWay(const MeshRenderer& mr) const;
 
 protected:
@@ -42,11 +49,14 @@ protected:
 private:
     /// The centres of the winner's drawn parts, and a point under his lowest.
     void FindWinnerPoints();
+    /// How much of the screen the box around `mr`'s solid covers, 0 to 1.
+    float ScreenShare(const Camera& cam, const MeshRenderer& mr) const;
     bool StandsOn(const MeshRenderer& mr) const;
 
     Ref<GameObject> winner_;
     glm::vec3 eye_{0.0f};
     std::vector<glm::vec3> sights_;
+    float winnerDepth_ = 0.0f;
     glm::vec3 underFeet_{0.0f};
 };
 

@@ -18,6 +18,18 @@ namespace {
 
 class ClearViewTest : public InkScene {
 protected:
+    static bool IsPart(const MeshRenderer& mr, const GameObject& of) {
+        for (const GameObject* o = &mr.gameObject(); o; o = o->parent())
+            if (o == &of)
+                return true;
+        return false;
+    }
+    static bool IsPart(const MeshRenderer& mr, const char* tag) {
+        for (const GameObject* o = &mr.gameObject(); o; o = o->parent())
+            if (o->CompareTag(tag))
+                return true;
+        return false;
+    }
     Camera& cam() { return *GameManager::Instance().cam; }
     ClearView& clear() { return *cam().gameObject().GetComponent<ClearView>(); }
     glm::vec3 Chest(bool isPlayer) {
@@ -32,25 +44,31 @@ protected:
         mr.depth = 0.5f;
         return mr;
     }
-    /// How much of the screen the box around `mr`'s solid covers, 0 to 1; 1
-    /// when part of it lies behind the camera.
+    /// How much of the screen the box around `mr`'s solid covers, 0 to 1;
+    /// corners behind the camera are taken onto its near plane.
     float ScreenShare(const MeshRenderer& mr) {
         const mesh::Solid solid = mesh::SolidOf(mr);
         const Pose pose = mr.gameObject().WorldPose();
+        const GameObject& eye = cam().gameObject();
         glm::vec2 lo(1e30f), hi(-1e30f), fLo(1e30f), fHi(-1e30f);
         for (glm::vec2 v : solid.face)
             fLo = glm::min(fLo, v), fHi = glm::max(fHi, v);
         const float w = static_cast<float>(scene->input().screenWidth());
         const float h = static_cast<float>(scene->input().screenHeight());
+        int inFront = 0;
         for (int corner = 0; corner < 8; ++corner) {
             const glm::vec3 local((corner & 1) ? fHi.x : fLo.x, (corner & 2) ? fHi.y : fLo.y,
                                   ((corner & 4) ? 0.5f : -0.5f) * solid.depth);
+            const glm::vec3 world = pose.position + pose.rotation * (local * pose.scale);
+            glm::vec3 view = glm::inverse(eye.rotation()) * (world - cam().viewPosition());
+            inFront += view.z > cam().nearClip ? 1 : 0;
+            view.z = std::max(view.z, cam().nearClip);
             const glm::vec3 s =
-                cam().WorldToScreenPoint(pose.position + pose.rotation * (local * pose.scale));
-            if (s.z <= 0.0f)
-                return 1.0f;
+                cam().WorldToScreenPoint(cam().viewPosition() + eye.rotation() * view);
             lo = glm::min(lo, glm::vec2(s)), hi = glm::max(hi, glm::vec2(s));
         }
+        if (inFront == 0)
+            return 0.0f;
         lo = glm::clamp(lo, glm::vec2(0), glm::vec2(w, h));
         hi = glm::clamp(hi, glm::vec2(0), glm::vec2(w, h));
         return (hi.x - lo.x) * (hi.y - lo.y) / (w * h);
@@ -113,9 +131,16 @@ TEST_F(ClearViewTest, NoLargeSolidHidesTheWinnerThroughTheOrbit) {
             scene->Frame(kStep);
             const glm::vec3 eye = cam().viewPosition();
             const glm::vec3 sight = Chest(won);
+            const float winnerDepth = cam().WorldToScreenPoint(sight).z;
             for (const MeshRenderer* mr : scene->FindObjectsOfType<MeshRenderer>()) {
                 if (mr->backdrop || mr->fade() <= clear().fadedOpacity + 1e-4f ||
-                    !CrossesSolid(*mr, eye, sight))
+                    IsPart(*mr, Fighter(won).gameObject()))
+                    continue;
+                // On the line to him, or before him in the view, but for the
+                // ground the camera looks down on.
+                const float depth = cam().WorldToScreenPoint(mr->gameObject().position()).z;
+                const bool before = !IsPart(*mr, "Ground") && depth > 0.0f && depth < winnerDepth;
+                if (!CrossesSolid(*mr, eye, sight) && !before)
                     continue;
                 if (ScreenShare(*mr) > 0.2f && ++hidden <= 5)
                     ADD_FAILURE() << mr->gameObject().Path() << " hides the winner at frame "
