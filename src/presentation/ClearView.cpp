@@ -137,9 +137,13 @@ void ClearView::OnFrame() {
     // back by degrees, so a solid at the edge of the line does not flicker.
     const float back = fadeSeconds > 0.0f ? scene().clock().deltaTime() / fadeSeconds : 1.0f;
     for (MeshRenderer* mr : scene().FindObjectsOfType<MeshRenderer>()) {
-        if (InTheWay(*mr))
-            mr->SetFade(std::min(mr->fade(), fadedOpacity));
-        else if (mr->fade() < 1.0f)
+        if (InTheWay(*mr)) {
+            // One that fills much of the view is left out: seen through, the
+            // front and back of a limb and the limbs behind it add up to a
+            // wall again.
+            const float goal = ScreenShare(*cam, *mr) > largeShare ? 0.0f : fadedOpacity;
+            mr->SetFade(std::min(mr->fade(), goal));
+        } else if (mr->fade() < 1.0f)
             mr->SetFade(std::min(1.0f, mr->fade() + back));
     }
 }

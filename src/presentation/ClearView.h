@@ -31,7 +31,8 @@ public:
     float fadeSeconds = 0.15f;
 
     /// A solid (but the ground) nearer than the winner counts as in the way
-    /// wherever it is in view when its box covers more of the screen than this.
+    /// wherever it is in view when its box covers more of the screen than
+    /// this; one in the way that large is left out rather than faded.
     float largeShare = 0.2f;
 
     static void DescribeFields(FieldTable<Component>& t);
