@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/common.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
@@ -26,6 +27,12 @@ bool IsWithin(const GameObject& o, const GameObject& root) {
         if (p == &root)
             return true;
     return false;
+}
+
+/// The other fighter's object.
+const GameObject* LoserOf(const GameObject& winner) {
+    const GameObject& player = PlayerController::Instance().gameObject();
+    return &winner == &player ? &EnemyController::Instance().gameObject() : &player;
 }
 
 bool IsGround(const GameObject& o) {
@@ -136,15 +143,30 @@ void ClearView::OnFrame() {
     // Out of the way at once, so nothing hides the winner even for a frame;
     // back by degrees, so a solid at the edge of the line does not flicker.
     const float back = fadeSeconds > 0.0f ? scene().clock().deltaTime() / fadeSeconds : 1.0f;
-    for (MeshRenderer* mr : scene().FindObjectsOfType<MeshRenderer>()) {
-        if (InTheWay(*mr)) {
-            // One that fills much of the view is left out: seen through, the
-            // front and back of a limb and the limbs behind it add up to a
-            // wall again.
-            const float goal = ScreenShare(*cam, *mr) > largeShare ? 0.0f : fadedOpacity;
-            mr->SetFade(std::min(mr->fade(), goal));
-        } else if (mr->fade() < 1.0f)
-            mr->SetFade(std::min(1.0f, mr->fade() + back));
+    const std::vector<MeshRenderer*> solids = scene().FindObjectsOfType<MeshRenderer>();
+    std::vector<float> goals(solids.size(), 1.0f);
+    // The fallen fighter goes as one: limbs side by side make a wall even
+    // where each alone is small or beside the line.
+    const GameObject* loser = LoserOf(*winner_);
+    float loserGoal = 1.0f;
+    for (std::size_t i = 0; i < solids.size(); ++i) {
+        if (!InTheWay(*solids[i]))
+            continue;
+        // One that fills much of the view is left out: seen through, the
+        // front and back of a limb and the limbs behind it add up to a wall.
+        goals[i] = ScreenShare(*cam, *solids[i]) > largeShare ? 0.0f : fadedOpacity;
+        if (loser && IsWithin(solids[i]->gameObject(), *loser))
+            loserGoal = std::min(loserGoal, goals[i]);
+    }
+    for (std::size_t i = 0; i < solids.size(); ++i) {
+        MeshRenderer& mr = *solids[i];
+        float goal = goals[i];
+        if (loser && IsWithin(mr.gameObject(), *loser))
+            goal = std::min(goal, loserGoal);
+        if (goal < 1.0f)
+            mr.SetFade(std::min(mr.fade(), goal));
+        else if (mr.fade() < 1.0f)
+            mr.SetFade(std::min(1.0f, mr.fade() + back));
     }
 }
 
