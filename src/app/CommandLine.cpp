@@ -51,7 +51,8 @@ const char* Usage() {
            "  --quit-after SECONDS  close the window after so much game time\n"
            "  --stats          print frame times (whole frame, logic, physics, drawing)\n"
            "                   every few seconds\n"
-           "  --size WxH       the window's size at start (default 1280x720)\n"
+           "  --size WxH       the window's size at start (default 1280x720, upright on an\n"
+           "                   upright screen)\n"
            "  --msaa N         multisampling: 0 (off), 2, 4 (default), 8 or 16 samples\n"
            "  --replay FILE    play a recorded session back (every frame of it)\n"
            "  --record FILE    record the session to FILE (the window records every\n"
@@ -119,6 +120,7 @@ Read ReadWindowOption(std::string_view arg, Words& words, CommandLine& cl, std::
         if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), cl.width) ||
             !ParseNumber(text.substr(x + 1), cl.height) || cl.width < 64 || cl.height < 64)
             return fail("--size needs WIDTHxHEIGHT, for example 1280x720");
+        cl.sizeGiven = true;
     } else {
         return Read::Unknown;
     }

@@ -35,8 +35,11 @@ struct CommandLine {
     bool stats = false;
     /// Window: samples per pixel for multisampling (0 turns it off).
     int msaa = 4;
+    /// Window: its size at start, when `sizeGiven`; otherwise the size for
+    /// the display (SdlWindow::DefaultSize of this).
     int width = 1280;
     int height = 720;
+    bool sizeGiven = false;
 };
 
 /// Parses argv; on a mistake returns nothing and sets `error`. An option

@@ -18,6 +18,8 @@
 #include "presentation/CameraFollow.h"
 #include "presentation/CameraMove.h"
 #include "presentation/CameraShake.h"
+#include "presentation/ClearView.h"
+#include "presentation/DrawingFraming.h"
 #include "presentation/DuelFraming.h"
 #include "presentation/EnemyNameDisplay.h"
 #include "presentation/FillBar.h"
@@ -58,6 +60,8 @@ void RegisterGameTypes(TypeRegistry& types) {
         .Add<CameraFollow>("CameraFollow")
         .Add<CameraMove>("CameraMove")
         .Add<CameraShake>("CameraShake")
+        .Add<ClearView>("ClearView")
+        .Add<DrawingFraming>("DrawingFraming")
         .Add<DuelFraming>("DuelFraming")
         .Add<MatchReporter>("MatchReporter");
 }

@@ -248,8 +248,10 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
     const bool replay = session.replay().has_value();
     WindowView view;
     std::string error;
-    if (!view.Open(replay ? session.replay()->screen : glm::ivec2{cl.width, cl.height}, cl.msaa,
-                   &error))
+    const glm::ivec2 size = replay         ? session.replay()->screen
+                            : cl.sizeGiven ? glm::ivec2{cl.width, cl.height}
+                                           : SdlWindow::DefaultSize({cl.width, cl.height});
+    if (!view.Open(size, cl.msaa, &error))
         return Failed(error);
     const std::filesystem::path data =
         cl.dataDir.empty() ? SdlWindow::UserDataFolder("Inkblade", "Inkblade") : cl.dataDir;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <optional>
 #include <string>
 
 #include "fighters/CrossGuard.h"
@@ -50,9 +51,45 @@ void DrawManager::OnStart() {
         ink->SetAmount(1.0f);
 }
 
-glm::vec3 DrawManager::PointerInWorld() const {
+glm::vec3 DrawManager::PointerInWorld() {
+    // The depth of the plane z = 0 as the camera stands now: an upright
+    // screen's drawing view moves the camera after the first frame.
+    if (cam)
+        camPosZ = -cam->gameObject().position().z;
     const glm::vec2 p = scene().input().pointerPosition();
     return cam ? cam->ScreenToWorldPoint({p.x, p.y, camPosZ}) : glm::vec3(p, 0.0f);
+}
+
+std::optional<glm::vec3> DrawManager::AboveGround(glm::vec3 p) const {
+    const PhysicsWorld& physics = scene().physics();
+    const int layer = physics.settings().LayerNamed("Ground");
+    const auto* shape = joint ? joint->gameObject().GetComponent<CircleCollider2D>() : nullptr;
+    if (layer < 0 || !shape)
+        return p;
+    const float radius = shape->radius;
+    const LayerMask ground{1u << layer};
+    // The ground's surface over `p`, found from above, when it lies higher
+    // than the joint's lowest point: the joint would be in the ground, or
+    // under its top, where the ground's collider may be thinner than it looks.
+    constexpr float kSearch = 20.0f;
+    const auto hit = physics.Raycast({p.x, p.y + kSearch}, {0.0f, -1.0f}, kSearch + radius, ground);
+    const glm::vec3 lifted = hit ? glm::vec3{p.x, hit->point.y + radius * 1.05f, p.z} : p;
+    if (!physics.OverlapCircleAll(glm::vec2(lifted), radius, ground).empty())
+        return std::nullopt;
+    return lifted;
+}
+
+void DrawManager::LayJoint(glm::vec3 pos) {
+    const std::optional<glm::vec3> at = AboveGround(pos);
+    if (!at)
+        return;
+    // A stroke dragged through the ground runs along its surface, a joint's
+    // spacing apart, and spends no ink where it stays in one place.
+    if (const DrawnJoint* tail = strokeTail.get();
+        tail && *at != pos &&
+        glm::distance(glm::vec2(tail->gameObject().position()), glm::vec2(*at)) < jointDistance)
+        return;
+    SpawnJoint(*at);
 }
 
 void DrawManager::OnFrame() {
@@ -65,7 +102,7 @@ void DrawManager::OnFrame() {
             return;
         lastPos = StrokeStart(PointerInWorld());
         strokeTail = nullptr;
-        SpawnJoint(lastPos);
+        LayJoint(lastPos);
         UpdateHint();
     }
     if (input.GetPointer() && strokeOpen) {
@@ -75,12 +112,11 @@ void DrawManager::OnFrame() {
         const float d = glm::distance(lastPos, p);
         if (d >= jointDistance) {
             const int n = static_cast<int>(d / jointDistance);
-            const int k = std::min(n, inkCount - count);
             const glm::vec3 dir = glm::normalize(p - lastPos);
             glm::vec3 last = lastPos;
-            for (int i = 1; i <= k; ++i) {
+            for (int i = 1; i <= n && count < inkCount; ++i) {
                 last = lastPos + (dir * static_cast<float>(i)) * jointDistance;
-                SpawnJoint(last);
+                LayJoint(last);
             }
             lastPos = last;
             VibrationManager::Vibrate(HapticType::LightImpact, true);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <glm/vec3.hpp>
+#include <optional>
 #include <vector>
 
 #include "drawing/DrawnJoint.h"
@@ -35,9 +36,16 @@ protected:
     void OnFrame() override;
 
 private:
+    /// Spawns a joint at `pos`, or on the ground's surface above it when its
+    /// collider would lie in the ground: ink in the ground would push the
+    /// sword, and its fighter, up off it at the start.
+    void LayJoint(glm::vec3 pos);
     void SpawnJoint(glm::vec3 pos);
+    /// `p`, or the point above it where a joint clears the ground; none
+    /// when no such point is near.
+    std::optional<glm::vec3> AboveGround(glm::vec3 p) const;
     void OnGameStart();
-    glm::vec3 PointerInWorld() const;
+    glm::vec3 PointerInWorld();
     /// Where a stroke pressed at `p` begins: on the player's hilt when `p` is
     /// within reach of it, else at `p`.
     glm::vec3 StrokeStart(glm::vec3 p) const;

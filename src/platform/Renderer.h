@@ -3,6 +3,7 @@
 
 #include <array>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -60,6 +61,10 @@ public:
     /// Presentation only: the colour the ink shows, not its physics.
     void SetInkMark(InkMark m) { inkMark_ = m; }
     InkMark inkMark() const { return inkMark_; }
+    /// Presentation only: how opaque the solid is drawn, 1 as its colour
+    /// says, 0 left out (a solid the camera looks through). Not saved.
+    void SetFade(float opacity) { fade_ = opacity; }
+    float fade() const { return fade_; }
     /// Lights the shape up for a moment from game time `now` (a hit).
     void Flash(float now) { flashStart_ = now; }
     /// How bright the flash still is at game time `now`: 1 as it starts, 0
@@ -77,7 +82,18 @@ public:
 private:
     Ref<MeshRenderer> sweptFrom_;
     InkMark inkMark_ = InkMark::None;
+    float fade_ = 1.0f;
     float flashStart_ = -1e9f;
 };
+
+/// The box around the solid `mr` draws, in its object's frame: its outline
+/// across, its depth along z (a flat card a hair deep). False when it draws
+/// no solid.
+bool SolidBox(const MeshRenderer& mr, glm::vec3& lo, glm::vec3& hi);
+
+/// Whether the straight line between two world points passes through the
+/// solid `mr` draws, taken as the box around its outline in its object's
+/// frame, as deep as the solid along z.
+bool CrossesSolid(const MeshRenderer& mr, glm::vec3 from, glm::vec3 to);
 
 }  // namespace ink

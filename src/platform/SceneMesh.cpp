@@ -56,7 +56,7 @@ void AddSolids(const Scene& scene, const View& view, std::vector<Item>& items,
     std::vector<const MeshRenderer*> shown;
     std::vector<Item> solids;
     for (const MeshRenderer* mr : scene.FindObjectsOfType<MeshRenderer>()) {
-        if (!mr->enabled)
+        if (!mr->enabled || mr->fade() <= 0.0f)
             continue;
         Item item;
         item.solid = mesh::SolidOf(*mr);
@@ -70,6 +70,7 @@ void AddSolids(const Scene& scene, const View& view, std::vector<Item>& items,
         item.owner = owners++;
         item.lit = mr->lit;
         item.color = mesh::Shown(*mr, now);
+        item.color.a *= std::min(mr->fade(), 1.0f);
         item.translucent = item.color.a < 0.999f;
         mesh::Bounds(item);
         shown.push_back(mr);
@@ -79,7 +80,8 @@ void AddSolids(const Scene& scene, const View& view, std::vector<Item>& items,
     for (std::size_t i = 0; i < solids.size(); ++i) {
         const MeshRenderer& mr = *shown[i];
         Item& item = solids[i];
-        if (mr.outline) {
+        // A faded solid is seen through; its outline would ring it in dark.
+        if (mr.outline && mr.fade() >= 1.0f) {
             Item hull = item;
             hull.order = mr.order * 2;
             hull.hull = true;

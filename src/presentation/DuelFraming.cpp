@@ -14,6 +14,7 @@
 #include "platform/Renderer.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
+#include "presentation/CameraMove.h"
 #include "presentation/UIManager.h"
 
 namespace ink {
@@ -49,6 +50,7 @@ void DuelFraming::OnStart() {
     gm.onGameStart.Subscribe(*this, [this] {
         fitting_ = true;
         partsFound_ = false;
+        startedAt_ = scene().clock().time();
     });
     gm.onGameOver.Subscribe(*this, [this](bool) { fitting_ = false; });
     camera_ = Ref<Camera>(gameObject().GetComponent<Camera>());
@@ -144,7 +146,16 @@ void DuelFraming::OnFrame() {
     const std::vector<Ref<GameObject>>& parts = BodyParts();
     const float fit = std::clamp(AcrossFor(*cam, edgeMargin, parts), smallestAcross, 1.0f);
     const float eased = cam->portraitAcross + (fit - cam->portraitAcross) * easing;
-    cam->portraitAcross = std::clamp(std::max(eased, AcrossFor(*cam, 0.0f, parts)), 0.0f, 1.0f);
+    // While the camera glides in from a drawing view that left a fighter out,
+    // the least view that takes in both grows with the glide instead of
+    // jumping there at its first frame.
+    const CameraMove* intro = gameObject().GetComponent<CameraMove>();
+    const float glided =
+        intro && intro->animationTime > 0.0f
+            ? std::clamp((scene().clock().time() - startedAt_) / intro->animationTime, 0.0f, 1.0f)
+            : 1.0f;
+    const float least = AcrossFor(*cam, 0.0f, parts) * glided;
+    cam->portraitAcross = std::clamp(std::max(eased, least), 0.0f, 1.0f);
 }
 
 }  // namespace ink

@@ -56,6 +56,7 @@ private:
     Ref<Camera> camera_;
     std::vector<Ref<GameObject>> parts_;
     bool partsFound_ = false;
+    float startedAt_ = 0.0f;
 };
 
 }  // namespace ink

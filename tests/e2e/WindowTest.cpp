@@ -313,5 +313,33 @@ TEST(WindowGame, ProgressThatCannotBeSavedShowsANoticeAndFailsTheQuit) {
     }
 }
 
+// With no --size the window takes the display's orientation; upright, the
+// drawing view shows the player's side large and marks the opponent.
+TEST(WindowGame, OnAnUprightDisplayTheWindowOpensUprightAndFramesThePlayer) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir dir;
+    const auto shot = dir.path() / "upright.png";
+    const std::string game = WindowGame(
+        std::string("--seed 1 --script ") + INKBLADE_ASSETS +
+        "/scripts/stroke_and_duel_720x1280.json --data-dir " + (dir.path() / "data").string() +
+        " --screenshot-after 0.9 " + shot.string() + " --quit-after 1.0");
+    const RunResult run = RunCommand(
+        "xvfb-run -a --server-args='-screen 0 720x1280x24 +extension GLX +render -noreset' " +
+        game);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Picture drawing(shot);
+    ASSERT_TRUE(drawing.loaded());
+    EXPECT_EQ(drawing.width(), 720);
+    EXPECT_EQ(drawing.height(), 1280);
+    // The player stands at the left, some 330 pixels tall (about 5800 pixels
+    // of his blue, where a fighter in the landscape view has some 2500); the
+    // stroke runs from the hilt at about (200, 640) toward the right edge.
+    EXPECT_GT(drawing.Count(0, 400, 200, 900, PlayerBlue), 4500) << "the player, large";
+    EXPECT_GT(drawing.Count(260, 625, 640, 655, Ink), 4000) << "the drawn sword";
+    EXPECT_GT(drawing.Count(620, 400, 720, 900, EnemyRed), 1000) << "the opponent's marker";
+    KeepIfFailed({shot});
+}
+
 }  // namespace
 }  // namespace ink::test

@@ -24,9 +24,10 @@ const hiltSpike = (page) => countPixels(page, [0.32, 0.36, 0.38, 0.47],
 const darkPanel = (page) => countPixels(page, [0.36, 0.6, 0.64, 0.68], 'r < 70 && g < 70 && b < 80');
 // Upright (390 x 844): the interface takes the width, so the ink bar sits
 // lower than landscape's would, and the player's blue body stands at the left.
-// Framed for both fighters whole and clear of the edges, its lit blue fills
-// about 6 % of its box and 0.58 % of the middle of the screen; a duel
-// squeezed into a thin strip leaves the box empty and the middle at about 0.4 %.
+// Framed on the player's side, his body stands across that box, so its lit
+// blue fills well over the 6 % it did when the view held both fighters whole;
+// a duel squeezed into a thin strip leaves the box empty and the middle of
+// the screen at about 0.4 %.
 const uprightInkBarFull = (page) => countPixels(page, [0.4, 0.1, 0.6, 0.108],
                                                 'r < 100 && g > 90 && g < 150 && b > 200');
 const fighterBlue = 'r < 90 && b > 100 && b - r > 70 && b > g + 40';
@@ -183,7 +184,7 @@ try {
   assert.ok((await hiltSpike(page)) < 0.0005, 'and it is level 2');
   await page.screenshot({ path: path.join(shots, 'reloaded.png') });
 
-  // Portrait: the same drawing from the hilt, the fighters framed upright.
+  // Portrait: the same drawing from the hilt, framed on the player's side.
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   await waitFrames(page, 5);
   await page.screenshot({ path: path.join(shots, 'portrait.png') });

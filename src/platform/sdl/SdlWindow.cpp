@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,23 @@ SdlWindow::SdlWindow() = default;
 
 SdlWindow::~SdlWindow() {
     Close();
+}
+
+glm::ivec2 SdlWindow::DefaultSize(glm::ivec2 landscape) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return landscape;
+    SDL_Rect usable{};
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!known)
+        return landscape;
+    glm::ivec2 size = landscape;
+    if ((usable.h > usable.w) != (size.y > size.x))
+        size = {size.y, size.x};
+    const float fit = std::min({1.0f, static_cast<float>(usable.w) / static_cast<float>(size.x),
+                                static_cast<float>(usable.h) / static_cast<float>(size.y)});
+    return {std::max(64, static_cast<int>(static_cast<float>(size.x) * fit)),
+            std::max(64, static_cast<int>(static_cast<float>(size.y) * fit))};
 }
 
 bool SdlWindow::Open(const char* title, int width, int height, int samples, std::string* error) {

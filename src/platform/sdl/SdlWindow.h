@@ -31,6 +31,11 @@ public:
         bool enter = false;
     };
 
+    /// The size a window opens at when none is asked for: `landscape` on a
+    /// wide display, turned upright on an upright one, and made smaller, in
+    /// proportion, where the display's usable area is smaller. `landscape`
+    /// as it is when there is no display to ask.
+    static glm::ivec2 DefaultSize(glm::ivec2 landscape);
     /// Opens the window with `samples` per pixel of multisampling (0 for
     /// none; a driver that refuses it gets a window without).
     bool Open(const char* title, int width, int height, int samples, std::string* error);
