@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "match/ProgressKeys.h"
 #include "platform/AtomicFile.h"
@@ -64,12 +65,10 @@ ReplayRecorder::ReplayRecorder(std::filesystem::path file, std::uint64_t seed,
     for (const char* key : keys::kAll) {
         if (std::string_view(key) == keys::kLevel)
             continue;
-        // A value of a kind the store does not read counts as absent, here too.
-        if (const int n = settings.GetInt(key, 0); n == settings.GetInt(key, 1))
-            replay_.progress.emplace(key, n);
-        else if (const std::string s = settings.GetString(key, "a");
-                 s == settings.GetString(key, "b"))
-            replay_.progress.emplace(key, s);
+        // A value of a kind the store does not read counts as absent, here too;
+        // copying a text is no reason to warn that it is not a number.
+        if (const auto stored = settings.Stored(key))
+            std::visit([&](const auto& value) { replay_.progress.emplace(key, value); }, *stored);
     }
     replay_.screen = screen;
     if (!scene.empty()) {

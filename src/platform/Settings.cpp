@@ -212,6 +212,20 @@ bool SettingsStore::HasKey(std::string_view key) const {
     return values_.contains(key);
 }
 
+std::optional<std::variant<int, std::string>> SettingsStore::Stored(std::string_view key) const {
+    const auto it = values_.find(key);
+    if (it == values_.end())
+        return std::nullopt;
+    if (const int* number = std::get_if<int>(&it->second))
+        return *number;
+    if (const std::string* text = std::get_if<std::string>(&it->second)) {
+        if (const std::optional<int> number = NumberInText(*text))
+            return *number;
+        return *text;
+    }
+    return std::nullopt;
+}
+
 bool SettingsStore::GetSwitch(std::string_view key, bool absent) const {
     const auto it = values_.find(key);
     if (it == values_.end())

@@ -60,6 +60,11 @@ public:
     std::string GetString(std::string_view key, std::string absent) const;
     /// Whether `key` holds a value of any kind, even one that reads as absent.
     bool HasKey(std::string_view key) const;
+    /// What `key` holds as the game reads it, without a word about it: a
+    /// whole number (also one spelled as text), a text, or nothing for a
+    /// missing key or a kind neither reads. For code that copies progress
+    /// whatever its kind.
+    std::optional<std::variant<int, std::string>> Stored(std::string_view key) const;
     /// An on/off setting, stored as the int 1 or 0 (or the text "1" or "0").
     /// Any other value (a hand-edited 7 or "off") reads as `absent`, with a
     /// warning naming the key once, and stays as it is until the setting is

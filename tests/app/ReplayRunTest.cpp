@@ -49,6 +49,8 @@ TEST(Replay, AHeadlessSessionOfTwoMatchesPlaysBackToTheSameEnd) {
         RunGame("--headless --frames 900 --script " + script.string() + " --data-dir " +
                 (dir.path() / "data").string() + " --record " + file.string());
     ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
+    EXPECT_THAT(recorded.output, Not(HasSubstr("settings file")))
+        << "the stored name is copied into the replay as the text it is, without a warning";
     const auto matches = LinesStartingWith(recorded.output, "match ");
     ASSERT_THAT(matches, Not(IsEmpty())) << recorded.output;
     EXPECT_THAT(matches[0], StartsWith("match 1 level=2 result=win "));

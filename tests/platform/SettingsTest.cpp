@@ -80,6 +80,22 @@ TEST(SettingsTest, MissingAndWrongKindKeysReadAsTheGivenDefault) {
     EXPECT_FALSE(store.HasKey("Missing"));
 }
 
+// What a key holds, asked without reading it as a kind: no warning, and a
+// quoted number is the number it spells, as GetInt reads it.
+TEST(SettingsTest, StoredGivesEachKeyAsTheGameReadsItWithoutAWord) {
+    TempDir dir;
+    dir.Write("settings.json",
+              R"({"Level": 3, "Win": "1", "EnemyName": "Rowan", "PlayerSword": [1, 2]})");
+    SettingsStore store(dir.path());
+    CaptureStderr();
+    EXPECT_EQ(store.Stored("Level"), (std::variant<int, std::string>(3)));
+    EXPECT_EQ(store.Stored("Win"), (std::variant<int, std::string>(1)));
+    EXPECT_EQ(store.Stored("EnemyName"), (std::variant<int, std::string>("Rowan")));
+    EXPECT_EQ(store.Stored("PlayerSword"), std::nullopt);
+    EXPECT_EQ(store.Stored("Missing"), std::nullopt);
+    EXPECT_THAT(GetCapturedStderr(), IsEmpty());
+}
+
 TEST(SettingsTest, OddValuesReadAsAbsentAreNamedOnceAndSurviveRewrites) {
     TempDir dir;
     const std::string hand = R"({
