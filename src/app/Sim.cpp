@@ -65,6 +65,14 @@ int PlayBatch(SimOptions& options, const TypeRegistry& types, const std::filesys
     return 0;
 }
 
+/// One batch's tables and chart, in `out`.
+bool WriteBatchFiles(const std::filesystem::path& out, const std::vector<LevelRow>& rows,
+                     const std::vector<MatchResult>& results, std::string* error) {
+    return WriteFile(out / "sim.csv", CsvText(rows), error) &&
+           WriteFile(out / "sim_matches.csv", MatchCsvText(results), error) &&
+           WriteFile(out / "sim.svg", SvgChart(rows), error);
+}
+
 }  // namespace
 
 int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
@@ -126,9 +134,7 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
             std::fputs(TravelText(results).c_str(), stdout);
             std::fputs(EndingsText(PolicyName(policy), rows).c_str(), stdout);
             policyCsv += PolicyCsvLines(PolicyName(policy), StrokeStyleName(style), rows);
-            if (!WriteFile(out / "sim.csv", CsvText(rows), &error) ||
-                !WriteFile(out / "sim_matches.csv", MatchCsvText(results), &error) ||
-                !WriteFile(out / "sim.svg", SvgChart(rows), &error)) {
+            if (!WriteBatchFiles(out, rows, results, &error)) {
                 std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
                 return 1;
             }
