@@ -71,7 +71,8 @@ list(FILTER WEB_TEST_SOURCES EXCLUDE REGEX
 file(GLOB WEB_ONLY_TEST_SOURCES CONFIGURE_DEPENDS tests/web/*.cpp)
 add_executable(inkblade_web_tests ${WEB_TEST_SOURCES} ${WEB_ONLY_TEST_SOURCES})
 target_include_directories(inkblade_web_tests PRIVATE tests)
-target_link_libraries(inkblade_web_tests PRIVATE inkblade_app inkblade_warnings gmock gtest gtest_main)
+target_link_libraries(inkblade_web_tests PRIVATE inkblade_app inkblade_warnings PkgConfig::BOX2D gmock
+                      gtest gtest_main)
 target_compile_definitions(inkblade_web_tests PRIVATE
   INKBLADE_ASSETS="${CMAKE_SOURCE_DIR}/assets"
   INKBLADE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
