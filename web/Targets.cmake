@@ -39,12 +39,19 @@ target_link_options(inkblade PRIVATE
 # its name, so the page holds no path of the build machine.
 add_custom_command(TARGET inkblade POST_BUILD
   COMMAND sed -i "s|${WEB_OUT}/||g" "${WEB_OUT}/inkblade.js" VERBATIM)
-# The page, our own: Emscripten's HTML output is not used.
-add_custom_command(TARGET inkblade POST_BUILD COMMAND ${CMAKE_COMMAND} -E make_directory "${WEB_OUT}/icons")
+# The page, our own: Emscripten's HTML output is not used. Its files are
+# copied whenever one changes, with or without a new link.
+set(WEB_PAGE_OUTPUTS "")
 foreach(f IN LISTS WEB_PAGE_FILES)
-  add_custom_command(TARGET inkblade POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/${f}" "${WEB_OUT}/${f}")
+  get_filename_component(dir "${WEB_OUT}/${f}" DIRECTORY)
+  add_custom_command(OUTPUT "${WEB_OUT}/${f}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/${f}" "${WEB_OUT}/${f}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/web/${f}" VERBATIM)
+  list(APPEND WEB_PAGE_OUTPUTS "${WEB_OUT}/${f}")
 endforeach()
+add_custom_target(web_page DEPENDS ${WEB_PAGE_OUTPUTS})
+add_dependencies(inkblade web_page)
 
 # build/dist: the page as it is hosted (scripts/make-dist), made again when
 # one of its files changes.

@@ -1,13 +1,14 @@
 // Replays across the two builds: a session recorded natively opens in the
 // page (?replay= a URL) and plays to the same match lines and pose digest; a
 // session played in the page comes out of the pause panel's SAVE REPLAY as a
-// file that the native game plays to the pose the page had when it offered it.
+// file that the native game plays to the pose the page had when it offered it;
+// and a replay file chosen with the page's picker (?replay alone) plays too.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { serve, launch, openGame, waitForLine, webDir, assetsDir } from './browser.mjs';
+import { serve, launch, openGame, waitInPage, waitForLine, webDir, assetsDir } from './browser.mjs';
 
 const root = path.resolve(assetsDir, '..');
 const native = [process.env.INKBLADE_NATIVE, 'build/release/inkblade', 'build/dev/inkblade']
@@ -46,6 +47,19 @@ try {
   assert.equal(digest(viewed), digest(result), 'native replay in the page: the pose digest');
   console.log(`native replay: ${matches(recorded).join('; ')}; in the page the same, digest ${digest(viewed)}`);
   await viewer.close();
+
+  // A short native replay, chosen with the page's file picker.
+  const short = nativeRun(['--script', path.join(assetsDir, 'scripts/stroke_and_duel.json'), '--seed', '3',
+                           '--frames', '400', '--record', path.join(site, 'short.json')]);
+  const picker = await openGame(browser, server.url, { width: 1280, height: 720, scale: 1, query: 'replay',
+                                                       started: false });
+  await waitInPage(picker, 'the replay picker', () => getComputedStyle(document.getElementById('pick')).display !== 'none');
+  const [chooser] = await Promise.all([picker.waitForFileChooser(), picker.click('#pick')]);
+  await chooser.accept([path.join(site, 'short.json')]);
+  const pickedEnd = await waitForLine(picker, /^end frames=/, 240000);
+  assert.equal(digest(pickedEnd), digest(short.find((l) => l.startsWith('result '))), 'a replay from the picker');
+  console.log(`picked replay: ${pickedEnd}`);
+  await picker.close();
 
   // A session in the page, handed over by the pause panel and played natively.
   const player = await openGame(browser, server.url, {
