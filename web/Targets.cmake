@@ -39,12 +39,19 @@ target_link_options(inkblade PRIVATE
 # its name, so the page holds no path of the build machine.
 add_custom_command(TARGET inkblade POST_BUILD
   COMMAND sed -i "s|${WEB_OUT}/||g" "${WEB_OUT}/inkblade.js" VERBATIM)
-# The page, our own: Emscripten's HTML output is not used.
-add_custom_command(TARGET inkblade POST_BUILD COMMAND ${CMAKE_COMMAND} -E make_directory "${WEB_OUT}/icons")
+# The page, our own: Emscripten's HTML output is not used. Its files are
+# copied whenever one changes, with or without a new link.
+set(WEB_PAGE_OUTPUTS "")
 foreach(f IN LISTS WEB_PAGE_FILES)
-  add_custom_command(TARGET inkblade POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/${f}" "${WEB_OUT}/${f}")
+  get_filename_component(dir "${WEB_OUT}/${f}" DIRECTORY)
+  add_custom_command(OUTPUT "${WEB_OUT}/${f}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/${f}" "${WEB_OUT}/${f}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/web/${f}" VERBATIM)
+  list(APPEND WEB_PAGE_OUTPUTS "${WEB_OUT}/${f}")
 endforeach()
+add_custom_target(web_page DEPENDS ${WEB_PAGE_OUTPUTS})
+add_dependencies(inkblade web_page)
 
 # build/dist: the page as it is hosted (scripts/make-dist), made again when
 # one of its files changes.
@@ -71,7 +78,8 @@ list(FILTER WEB_TEST_SOURCES EXCLUDE REGEX
 file(GLOB WEB_ONLY_TEST_SOURCES CONFIGURE_DEPENDS tests/web/*.cpp)
 add_executable(inkblade_web_tests ${WEB_TEST_SOURCES} ${WEB_ONLY_TEST_SOURCES})
 target_include_directories(inkblade_web_tests PRIVATE tests)
-target_link_libraries(inkblade_web_tests PRIVATE inkblade_app inkblade_warnings gmock gtest gtest_main)
+target_link_libraries(inkblade_web_tests PRIVATE inkblade_app inkblade_warnings PkgConfig::BOX2D gmock
+                      gtest gtest_main)
 target_compile_definitions(inkblade_web_tests PRIVATE
   INKBLADE_ASSETS="${CMAKE_SOURCE_DIR}/assets"
   INKBLADE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"

@@ -127,7 +127,8 @@ void WebGame::OfferReplay() {
         std::fprintf(stderr, "inkblade: cannot offer the replay: %s\n",
                      error.empty() ? "nothing recorded" : error.c_str());
     else
-        std::printf("replay offered frame=%ld\n", session.frame());
+        std::printf("replay offered frame=%ld digest=%s\n", session.frame(),
+                    SceneDigest(session.scene()).c_str());
     std::fflush(stdout);
 }
 

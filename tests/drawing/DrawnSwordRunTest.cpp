@@ -96,7 +96,7 @@ TEST(DrawnSwordRun, AnOpponentKilledAtTheEndOfTheStageIsBeatenOnce) {
     const auto data = dir.path() / "data";
     std::filesystem::create_directories(data);
     dir.Write("data/settings.json", R"({"Level": 1})");
-    const RunResult r = RunGame("--headless --frames 1300 --seed 8 --assets " + assets.string() +
+    const RunResult r = RunGame("--headless --frames 1300 --seed 12 --assets " + assets.string() +
                                 " --script " + (assets / "scripts/stroke_and_duel.json").string() +
                                 " --data-dir " + data.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;

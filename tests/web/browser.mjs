@@ -77,15 +77,17 @@ export async function waitInPage(page, what, predicate, arg) {
 }
 
 /// Opens the game at `query` on a phone-sized touch screen; resolves once its
-/// first frame is drawn. Every console line goes into `page.lines`.
-export async function openGame(browser, base, { width = 844, height = 390, scale = 3, query = '' } = {}) {
+/// first frame is drawn (or at once, when not `started`: the page waits for
+/// something first). Every console line goes into `page.lines`.
+export async function openGame(browser, base,
+                               { width = 844, height = 390, scale = 3, query = '', started = true } = {}) {
   const page = await browser.newPage();
   page.lines = [];
   page.on('console', (m) => page.lines.push(m.text()));
   page.on('pageerror', (e) => page.lines.push('pageerror ' + e.message));
   await page.setViewport({ width, height, deviceScaleFactor: scale, isMobile: true, hasTouch: true });
   await page.goto(base + (query ? '?' + query : ''));
-  await waitInPage(page, 'the first frame', () => window.inkblade && inkblade.firstFrame > 0);
+  if (started) await waitInPage(page, 'the first frame', () => window.inkblade && inkblade.firstFrame > 0);
   return page;
 }
 

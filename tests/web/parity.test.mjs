@@ -1,13 +1,7 @@
-// A scripted match in the browser ends as the native headless run of the same
-// script and seed does: the same levels and winners on every match line, its
-// end within 3 s of the native one. The browser's libm is not glibc's, so
-// poses drift apart: a ragdoll's last fall can take a few frames more or less,
-// and a solid sword's glancing blow can land on one side and miss on the
-// other, so health is printed, not compared. Over a duel of 20 s and more the
-// drift can change which push sends the enemy off the stage's end, as another
-// seed does: natively this script's first win comes between 19 and 25 s over
-// seeds 1 to 30. A wrong time step would be off by far more. The test also
-// prints whether the poses stayed bit-identical.
+// A scripted match in the browser is the native headless run of the same
+// script and seed, bit for bit: the same match lines (levels, winners, game
+// times, health) and the same pose digest at the end. Both builds compute with
+// the game's own maths functions, so nothing may drift.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
@@ -40,18 +34,14 @@ try {
     });
     const end = await waitForLine(page, /^end frames=/, 240000);
     const matches = (lines) => lines.filter((l) => l.startsWith('match '));
-    const outcome = (l) => l.replace(/ time=[\d.]+| player_hp=-?\d+| enemy_hp=-?\d+/g, '');
-    const seconds = (l) => Number(/ time=([\d.]+)/.exec(l)[1]);
     const web = matches(page.lines), here = matches(headless);
-    assert.deepEqual(web.map(outcome), here.map(outcome), script + ': the same outcomes');
-    web.forEach((l, i) => assert.ok(Math.abs(seconds(l) - seconds(here[i])) <= 3.0,
-                                    `${script}: ${l} ends within 3 s of ${here[i]}`));
+    assert.deepEqual(web, here, script + ': the same match lines');
     const digest = (line) => / digest=([0-9a-f]+)/.exec(line)[1];
     const result = headless.find((l) => l.startsWith('result '));
     assert.match(end, / frames=1600 /);
     assert.equal(/ time=([\d.]+)/.exec(end)[1], / time=([\d.]+)/.exec(result)[1], script + ': game time');
-    console.log(`${script}: ${web.join('; ')} (native: ${here.join('; ')}); poses ` +
-                (digest(end) === digest(result) ? 'bit-identical' : `differ (${digest(end)} in the browser, ${digest(result)} native)`));
+    assert.equal(digest(end), digest(result), script + ': the pose digest');
+    console.log(`${script}: ${web.join('; ')}; digest ${digest(end)} in both`);
     await page.close();
   }
 } finally {

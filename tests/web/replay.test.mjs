@@ -1,15 +1,14 @@
 // Replays across the two builds: a session recorded natively opens in the
-// page (?replay= a URL) and plays to the same winners; a session played in
-// the page comes out of the pause panel's SAVE REPLAY as a file that the
-// native game plays to the same winners. The page's libm is not glibc's, so
-// poses and game times may drift a little (see parity.test.mjs): the winners
-// are compared, the times printed.
+// page (?replay= a URL) and plays to the same match lines and pose digest; a
+// session played in the page comes out of the pause panel's SAVE REPLAY as a
+// file that the native game plays to the pose the page had when it offered it;
+// and a replay file chosen with the page's picker (?replay alone) plays too.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { serve, launch, openGame, waitForLine, webDir, assetsDir } from './browser.mjs';
+import { serve, launch, openGame, waitInPage, waitForLine, webDir, assetsDir } from './browser.mjs';
 
 const root = path.resolve(assetsDir, '..');
 const native = [process.env.INKBLADE_NATIVE, 'build/release/inkblade', 'build/dev/inkblade']
@@ -20,7 +19,7 @@ if (!native) {
 }
 
 const matches = (lines) => lines.filter((l) => l.startsWith('match '));
-const outcome = (l) => l.replace(/ time=[\d.]+| player_hp=-?\d+| enemy_hp=-?\d+/g, '');
+const digest = (line) => / digest=([0-9a-f]+)/.exec(line)[1];
 const nativeRun = (args) => execFileSync(native, ['--headless', ...args], { encoding: 'utf8' }).trim().split('\n');
 
 // The page's files and the test's own, served side by side.
@@ -42,22 +41,40 @@ const browser = await launch(profile);
 try {
   // The native replay in the page.
   const viewer = await openGame(browser, server.url, { width: 1280, height: 720, scale: 1, query: 'replay=native.json' });
-  await waitForLine(viewer, /^end frames=/, 240000);
-  assert.deepEqual(matches(viewer.lines).map(outcome), matches(recorded).map(outcome), 'native replay in the page');
-  console.log(`native replay: ${matches(recorded).join('; ')}; in the page: ${matches(viewer.lines).join('; ')}`);
+  const viewed = await waitForLine(viewer, /^end frames=/, 240000);
+  assert.deepEqual(matches(viewer.lines), matches(recorded), 'native replay in the page');
+  const result = recorded.find((l) => l.startsWith('result '));
+  assert.equal(digest(viewed), digest(result), 'native replay in the page: the pose digest');
+  console.log(`native replay: ${matches(recorded).join('; ')}; in the page the same, digest ${digest(viewed)}`);
   await viewer.close();
+
+  // A short native replay, chosen with the page's file picker.
+  const short = nativeRun(['--script', path.join(assetsDir, 'scripts/stroke_and_duel.json'), '--seed', '3',
+                           '--frames', '400', '--record', path.join(site, 'short.json')]);
+  const picker = await openGame(browser, server.url, { width: 1280, height: 720, scale: 1, query: 'replay',
+                                                       started: false });
+  await waitInPage(picker, 'the replay picker', () => getComputedStyle(document.getElementById('pick')).display !== 'none');
+  const [chooser] = await Promise.all([picker.waitForFileChooser(), picker.click('#pick')]);
+  await chooser.accept([path.join(site, 'short.json')]);
+  const pickedEnd = await waitForLine(picker, /^end frames=/, 240000);
+  assert.equal(digest(pickedEnd), digest(short.find((l) => l.startsWith('result '))), 'a replay from the picker');
+  console.log(`picked replay: ${pickedEnd}`);
+  await picker.close();
 
   // A session in the page, handed over by the pause panel and played natively.
   const player = await openGame(browser, server.url, {
     width: 1280, height: 720, scale: 1, query: 'script=session.json&seed=8&frames=1600&data-dir=/tmp/replay' });
-  await waitForLine(player, /^replay offered frame=/, 240000);
+  const offered = await waitForLine(player, /^replay offered frame=/, 240000);
   const file = path.join(site, 'web.json');
   writeFileSync(file, await player.evaluate(() =>
     new TextDecoder().decode(Module.FS.readFile('/tmp/inkblade-replay.json'))));
   const replayed = nativeRun(['--replay', file]);
   assert.equal(matches(player.lines).length, 1, player.lines.join('\n'));
-  assert.deepEqual(matches(replayed).map(outcome), matches(player.lines).map(outcome), 'page replay played natively');
-  console.log(`page session: ${matches(player.lines).join('; ')}; played natively: ${matches(replayed).join('; ')}`);
+  assert.deepEqual(matches(replayed), matches(player.lines), 'page replay played natively');
+  const played = replayed.find((l) => l.startsWith('result '));
+  assert.equal(/ frames=(\d+)/.exec(played)[1], /frame=(\d+)/.exec(offered)[1], 'the frames of the replay');
+  assert.equal(digest(played), digest(offered), 'page replay played natively: the pose digest');
+  console.log(`page session: ${matches(player.lines).join('; ')}; played natively the same, digest ${digest(played)}`);
 } finally {
   await browser.close();
   server.close();
