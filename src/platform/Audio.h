@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Types.h"
@@ -27,24 +26,6 @@ public:
     virtual void Hold(bool held) = 0;
     /// Ends every sound at once, held ones too.
     virtual void StopAll() = 0;
-};
-
-/// Remembers every call, for tests.
-class RecordingAudio : public AudioDevice {
-public:
-    struct Call {
-        std::string clip;
-        float volume;
-        float pitchSpread;
-    };
-    void Play(const std::string& clip, float volume, float pitchSpread) override {
-        calls.push_back({clip, volume, pitchSpread});
-    }
-    void Hold(bool h) override { held = h; }
-    void StopAll() override { ++stops; }
-    std::vector<Call> calls;
-    bool held = false;
-    int stops = 0;
 };
 
 class AudioSource : public Component {

@@ -15,6 +15,8 @@
 #include "platform/Settings.h"
 #include "platform/engine/ObjectCloner.h"
 #include "platform/engine/PhysicsEngine.h"
+#include "platform/headless/RecordingHaptics.h"
+#include "platform/headless/Silence.h"
 
 namespace ink {
 
@@ -23,13 +25,6 @@ namespace {
 // A list rather than a saved predecessor, so scenes may end in any order.
 thread_local std::vector<Scene*> liveScenes;
 constexpr float kMaxFrameTime = 1.0f / 3.0f;  // a long stall does not run a burst of steps
-
-class Silence : public AudioDevice {
-public:
-    void Play(const std::string&, float, float) override {}
-    void Hold(bool) override {}
-    void StopAll() override {}
-};
 }  // namespace
 
 Scene::Scene(SceneSetup setup)
