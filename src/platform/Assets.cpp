@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/GameObject.h"
+#include "platform/Physics2D.h"
 #include "platform/engine/FileLoader.h"
 
 namespace ink {

@@ -3,28 +3,24 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/Physics2D.h"
+#include "platform/SceneRule.h"
 
 namespace ink {
 
 class DataAsset;
 class GameObject;
 class LoadContext;
+struct PhysicsSettings;
 class TypeRegistry;
 
 /// Objects nest at most this deep, template instances included: the loader,
 /// cloning and the scene walk trees recursively.
 inline constexpr int kMaxObjectDepth = 256;
-
-/// A rule a whole scene file must keep beyond its fields, given its top-level
-/// objects once they are loaded and before any is cloned: call ctx.Fail.
-using SceneRule = std::function<void(const std::vector<GameObject*>& roots, LoadContext& ctx)>;
 
 /// Owns the loaded templates: object trees that belong to no scene and are
 /// only ever cloned. Every method throws AssetError, whose message names the

@@ -64,14 +64,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Assets.h"
 #include "platform/Clock.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
+#include "platform/SceneRule.h"
 #include "platform/Services.h"
 #include "platform/Tween.h"
-#include "platform/engine/RoutineScheduler.h"
 
 namespace ink {
 
@@ -79,6 +78,7 @@ class AssetLibrary;
 class ObjectCloner;
 class PhysicsEngine;
 class PhysicsWorld;
+class RoutineScheduler;
 class TypeRegistry;
 
 /// What a scene runner is made from.
@@ -271,7 +271,7 @@ private:
     std::vector<Ref<Component>> toStart_;
     std::vector<Pending> pendingDestroy_;
     std::vector<Ref<Component>> pendingRemove_;
-    RoutineScheduler routines_{clock_};
+    std::unique_ptr<RoutineScheduler> routines_;
     std::filesystem::path sceneFile_;
     std::string setupError_;
     bool reloadPending_ = false;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/GameObject.h"
+#include "platform/Physics2D.h"
 #include "platform/engine/FileRead.h"
 #include "platform/engine/JsonNumber.h"
 #include "platform/engine/ObjectCloner.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Assets.h"
+#include "platform/Physics2D.h"
 #include "platform/engine/FileLoader.h"
 #include "platform/engine/JsonNumber.h"
 
