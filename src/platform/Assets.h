@@ -36,7 +36,9 @@ public:
                  SceneRule sceneRule = nullptr);
     ~AssetLibrary();
 
+    /// The folder the files are read from.
     const std::filesystem::path& root() const { return root_; }
+    /// The registry the files are checked against.
     const TypeRegistry& types() const { return types_; }
     /// The top-level objects of a scene file (a path under the root, or absolute).
     const std::vector<GameObject*>& Scene(const std::string& file);

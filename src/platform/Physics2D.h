@@ -122,6 +122,7 @@ public:
     /// a layer in `mask`, as of the last physics step.
     bool IsTouchingLayers(LayerMask mask) const;
 
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 protected:
@@ -165,6 +166,7 @@ public:
     /// The object of the attached body (the collider's own for a static one).
     GameObject* bodyObject() const;
 
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 protected:
@@ -190,6 +192,7 @@ private:
 class CircleCollider2D : public Collider2D {
 public:
     float radius = 0.5f;
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -199,6 +202,7 @@ private:
 class BoxCollider2D : public Collider2D {
 public:
     glm::vec2 size{1.0f, 1.0f};
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -217,6 +221,7 @@ class CapsuleCollider2D : public Collider2D {
 public:
     glm::vec2 size{0.5f, 1.0f};
     CapsuleDirection direction = CapsuleDirection::Vertical;
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -227,6 +232,7 @@ private:
 class PolygonCollider2D : public Collider2D {
 public:
     std::vector<glm::vec2> points;
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -251,6 +257,7 @@ public:
     /// Whether the physics engine holds the joint now.
     bool exists() const { return joint_ != nullptr; }
 
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 protected:
@@ -281,6 +288,7 @@ public:
     /// Softness; 0 is as stiff as the solver allows.
     float frequency = 0.0f;
     float dampingRatio = 0.0f;
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -298,6 +306,7 @@ public:
     bool useMotor = false;
     float motorSpeed = 0.0f;  ///< degrees per second
     float maxMotorTorque = 0.0f;
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:

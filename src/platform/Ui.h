@@ -43,6 +43,7 @@ public:
     virtual bool pressable() const { return false; }
     bool Contains(glm::vec2 screenPoint) const;
 
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 };
 
@@ -50,6 +51,7 @@ public:
 class UiPanel : public UiElement {
 public:
     float cornerRadius = 12.0f;
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 };
 
@@ -70,6 +72,7 @@ public:
     /// can be any colour; none while its alpha is 0.
     Color backColor{0.0f, 0.0f, 0.0f, 0.0f};
     UiText() { blocksPointer = false; }
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 };
 
@@ -81,6 +84,7 @@ public:
     /// Stores `amount` clamped to [0, 1].
     void SetFill(float amount);
     UiFillImage() { blocksPointer = false; }
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -108,6 +112,7 @@ public:
     /// interactable, paused without `whilePaused` or finds nothing to call.
     bool Click();
     bool pressable() const override { return true; }
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 };
 
@@ -161,6 +166,7 @@ public:
     bool Edit(const TextEdit& edit);
     bool pressable() const override { return true; }
 
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -187,6 +193,7 @@ public:
     /// Puts the object in place now (also done every frame).
     void Place();
     bool RunsWhilePaused() const override { return true; }
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 protected:
