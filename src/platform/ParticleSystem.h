@@ -23,7 +23,7 @@ public:
 
     /// One live particle, in world x, y.
     struct Particle {
-        glm::vec2 position;
+        glm::vec2 position;  ///< where it is now
         glm::vec2 velocity;  ///< units per second
         float age;           ///< seconds since it was emitted
     };
