@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 
 .PHONY: play test deps bench fuzz format format-check tidy clean web web-deps serve-web web-test \
-        level-report check-generated package install dist
+        level-report check-generated check-includes package install dist
 
 deps:
 	@scripts/install-deps
@@ -86,6 +86,11 @@ tidy: deps
 
 clean:
 	rm -rf build
+
+# Fails when the game includes the engine's internals or a backend, or the
+# engine includes the game (scripts/check-includes names the file and include).
+check-includes:
+	@scripts/check-includes
 
 # Fails when a generated asset differs from what scripts/make-*.py write.
 check-generated: deps

@@ -22,6 +22,7 @@
 #include "drawing/DrawManager.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
+#include "platform/Assets.h"
 #include "platform/Physics2D.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"

@@ -6,10 +6,10 @@
 #include "app/MatchTrace.h"
 #include "app/SceneDigest.h"
 #include "app/Session.h"
-#include "platform/Haptics.h"
 #include "platform/Physics2D.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
+#include "platform/headless/RecordingHaptics.h"
 
 namespace ink {
 

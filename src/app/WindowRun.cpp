@@ -19,12 +19,12 @@
 #include "app/SceneDigest.h"
 #include "app/Session.h"
 #include "app/WidgetInput.h"
-#include "platform/Haptics.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
 #include "platform/Ui.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/imgui/UiPainter.h"
+#include "platform/sdl/ControllerHaptics.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
 

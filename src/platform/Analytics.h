@@ -11,6 +11,7 @@ namespace ink {
 /// game. With an empty path the calls are only counted.
 class Analytics {
 public:
+    /// Writes to `file`, or only counts with an empty path.
     explicit Analytics(std::filesystem::path file = {});
 
     /// The game started on `level` (the level number as text).
@@ -18,7 +19,9 @@ public:
     /// The game finished; `levelCompleted` is the win flag.
     void GameFinished(bool levelCompleted, float score);
 
+    /// Calls so far, written or not.
     int callCount() const { return calls_; }
+    /// The file the lines go to; empty when they are only counted.
     const std::filesystem::path& file() const { return file_; }
 
 private:

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "platform/FileLoader.h"
 #include "platform/GameObject.h"
+#include "platform/Physics2D.h"
+#include "platform/engine/FileLoader.h"
 
 namespace ink {
 

@@ -3,28 +3,24 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/Physics2D.h"
+#include "platform/SceneRule.h"
 
 namespace ink {
 
 class DataAsset;
 class GameObject;
 class LoadContext;
+struct PhysicsSettings;
 class TypeRegistry;
 
 /// Objects nest at most this deep, template instances included: the loader,
 /// cloning and the scene walk trees recursively.
 inline constexpr int kMaxObjectDepth = 256;
-
-/// A rule a whole scene file must keep beyond its fields, given its top-level
-/// objects once they are loaded and before any is cloned: call ctx.Fail.
-using SceneRule = std::function<void(const std::vector<GameObject*>& roots, LoadContext& ctx)>;
 
 /// Owns the loaded templates: object trees that belong to no scene and are
 /// only ever cloned. Every method throws AssetError, whose message names the
@@ -40,7 +36,9 @@ public:
                  SceneRule sceneRule = nullptr);
     ~AssetLibrary();
 
+    /// The folder the files are read from.
     const std::filesystem::path& root() const { return root_; }
+    /// The registry the files are checked against.
     const TypeRegistry& types() const { return types_; }
     /// The top-level objects of a scene file (a path under the root, or absolute).
     const std::vector<GameObject*>& Scene(const std::string& file);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Types.h"
@@ -29,28 +28,11 @@ public:
     virtual void StopAll() = 0;
 };
 
-/// Remembers every call, for tests.
-class RecordingAudio : public AudioDevice {
-public:
-    struct Call {
-        std::string clip;
-        float volume;
-        float pitchSpread;
-    };
-    void Play(const std::string& clip, float volume, float pitchSpread) override {
-        calls.push_back({clip, volume, pitchSpread});
-    }
-    void Hold(bool h) override { held = h; }
-    void StopAll() override { ++stops; }
-    std::vector<Call> calls;
-    bool held = false;
-    int stops = 0;
-};
-
+/// Plays one clip of the assets through the scene's audio device.
 class AudioSource : public Component {
 public:
-    std::string clip;  ///< a WAV file under assets/
-    float volume = 1.0f;
+    std::string clip;     ///< a WAV file under assets/
+    float volume = 1.0f;  ///< 0 to 1, before the scale Play is given
     /// How far each play's pitch may stray either way, as a fraction of the clip's own
     /// (0.05: between 0.95 and 1.05 times); at most 0.5.
     float pitchSpread = 0.0f;
@@ -61,6 +43,7 @@ public:
     /// How often Play was called, heard or not, for tests and headless runs.
     int playCount() const { return plays_; }
 
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:

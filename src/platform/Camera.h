@@ -16,8 +16,9 @@ class Scene;
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f;  ///< vertical, degrees
-    float nearClip = 0.3f;
-    float farClip = 1000.0f;
+    float nearClip = 0.3f;      ///< nearest drawn distance along the axis
+    float farClip = 1000.0f;    ///< farthest drawn distance along the axis
+    /// What the screen is cleared to before drawing.
     Color background{0.1f, 0.1f, 0.12f, 1.0f};
     /// On screens narrower than this (width / height) the view widens, so it
     /// shows as much across as at this shape: a phone held upright still sees
@@ -43,12 +44,14 @@ public:
     glm::vec3 WorldToScreenPoint(glm::vec3 world) const;
     /// The inverse: a screen point at a distance z in front of the camera.
     glm::vec3 ScreenToWorldPoint(glm::vec3 screen) const;
+    /// The screen's width over its height.
     float aspect() const;
     /// The point the view is seen from: the object's position plus the shake.
     glm::vec3 viewPosition() const;
     /// The vertical field of view in use on this screen, in degrees.
     float verticalFieldOfView() const;
 
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 };
 

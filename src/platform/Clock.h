@@ -15,8 +15,10 @@ public:
     float fixedDeltaTime() const { return fixedDeltaTime_; }
     /// Time of the last physics step that ran.
     float fixedTime() const { return stepTime_; }
+    /// Frames run since the scene runner started.
     long frameCount() const { return frames_; }
 
+    /// Sets the length of one fixed physics step, in seconds.
     void SetFixedDeltaTime(float step) { fixedDeltaTime_ = step; }
 
 private:

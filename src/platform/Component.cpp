@@ -4,6 +4,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "platform/engine/RoutineScheduler.h"
 
 namespace ink {
 
@@ -19,11 +20,11 @@ bool Component::isActiveAndEnabled() const {
 void Component::StartRoutine(Routine routine) {
     assert(object_->activeInHierarchy() &&
            "StartRoutine: the owner's object is inactive; activate it first");
-    scene().routines_.Start(routine.Release(), *this);
+    scene().routines_->Start(routine.Release(), *this);
 }
 
 void Component::StopAllRoutines() {
-    scene().routines_.Stop(*this);
+    scene().routines_->Stop(*this);
 }
 
 }  // namespace ink

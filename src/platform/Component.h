@@ -22,6 +22,7 @@ public:
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
+    /// The object this component is attached to.
     GameObject& gameObject() const { return *object_; }
     /// The scene the object lives in. Not for template (prototype) objects.
     Scene& scene() const;
@@ -80,10 +81,13 @@ private:
 
 /// The physics backend's way into a component's contact callbacks.
 struct ComponentCalls {
+    /// Calls `c`'s collision-began callback.
     static void CollisionBegin(Component& c, const Collision2D& collision) {
         c.OnCollisionBegin(collision);
     }
+    /// Calls `c`'s trigger-entered callback.
     static void TriggerEnter(Component& c, Collider2D& other) { c.OnTriggerEnter(other); }
+    /// Calls `c`'s trigger-left callback.
     static void TriggerExit(Component& c, Collider2D& other) { c.OnTriggerExit(other); }
 };
 

@@ -15,6 +15,7 @@ namespace ink {
 template <class... Args>
 class Event {
 public:
+    /// What Fire calls, with its arguments.
     using Listener = std::function<void(Args...)>;
 
     /// Adds `listener`, owned by `owner`. Bind a virtual method through a

@@ -22,9 +22,11 @@ public:
 
 /// A public operation named "Type.Method", checked against the registry at load.
 struct OperationRef {
-    std::string name;  ///< "UIManager.StartGame"
-    const TypeInfo<Component>* type = nullptr;
+    std::string name;                           ///< "UIManager.StartGame"
+    const TypeInfo<Component>* type = nullptr;  ///< the type named before the dot
+    /// The method, given a component of `type`; nullptr when not found.
     const std::function<void(Component&, bool)>* call = nullptr;
+    /// Whether the operation was found.
     explicit operator bool() const { return call != nullptr; }
     /// Finds "Type.Method" in `types`; empty with `error` set when there is none.
     static OperationRef Find(const TypeRegistry& types, const std::string& name,

@@ -38,6 +38,7 @@
 
 namespace ink {
 
+/// The parsed JSON of an asset file.
 using Json = nlohmann::json;
 
 class TypeRegistry;
@@ -45,6 +46,7 @@ class TypeRegistry;
 /// A broken asset: the message names file, object path and field.
 class AssetError : public std::runtime_error {
 public:
+    /// Made from the whole message.
     using std::runtime_error::runtime_error;
 };
 
@@ -111,6 +113,7 @@ void CheckRange(const LoadContext& ctx, std::string_view field, V value, V lo, V
 }
 
 namespace fieldcheck {
+/// `v` as the checks' messages show it.
 template <class V>
 std::string Text(V v) {
     if constexpr (std::is_integral_v<V>)
@@ -139,18 +142,23 @@ void CheckAbove(const LoadContext& ctx, std::string_view field, V value, V bound
 class CloneContext {
 public:
     virtual ~CloneContext() = default;
+    /// The copy of `original`, or `original` itself outside the cloned tree.
     virtual GameObject* Map(GameObject* original) const = 0;
 };
 
 /// How one kind of value loads and copies. The templates below hand every
 /// look into the JSON to the functions of `fieldjson`, defined in Fields.cpp,
 /// so that a source writing a table never parses nlohmann's header.
+/// Each has `static void Load(V& out, const Json& j, LoadContext& ctx)`, which
+/// reads the value `j` holds and fails through `ctx` when it does not fit, and
+/// `static void Copy(V& out, const V& in, const CloneContext& ctx)`, which
+/// copies a field into its clone.
 template <class V, class = void>
 struct FieldTraits;
 
 namespace fieldjson {
 
-/// Checks the kind and range of `j` and stores it.
+/// Checks the kind and range of `j` and stores it (these six overloads).
 void LoadValue(bool& out, const Json& j, LoadContext& ctx);
 void LoadValue(int& out, const Json& j, LoadContext& ctx);
 void LoadValue(unsigned& out, const Json& j, LoadContext& ctx);
@@ -159,6 +167,7 @@ void LoadValue(double& out, const Json& j, LoadContext& ctx);
 void LoadValue(std::string& out, const Json& j, LoadContext& ctx);
 /// An array of exactly out.size() numbers of the element type.
 void LoadNumbers(std::span<float> out, const Json& j, LoadContext& ctx);
+/// The same for whole numbers.
 void LoadNumbers(std::span<int> out, const Json& j, LoadContext& ctx);
 /// The index in `names` of the name `j` holds; fails listing them all.
 std::size_t LoadChoice(const Json& j, std::span<const std::string_view> names, LoadContext& ctx);
@@ -166,17 +175,21 @@ std::size_t LoadChoice(const Json& j, std::span<const std::string_view> names, L
 std::optional<std::string> LoadNullOrString(const Json& j, LoadContext& ctx, const char* expected);
 /// The length of the array `j`; fails when it is not one.
 std::size_t ArraySize(const Json& j, LoadContext& ctx);
+/// Element `index` of the array `j`.
 const Json& Element(const Json& j, std::size_t index);
+/// A scene event's list of {"target", "operation"} calls.
 void LoadPersistentCalls(PersistentCalls& out, const Json& j, LoadContext& ctx);
 
 }  // namespace fieldjson
 
+/// Numbers, booleans and strings, as JSON holds them.
 template <class V>
 struct FieldTraits<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_same_v<V, std::string>>> {
     static void Load(V& out, const Json& j, LoadContext& ctx) { fieldjson::LoadValue(out, j, ctx); }
     static void Copy(V& out, const V& in, const CloneContext&) { out = in; }
 };
 
+/// Enumerations, by the names EnumNames<E> gives.
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Load(E& out, const Json& j, LoadContext& ctx) {
@@ -189,6 +202,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Copy(E& out, const E& in, const CloneContext&) { out = in; }
 };
 
+/// Vectors, as arrays of N numbers.
 template <int N, class T>
 struct FieldTraits<glm::vec<N, T, glm::defaultp>> {
     using V = glm::vec<N, T, glm::defaultp>;
@@ -201,24 +215,28 @@ struct FieldTraits<glm::vec<N, T, glm::defaultp>> {
     static void Copy(V& out, const V& in, const CloneContext&) { out = in; }
 };
 
+/// Colours, as "#rrggbb", "#rrggbbaa" or [r, g, b, a].
 template <>
 struct FieldTraits<Color> {
     static void Load(Color& out, const Json& j, LoadContext& ctx);
     static void Copy(Color& out, const Color& in, const CloneContext&) { out = in; }
 };
 
+/// Layer sets, as a list of layers by number or name.
 template <>
 struct FieldTraits<LayerMask> {
     static void Load(LayerMask& out, const Json& j, LoadContext& ctx);
     static void Copy(LayerMask& out, const LayerMask& in, const CloneContext&) { out = in; }
 };
 
+/// Operations, as "Type.Method".
 template <>
 struct FieldTraits<OperationRef> {
     static void Load(OperationRef& out, const Json& j, LoadContext& ctx);
     static void Copy(OperationRef& out, const OperationRef& in, const CloneContext&) { out = in; }
 };
 
+/// References to objects or their components, by path; a clone's point into its own tree.
 template <class T>
 struct FieldTraits<Ref<T>> {
     static void Load(Ref<T>& out, const Json& j, LoadContext& ctx) {
@@ -268,6 +286,7 @@ struct FieldTraits<Ref<T>> {
     }
 };
 
+/// Data assets, by file; null for none.
 template <class D>
 struct FieldTraits<std::shared_ptr<D>, std::enable_if_t<std::is_base_of_v<DataAsset, D>>> {
     static void Load(std::shared_ptr<D>& out, const Json& j, LoadContext& ctx) {
@@ -301,6 +320,7 @@ struct FieldTraits<std::optional<V>> {
     }
 };
 
+/// Lists, element by element.
 template <class V>
 struct FieldTraits<std::vector<V>> {
     static void Load(std::vector<V>& out, const Json& j, LoadContext& ctx) {
@@ -316,6 +336,7 @@ struct FieldTraits<std::vector<V>> {
     }
 };
 
+/// Scene events, by their list of calls.
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_base_of_v<PersistentCalls, E>>> {
     static void Load(E& out, const Json& j, LoadContext& ctx) {
@@ -335,9 +356,12 @@ struct FieldTraits<E, std::enable_if_t<std::is_base_of_v<PersistentCalls, E>>> {
 template <class Root>
 class FieldTable {
 public:
+    /// One field as listed.
     struct Field {
-        std::string name;
+        std::string name;  ///< as files name it
+        /// Reads the field of a component or asset from its JSON.
         std::function<void(Root&, const Json&, LoadContext&)> load;
+        /// Copies the field from an original into its clone.
         std::function<void(Root&, const Root&, const CloneContext&)> copy;
     };
 
@@ -383,14 +407,17 @@ public:
         });
         return *this;
     }
+    /// One operation as listed.
     struct Op {
-        std::string name;
-        std::function<void(Root&, bool)> call;
-        bool takesBool;
+        std::string name;                       ///< the method's name
+        std::function<void(Root&, bool)> call;  ///< calls it on a component
+        bool takesBool;                         ///< whether it takes the bool
     };
+    /// The rules listed with Check, in order.
     const std::vector<std::function<void(const Root&, LoadContext&)>>& checks() const {
         return checks_;
     }
+    /// The operation listed as `name`, or nullptr.
     const Op* FindOperation(std::string_view name) const {
         for (const Op& op : operations_)
             if (op.name == name)
@@ -398,12 +425,14 @@ public:
         return nullptr;
     }
 
+    /// The field listed as `name`, or nullptr.
     const Field* Find(std::string_view name) const {
         for (const Field& f : fields_)
             if (f.name == name)
                 return &f;
         return nullptr;
     }
+    /// Every field, in the order listed.
     const std::vector<Field>& fields() const { return fields_; }
 
 private:
@@ -415,11 +444,11 @@ private:
 /// A component or data asset type known by name.
 template <class Root>
 struct TypeInfo {
-    std::string name;
-    std::function<std::unique_ptr<Root>()> make;
+    std::string name;                             ///< as files name it
+    std::function<std::unique_ptr<Root>()> make;  ///< a new one with default values
     /// Whether an object is of this type or derived from it.
     std::function<bool(const Root&)> is;
-    FieldTable<Root> fields;
+    FieldTable<Root> fields;  ///< what T's DescribeFields listed
 };
 
 /// Every component and data asset type the loader and cloning know.
@@ -434,8 +463,11 @@ public:
             Insert<T>(data_, dataByType_, std::move(name));
         return *this;
     }
+    /// The component type registered as `name`, or nullptr.
     const TypeInfo<Component>* FindComponent(std::string_view name) const;
+    /// The registered type of `c` itself, or nullptr.
     const TypeInfo<Component>* FindComponent(const Component& c) const;
+    /// The data asset type registered as `name`, or nullptr.
     const TypeInfo<DataAsset>* FindData(std::string_view name) const;
 
 private:

@@ -18,20 +18,23 @@ class Scene;
 
 /// Position, rotation and scale of an object, relative to its parent.
 struct Pose {
-    glm::vec3 position{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 scale{1.0f};
+    glm::vec3 position{0.0f};                    ///< in the parent's frame
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  ///< relative to the parent's
+    glm::vec3 scale{1.0f};                       ///< along the object's own axes
 };
 
 /// One object of a scene, or of a template when it belongs to no scene. The
 /// scene owns it; everyone else holds a Ref<GameObject>.
 class GameObject {
 public:
+    /// An empty, active object of `scene` (nullptr: a template's). Scenes and
+    /// the loader make objects; game code asks the scene for them.
     GameObject(Scene* scene, std::string name);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
 
+    /// The id that Refs to this object hold.
     ObjectId id() const { return id_; }
     /// Where the object stands in its scene's creation order: older objects
     /// have smaller indices. Indices close up when destructions take effect
@@ -40,15 +43,22 @@ public:
     /// The scene this object lives in; nullptr for a template.
     Scene* scene() const { return scene_; }
 
+    /// The name paths are made of.
     const std::string& name() const { return name_; }
+    /// Renames the object.
     void SetName(std::string name) { name_ = std::move(name); }
+    /// A label to find objects by ("MainCamera"); empty when none.
     const std::string& tag() const { return tag_; }
+    /// Sets the tag.
     void SetTag(std::string tag) { tag_ = std::move(tag); }
+    /// Whether the tag is `tag`.
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     /// Physics layer, 0 to 31.
     int layer() const { return layer_; }
+    /// Moves the object to another physics layer; its colliders follow.
     void SetLayer(int layer);
 
+    /// Whether the object itself is set active, whatever its ancestors.
     bool activeSelf() const { return activeSelf_; }
     /// Active itself and every ancestor active: only then does the object get
     /// callbacks, take part in physics and get drawn.
@@ -57,7 +67,9 @@ public:
     /// simulation at once and ends its routines.
     void SetActive(bool active);
 
+    /// The object above this one; nullptr at the top of the tree.
     GameObject* parent() const { return parent_; }
+    /// The objects right below this one, in the order they were added.
     const std::vector<GameObject*>& children() const { return children_; }
     /// Moves the object under `parent` (nullptr: to the top). With
     /// keepWorldPose the object stays where it is in the world.
@@ -69,19 +81,30 @@ public:
     /// The descendant at a '/'-separated path of names below this object.
     GameObject* FindChild(std::string_view path) const;
 
+    /// Position, rotation and scale relative to the parent.
     const Pose& localPose() const { return local_; }
+    /// Position in the parent's frame.
     glm::vec3 localPosition() const { return local_.position; }
+    /// Rotation relative to the parent's.
     glm::quat localRotation() const { return local_.rotation; }
+    /// Scale along the object's own axes.
     glm::vec3 localScale() const { return local_.scale; }
+    /// Moves the object within its parent's frame.
     void SetLocalPosition(glm::vec3 p);
+    /// Turns the object relative to its parent.
     void SetLocalRotation(glm::quat r);
+    /// Scales the object along its own axes.
     void SetLocalScale(glm::vec3 s);
 
+    /// World position.
     glm::vec3 position() const;
+    /// World rotation.
     glm::quat rotation() const;
     /// World scale along the object's own axes (ignores shear).
     glm::vec3 lossyScale() const;
+    /// Moves the object to a world position.
     void SetPosition(glm::vec3 p);
+    /// Turns the object to a world rotation.
     void SetRotation(glm::quat r);
     /// World position, rotation and scale: one walk up the tree, kept until
     /// this object or one above it moves or changes parent.
@@ -90,7 +113,9 @@ public:
     void SetWorldPose(glm::vec3 p, glm::quat r);
     /// The object's own axes in world space.
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    /// The object's +y axis in world space.
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+    /// The object's +z axis in world space.
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
     /// Turns the object about its own axes by Euler angles in degrees.
     void Rotate(glm::vec3 eulerDegrees);
@@ -139,6 +164,7 @@ public:
                 return t;
         return nullptr;
     }
+    /// Every T on this object, in the order added.
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
@@ -147,6 +173,8 @@ public:
                 out.push_back(t);
         return out;
     }
+    /// Every component on this object in the order added, those destroyed on
+    /// their own included (they test removed()).
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     /// Bumped by every change of this object's world pose made by code (not by
@@ -220,6 +248,7 @@ Ref<T>::Ref(T* target) : ptr_(target) {
 
 /// Euler angles in degrees (applied z, then x, then y) as a rotation.
 glm::quat Euler(glm::vec3 degrees);
+/// Euler(glm::vec3(x, y, z)).
 glm::quat Euler(float x, float y, float z);
 /// The Euler angles in degrees of a rotation, the inverse of Euler().
 glm::vec3 EulerAngles(glm::quat rotation);

@@ -9,6 +9,7 @@ namespace ink {
 
 /// One pointer event as a backend fed it.
 struct PointerEvent {
+    /// What the pointer did.
     enum class Kind { Press, Move, Release } kind = Kind::Move;
     glm::vec2 position{0.0f};  ///< unused for a release
 };
@@ -37,17 +38,21 @@ public:
     /// Whether the pointer is over an interface element, as the interface
     /// layer reported for this frame.
     bool IsPointerOverUi() const { return overUi_; }
+    /// The screen's width in pixels.
     int screenWidth() const { return width_; }
+    /// The screen's height in pixels.
     int screenHeight() const { return height_; }
     /// Pixels of the screen's edges that the device draws over (a notch,
     /// rounded corners, the home bar): the interface keeps inside them.
     struct Insets {
-        float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
+        float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;  ///< pixels in from each edge
         friend bool operator==(const Insets&, const Insets&) = default;
     };
+    /// The insets the backend last set.
     const Insets& safeInsets() const { return insets_; }
     /// The part of the screen clear of the insets, pixels from the bottom-left.
     glm::vec2 safeMin() const { return {insets_.left, insets_.bottom}; }
+    /// The width and height of that part, at least one pixel each.
     glm::vec2 safeSize() const {
         return {std::max(static_cast<float>(width_) - insets_.left - insets_.right, 1.0f),
                 std::max(static_cast<float>(height_) - insets_.top - insets_.bottom, 1.0f)};
@@ -68,9 +73,12 @@ public:
     /// The least width and height of a control a fingertip can hit: 44 CSS
     /// pixels (48 dp, about 7 mm), in screen pixels.
     float touchTarget() const { return kTouchTargetPoints * pointScale_; }
+    /// touchTarget in CSS pixels.
     static constexpr float kTouchTargetPoints = 44.0f;
 
     // Fed by backends between frames; the frame loop calls BeginFrame.
+
+    /// The button went down at `at`; a press while held only moves the pointer.
     void Press(glm::vec2 at) {
         if (log_)
             log_->push_back({PointerEvent::Kind::Press, at});
@@ -81,11 +89,13 @@ public:
         }
         rawHeld_ = true;
     }
+    /// The pointer moved to `to`.
     void Move(glm::vec2 to) {
         if (log_)
             log_->push_back({PointerEvent::Kind::Move, to});
         latest_ = to;
     }
+    /// The button went up where the pointer last was.
     void Release() {
         if (log_)
             log_->push_back({PointerEvent::Kind::Release, latest_});
@@ -93,11 +103,14 @@ public:
             pendingUp_ = true;
         rawHeld_ = false;
     }
+    /// The interface layer's answer for this frame (IsPointerOverUi).
     void SetOverUi(bool over) { overUi_ = over; }
     /// A finger's width in screen pixels, where the backend knows the
     /// screen's density (the browser's CSS pixels); 0 where it does not.
     float fingerReach() const { return fingerReach_; }
+    /// Sets fingerReach.
     void SetFingerReach(float pixels) { fingerReach_ = pixels; }
+    /// The screen's size in pixels.
     void SetScreenSize(int width, int height) {
         width_ = width;
         height_ = height;
@@ -122,6 +135,7 @@ public:
     /// This frame is the first after a pause: a drag measured from a press
     /// made before it would jump to wherever the pointer is now.
     bool GetResumed() const { return resumed_; }
+    /// Makes the frame just begun the first after a pause (GetResumed).
     void MarkResumed() { resumed_ = true; }
     /// Takes the edges collected since the last frame as this frame's. A press
     /// and a release between two frames give one frame that is down, held and up.

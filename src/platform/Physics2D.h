@@ -45,9 +45,9 @@ class Rigidbody2D;
 struct PhysicsSettings {
     /// Length of one physics step in seconds.
     float fixedDeltaTime = 0.02f;
-    glm::vec2 gravity{0.0f, -9.81f};
-    int velocityIterations = 8;
-    int positionIterations = 3;
+    glm::vec2 gravity{0.0f, -9.81f};  ///< metres per second squared
+    int velocityIterations = 8;       ///< of Box2D's solver, per Box2D step
+    int positionIterations = 3;       ///< of Box2D's solver, per Box2D step
     /// Box2D steps per physics step; each is fixedDeltaTime / subSteps long.
     int subSteps = 1;
     /// Box2D's time-of-impact pass for fast bodies against static ones.
@@ -73,9 +73,12 @@ struct PhysicsSettings {
     float killDepth = -std::numeric_limits<float>::infinity();
     /// Bit j of collides[i]: layers i and j collide.
     std::array<std::uint32_t, 32> collides;
-    std::array<std::string, 32> layerNames;
+    std::array<std::string, 32> layerNames;  ///< empty for an unnamed layer
 
+    /// Every layer colliding with every other; layers 0 and 2 named
+    /// "Default" and "Ignore Raycast".
     PhysicsSettings();
+    /// Whether layers `a` and `b` collide.
     bool Collide(int a, int b) const { return (collides[a] >> b) & 1u; }
     /// The layer with this name, or -1.
     int LayerNamed(const std::string& name) const;
@@ -84,24 +87,31 @@ struct PhysicsSettings {
 /// A rigid body: dynamic, or kinematic (moved only by its velocity and by code).
 class Rigidbody2D : public Component {
 public:
-    bool isKinematic = false;
-    float gravityScale = 1.0f;
+    bool isKinematic = false;   ///< moved by its velocity and by code only
+    float gravityScale = 1.0f;  ///< how much of the world's gravity pulls it
     /// Mass in kilograms; 0 takes the mass from the colliders' densities.
     float mass = 1.0f;
-    bool fixedRotation = false;
-    float linearDamping = 0.0f;
-    float angularDamping = 0.05f;
+    bool fixedRotation = false;    ///< never turns
+    float linearDamping = 0.0f;    ///< Box2D's damping of its velocity
+    float angularDamping = 0.05f;  ///< Box2D's damping of its turning
     /// Time-of-impact against other moving bodies too (Box2D's bullet).
     bool bullet = false;
 
+    /// Velocity of the centre of mass, metres per second.
     glm::vec2 velocity() const;
+    /// Sets the velocity of the centre of mass.
     void SetVelocity(glm::vec2 v);
     /// Degrees per second, counter-clockwise.
     float angularVelocity() const;
+    /// Sets the turning speed, degrees per second counter-clockwise.
     void SetAngularVelocity(float degreesPerSecond);
+    /// `mass`, or when it is 0 the mass the colliders' densities give.
     float GetMass() const;
+    /// Sets `mass` and the body's mass with it.
     void SetMass(float kilograms);
+    /// Sets `isKinematic` and the body's kind with it.
     void SetKinematic(bool kinematic);
+    /// Sets `gravityScale` and the body's with it.
     void SetGravityScale(float scale);
     /// A continuous force through the centre of mass, for the next step.
     void AddForce(glm::vec2 force);
@@ -122,6 +132,7 @@ public:
     /// a layer in `mask`, as of the last physics step.
     bool IsTouchingLayers(LayerMask mask) const;
 
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 protected:
@@ -154,17 +165,18 @@ private:
 /// The shape part of a collider: one or more convex pieces.
 class Collider2D : public Component {
 public:
-    bool isTrigger = false;
-    glm::vec2 offset{0.0f};
-    float density = 1.0f;
-    float friction = 0.4f;
-    float restitution = 0.0f;
+    bool isTrigger = false;    ///< reports overlaps and pushes nothing
+    glm::vec2 offset{0.0f};    ///< of the shape, in the object's frame
+    float density = 1.0f;      ///< kilograms per square metre
+    float friction = 0.4f;     ///< Box2D's friction coefficient
+    float restitution = 0.0f;  ///< how much of a hit's speed bounces back, 0 to 1
 
     /// The body this collider is part of; nullptr until it is simulated.
     Rigidbody2D* attachedRigidbody() const;
     /// The object of the attached body (the collider's own for a static one).
     GameObject* bodyObject() const;
 
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 protected:
@@ -187,25 +199,31 @@ private:
     std::uintptr_t slot_ = 0;
 };
 
+/// A circle about the offset.
 class CircleCollider2D : public Collider2D {
 public:
-    float radius = 0.5f;
+    float radius = 0.5f;  ///< before the object's scale
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
     void BuildFixtures(b2Body& body, const ShapePlacement& placement) override;
 };
 
+/// A box about the offset, square to the object.
 class BoxCollider2D : public Collider2D {
 public:
-    glm::vec2 size{1.0f, 1.0f};
+    glm::vec2 size{1.0f, 1.0f};  ///< full width and height, before the object's scale
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
     void BuildFixtures(b2Body& body, const ShapePlacement& placement) override;
 };
 
+/// Which way a capsule's round ends point.
 enum class CapsuleDirection { Vertical, Horizontal };
+/// CapsuleDirection's names in the asset files.
 template <>
 struct EnumNames<CapsuleDirection> {
     static constexpr std::array<std::pair<std::string_view, CapsuleDirection>, 2> values{
@@ -215,8 +233,9 @@ struct EnumNames<CapsuleDirection> {
 /// A box with round ends: `size` is its full width and height.
 class CapsuleCollider2D : public Collider2D {
 public:
-    glm::vec2 size{0.5f, 1.0f};
-    CapsuleDirection direction = CapsuleDirection::Vertical;
+    glm::vec2 size{0.5f, 1.0f};  ///< full width and height, before the object's scale
+    CapsuleDirection direction = CapsuleDirection::Vertical;  ///< where the round ends are
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -226,7 +245,8 @@ private:
 /// A convex polygon of 3 to 8 points, counter-clockwise or clockwise.
 class PolygonCollider2D : public Collider2D {
 public:
-    std::vector<glm::vec2> points;
+    std::vector<glm::vec2> points;  ///< in the object's frame, before the offset
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -238,19 +258,21 @@ private:
 /// both bodies exist and its object is active.
 class Joint2D : public Component {
 public:
-    Ref<Rigidbody2D> connectedBody;
-    bool enabled = true;
+    Ref<Rigidbody2D> connectedBody;  ///< the other body; empty: the world
+    bool enabled = true;             ///< in the simulation at all
     /// Where the joint holds, in this object's own frame.
     glm::vec2 anchor{0.0f};
 
     /// Connects to another body; the joint is made anew in the pose of now.
     void SetConnectedBody(Rigidbody2D* body);
+    /// Takes the joint into the simulation or out of it.
     void SetEnabled(bool enabled);
     /// The body on this object or above it.
     Rigidbody2D* attachedRigidbody() const;
     /// Whether the physics engine holds the joint now.
     bool exists() const { return joint_ != nullptr; }
 
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 protected:
@@ -280,7 +302,8 @@ class FixedJoint2D : public Joint2D {
 public:
     /// Softness; 0 is as stiff as the solver allows.
     float frequency = 0.0f;
-    float dampingRatio = 0.0f;
+    float dampingRatio = 0.0f;  ///< of the softness, 0 to 1
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -292,12 +315,13 @@ private:
 /// counted from the pose when the joint was made.
 class HingeJoint2D : public Joint2D {
 public:
-    bool useLimits = false;
-    float lowerAngle = 0.0f;
-    float upperAngle = 0.0f;
-    bool useMotor = false;
-    float motorSpeed = 0.0f;  ///< degrees per second
-    float maxMotorTorque = 0.0f;
+    bool useLimits = false;       ///< keeps the turn within the two angles
+    float lowerAngle = 0.0f;      ///< degrees
+    float upperAngle = 0.0f;      ///< degrees
+    bool useMotor = false;        ///< drives the turn at motorSpeed
+    float motorSpeed = 0.0f;      ///< degrees per second
+    float maxMotorTorque = 0.0f;  ///< the most the motor pushes with, newton metres
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -315,11 +339,12 @@ struct Collision2D {
     glm::vec2 relativeVelocity{0.0f};
 };
 
+/// Where a ray met a collider.
 struct RaycastHit2D {
-    Collider2D* collider;
-    glm::vec2 point;
-    glm::vec2 normal;
-    float distance;
+    Collider2D* collider;  ///< the collider met
+    glm::vec2 point;       ///< where, in world space
+    glm::vec2 normal;      ///< the shape's outward normal there
+    float distance;        ///< from the ray's origin
 };
 
 /// The physics world of one scene load, as the game sees it: its settings,
@@ -331,6 +356,7 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+    /// The settings of physics.json.
     const PhysicsSettings& settings() const { return settings_; }
 
     /// Every collider whose shape overlaps the circle, in the order the
@@ -342,6 +368,7 @@ public:
     /// `distance`.
     std::optional<RaycastHit2D> Raycast(glm::vec2 origin, glm::vec2 direction, float distance,
                                         LayerMask mask) const;
+    /// Every layer but the query-ignored layer 2.
     static LayerMask DefaultQueryMask() { return {~(1u << kIgnoreQueryLayer)}; }
     /// Whether a solid collider on a layer in `a` touches one on a layer in
     /// `b`, as of the last physics step.
@@ -351,7 +378,9 @@ public:
     /// directly or through other bodies: `body` first, then breadth first.
     std::vector<Rigidbody2D*> WeldedTo(Rigidbody2D& body) const;
 
+    /// Bodies in the world, every body of `bodies()`.
     int bodyCount() const;
+    /// Joints in the simulation now.
     int jointCount() const;
     /// Every body in the world, parents before children.
     const std::vector<Rigidbody2D*>& bodies() const;

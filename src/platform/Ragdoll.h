@@ -33,9 +33,11 @@ class Animator;
 /// acts on the 2D body of its object and the z part is dropped.
 class Rigidbody3D : public Component {
 public:
+    /// The mass of the object's 2D body, 0 without one.
     float mass() const;
     /// A continuous force for the next physics step.
     void AddForce(glm::vec3 force);
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 };
 
@@ -47,12 +49,13 @@ public:
     float pinWeight = 1.0f;
     /// Walk cycle: swing in degrees at full speed, and where in the cycle it peaks.
     float swing = 0.0f;
-    float phase = 0.0f;
+    float phase = 0.0f;  ///< of the swing's peak, in cycles
     /// Knees and elbows bend one way only.
     bool bendOnly = false;
     /// Victory pose: degrees added to the rest angle.
     float winAngle = 0.0f;
 
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -74,7 +77,9 @@ private:
     bool hasLastTarget_ = false;
 };
 
+/// Whether a puppet still pulls its bones.
 enum class PuppetState { Alive, Dead };
+/// PuppetState's names in the asset files.
 template <>
 struct EnumNames<PuppetState> {
     static constexpr std::array<std::pair<std::string_view, PuppetState>, 2> values{
@@ -86,7 +91,7 @@ class Puppet : public Component {
 public:
     /// In muscle order; indices are what the rig's pin weights address.
     std::vector<Ref<Muscle>> muscles;
-    PuppetState state = PuppetState::Alive;
+    PuppetState state = PuppetState::Alive;  ///< Dead: the ragdoll falls
     /// The object the pose hangs from (the animator's); it faces +x when its
     /// forward axis points along +x, -x when along -x.
     Ref<Animator> animator;
@@ -94,19 +99,20 @@ public:
     /// The turn damper times the 0.02 s step stays well below 1: at 60 it
     /// reversed a fully pinned bone's spin every step, and hands and legs shook.
     float positionSpring = 900.0f;
-    float positionDamper = 60.0f;
-    float rotationSpring = 900.0f;
-    float rotationDamper = 20.0f;
+    float positionDamper = 60.0f;   ///< of the pull toward the position
+    float rotationSpring = 900.0f;  ///< of the pull toward the angle
+    float rotationDamper = 20.0f;   ///< of the pull toward the angle
     /// What a dead body lies on, and how fast (per second) the ground's grip
     /// takes away the drift of the body as a whole while a bone touches it.
     /// 0 leaves a dead body to Box2D alone.
     LayerMask ground;
-    float deadGrip = 0.0f;
+    float deadGrip = 0.0f;  ///< per second; see `ground`
 
     /// Where the pose wants a muscle's bone this step (world x, y and angle in degrees).
     glm::vec3 TargetOf(const Muscle& m) const;
     /// The bones of the muscles that are still there, in muscle order.
     std::vector<Rigidbody2D*> Bones() const;
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 protected:
@@ -130,9 +136,13 @@ public:
     /// Seconds to blend into the victory pose.
     float winBlendTime = 0.4f;
 
+    /// Sets the float parameter `name` (the walk reads "Speed").
     void SetFloat(std::string_view name, float value);
+    /// The float parameter `name`, 0 when never set.
     float GetFloat(std::string_view name) const;
+    /// Fires the trigger `name` (the victory pose follows "Win"); it stays fired.
     void SetTrigger(std::string_view name);
+    /// Whether the trigger `name` has fired.
     bool triggered(std::string_view name) const;
     /// Degrees added to a muscle's rest angle now.
     float PoseAngle(const Muscle& m) const;
@@ -140,6 +150,7 @@ public:
     /// rotation facing neither way keeps the last.
     float facing() const;
 
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 protected:

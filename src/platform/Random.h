@@ -10,7 +10,9 @@ namespace ink {
 /// mapping from the generator's bits, not the standard distributions.
 class Random {
 public:
+    /// A source that starts from `seed`.
     explicit Random(std::uint64_t seed = 1) : engine_(seed) {}
+    /// Starts over from `seed`: the same values follow as after construction.
     void Seed(std::uint64_t seed) { engine_.seed(seed); }
 
     /// An integer in [a, b); a when b <= a.

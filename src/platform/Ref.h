@@ -20,10 +20,11 @@ class Component;
 /// Identifies one scene object for its whole life. Ids are never reused: a
 /// slot's generation grows each time the slot is freed.
 struct ObjectId {
-    std::uint32_t slot = 0;
+    std::uint32_t slot = 0;        ///< where in the object table
     std::uint32_t generation = 0;  ///< 0 is never issued, so a default id is empty
 
     friend bool operator==(ObjectId, ObjectId) = default;
+    /// False for the empty id.
     explicit operator bool() const { return generation != 0; }
     /// Slot and generation in one number, unique for the life of the thread.
     std::uint64_t packed() const { return (std::uint64_t{slot} << 32) | generation; }
@@ -36,7 +37,9 @@ public:
     /// The table of the calling thread.
     static ObjectTable& Get();
 
+    /// Registers `object` under a new id.
     ObjectId Add(GameObject* object);
+    /// Frees the slot of `id`: the id finds nothing from now on.
     void Remove(ObjectId id);
     /// The object with this id, or nullptr once it has been destroyed.
     GameObject* Find(ObjectId id) const {
@@ -45,6 +48,7 @@ public:
         const Slot& s = slots_[id.slot];
         return s.generation == id.generation ? s.object : nullptr;
     }
+    /// Objects registered and not yet removed.
     std::size_t LiveCount() const { return slots_.size() - free_.size(); }
 
 private:
@@ -62,9 +66,13 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
+    /// An empty reference, as the default one.
     Ref(std::nullptr_t) {}
+    /// A reference to `target`, or an empty one for nullptr.
     Ref(T* target);  // NOLINT(google-explicit-constructor): a Ref stands in for a pointer
+    /// A reference to `target`.
     Ref(T& target) : Ref(&target) {}  // NOLINT(google-explicit-constructor)
+    /// The same target, seen as a base type.
     template <class U>
     requires std::is_convertible_v<U*, T*> Ref(
         const Ref<U>& other)  // NOLINT(google-explicit-constructor)
@@ -80,19 +88,24 @@ public:
         }
         return ptr_;
     }
+    /// Whether the target is still there.
     explicit operator bool() const { return get() != nullptr; }
+    /// The target; it must be there (test the Ref first).
     T* operator->() const {
         T* p = get();
         assert(p && "Ref used while its object is missing: test the Ref before use");
         return p;
     }
+    /// The target; it must be there (test the Ref first).
     T& operator*() const { return *operator->(); }
 
+    /// The id of the target's object; empty for an empty reference.
     ObjectId id() const { return id_; }
     /// The pointer as stored, without checking that it is still alive. Only for
     /// remapping references during cloning.
     T* raw() const { return ptr_; }
 
+    /// Equal when both lead to the same target, or both to none.
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
 
 private:

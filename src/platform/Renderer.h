@@ -13,7 +13,9 @@
 
 namespace ink {
 
+/// The outline a renderer draws: its object's collider's, or one of its own.
 enum class MeshShape { FromCollider, Box, Circle, Capsule, Polygon };
+/// MeshShape's names in the asset files.
 template <>
 struct EnumNames<MeshShape> {
     static constexpr std::array<std::pair<std::string_view, MeshShape>, 5> values{
@@ -32,12 +34,12 @@ enum class InkMark { None, Detached, Warning };
 /// A disabled renderer draws nothing; an inactive object neither.
 class MeshRenderer : public Component {
 public:
-    bool enabled = true;
+    bool enabled = true;  ///< drawn at all
     /// The material's colour.
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     /// Drawn darker around the edge when set.
     bool outline = true;
-    MeshShape shape = MeshShape::FromCollider;
+    MeshShape shape = MeshShape::FromCollider;  ///< the outline drawn
     glm::vec2 size{1.0f, 1.0f};     ///< box and capsule: full width and height; circle: diameter
     glm::vec2 offset{0.0f, 0.0f};   ///< of a box, circle or capsule, in the object's frame
     std::vector<glm::vec2> points;  ///< polygon, in the object's frame
@@ -55,21 +57,26 @@ public:
     /// more than far ones.
     bool backdrop = false;
 
+    /// Sets `enabled`.
     void SetEnabled(bool on) { enabled = on; }
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
     /// Presentation only: the colour the ink shows, not its physics.
     void SetInkMark(InkMark m) { inkMark_ = m; }
+    /// The mark SetInkMark gave.
     InkMark inkMark() const { return inkMark_; }
     /// Presentation only: how opaque the solid is drawn, 1 as its colour
     /// says, 0 left out (a solid the camera looks through). Not saved.
     void SetFade(float opacity) { fade_ = opacity; }
+    /// The opacity SetFade gave.
     float fade() const { return fade_; }
     /// Lights the shape up for a moment from game time `now` (a hit).
     void Flash(float now) { flashStart_ = now; }
     /// How bright the flash still is at game time `now`: 1 as it starts, 0
     /// once `kFlashSeconds` have passed (and before any flash).
     float FlashAt(float now) const;
+    /// How long a flash lasts, in seconds of game time.
     static constexpr float kFlashSeconds = 0.18f;
 
     /// Joins this round shape to `previous` by a tube swept between their
@@ -77,6 +84,7 @@ public:
     /// tube, capped where it ends. The tube parts where either end is gone,
     /// hidden or pulled further apart than a few widths.
     void SweepFrom(MeshRenderer& previous) { sweptFrom_ = previous; }
+    /// The shape SweepFrom joined this one to, while it lives.
     MeshRenderer* sweptFrom() const { return sweptFrom_.get(); }
 
 private:

@@ -23,27 +23,38 @@ namespace ink {
 
 /// What a suspended routine is waiting for.
 struct RoutineWait {
+    /// Game time, the next physics step, or the next frame.
     enum class Kind { Seconds, PhysicsStep, Frame } kind = Kind::Frame;
-    float seconds = 0.0f;
+    float seconds = 0.0f;  ///< how long, for Kind::Seconds
 };
 
 /// The return type of a routine. Move-only; owns its coroutine frame until
 /// handed to Component::StartRoutine.
 class Routine {
 public:
+    /// The coroutine's promise, as the language asks for one: a routine
+    /// starts suspended, keeps its frame when it ends and keeps what it waits for.
     struct promise_type {
-        RoutineWait wait;
+        RoutineWait wait;  ///< what the routine waits for now
+        /// The Routine that owns the new frame.
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
+        /// Suspended at once: StartRoutine runs it.
         std::suspend_always initial_suspend() noexcept { return {}; }
+        /// Suspended at its end: the scheduler frees the frame.
         std::suspend_always final_suspend() noexcept { return {}; }
+        /// Nothing to hand back.
         void return_void() {}
+        /// An exception escaping a routine ends the program, saying so on stderr.
         void unhandled_exception();
     };
+    /// The coroutine frame's handle.
     using Handle = std::coroutine_handle<promise_type>;
 
+    /// Takes `o`'s frame; `o` owns none after.
     Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    /// Frees the frame held and takes `o`'s.
     Routine& operator=(Routine&& o) noexcept {
         if (this != &o) {
             Reset();
@@ -51,6 +62,7 @@ public:
         }
         return *this;
     }
+    /// Frees the frame unless it was handed on.
     ~Routine() { Reset(); }
 
     /// Gives up ownership of the coroutine frame.
@@ -67,6 +79,7 @@ private:
 };
 
 namespace detail {
+/// What co_await on a wait gives: the routine suspends with that wait.
 struct WaitAwaiter {
     RoutineWait wait;
     bool await_ready() const noexcept { return false; }
@@ -77,17 +90,20 @@ struct WaitAwaiter {
 
 /// Waits this many seconds of game time.
 struct WaitSeconds {
-    float seconds;
+    float seconds;  ///< of game time
+    /// Suspends the routine for that long.
     detail::WaitAwaiter operator co_await() const {
         return {{RoutineWait::Kind::Seconds, seconds}};
     }
 };
 /// Waits until after the next fixed physics step.
 struct WaitPhysicsStep {
+    /// Suspends the routine until then.
     detail::WaitAwaiter operator co_await() const { return {{RoutineWait::Kind::PhysicsStep}}; }
 };
 /// Waits until the next frame.
 struct WaitFrame {
+    /// Suspends the routine until then.
     detail::WaitAwaiter operator co_await() const { return {{RoutineWait::Kind::Frame}}; }
 };
 

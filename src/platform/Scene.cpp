@@ -12,9 +12,12 @@
 #include "platform/Assets.h"
 #include "platform/Audio.h"
 #include "platform/Haptics.h"
-#include "platform/ObjectCloner.h"
-#include "platform/PhysicsEngine.h"
 #include "platform/Settings.h"
+#include "platform/engine/ObjectCloner.h"
+#include "platform/engine/PhysicsEngine.h"
+#include "platform/engine/RoutineScheduler.h"
+#include "platform/headless/RecordingHaptics.h"
+#include "platform/headless/Silence.h"
 
 namespace ink {
 
@@ -23,20 +26,14 @@ namespace {
 // A list rather than a saved predecessor, so scenes may end in any order.
 thread_local std::vector<Scene*> liveScenes;
 constexpr float kMaxFrameTime = 1.0f / 3.0f;  // a long stall does not run a burst of steps
-
-class Silence : public AudioDevice {
-public:
-    void Play(const std::string&, float, float) override {}
-    void Hold(bool) override {}
-    void StopAll() override {}
-};
 }  // namespace
 
 Scene::Scene(SceneSetup setup)
     : assetRoot_(std::move(setup.assetRoot)),
       types_(setup.types),
       random_(setup.seed),
-      services_(setup.services) {
+      services_(setup.services),
+      routines_(std::make_unique<RoutineScheduler>(clock_)) {
     assert(types_ && "SceneSetup::types: give the scene a TypeRegistry");
     if (!services_.settings)
         services_.settings = (ownSettings_ = std::make_unique<SettingsStore>()).get();
@@ -234,7 +231,7 @@ void Scene::Deactivated(GameObject& object) {
         return;
     physics_->SetSimulated(object, false);
     for (auto& c : object.components_) {
-        routines_.Stop(*c);
+        routines_->Stop(*c);
         if (c->created_)
             c->OnDisable();
     }
@@ -260,7 +257,7 @@ void Scene::DestroyNow(GameObject& object) {
     for (auto& c : object.components_) {
         if (c->removed_)
             continue;
-        routines_.Stop(*c);
+        routines_->Stop(*c);
         c->OnDestroy();
     }
     if (object.parent_)
@@ -284,7 +281,7 @@ void Scene::FlushDestroyed() {
     remove.swap(pendingRemove_);
     for (Ref<Component>& ref : remove)
         if (Component* c = ref.get()) {
-            routines_.Stop(*c);
+            routines_->Stop(*c);
             c->OnDestroy();
             c->removed_ = true;
         }
@@ -311,7 +308,7 @@ void Scene::DestroyAll() {
     // would scan its move buffer for each and grow with the square of them.
     physics_->BeginTeardown();
     tweens_.Clear();
-    routines_.Clear();
+    routines_->Clear();
     for (auto& o : objects_)
         if (!o->parent_ && !o->destroying_)
             DestroyNow(*o);
@@ -401,7 +398,7 @@ void Scene::Frame(float dt) {
     RunStarts();
     const std::size_t count = components_.size();
     CallStarted(&Component::OnFrame, count);
-    routines_.Resume(RoutineWait::Kind::Frame);
+    routines_->Resume(RoutineWait::Kind::Frame);
     tweens_.Update(dt);
     CallStarted(&Component::OnLateFrame, count);
     EndFrame();
@@ -429,7 +426,7 @@ void Scene::PhysicsStep() {
     CallStarted(&Component::OnPhysicsStep, components_.size());
     physics_->Step(clock_.fixedDeltaTime_);
     physics_->DispatchContacts();
-    routines_.Resume(RoutineWait::Kind::PhysicsStep);
+    routines_->Resume(RoutineWait::Kind::PhysicsStep);
 }
 
 void Scene::CallStarted(void (Component::*callback)(), std::size_t count) {

@@ -64,12 +64,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Assets.h"
 #include "platform/Clock.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
-#include "platform/RoutineScheduler.h"
+#include "platform/SceneRule.h"
 #include "platform/Services.h"
 #include "platform/Tween.h"
 
@@ -79,6 +78,7 @@ class AssetLibrary;
 class ObjectCloner;
 class PhysicsEngine;
 class PhysicsWorld;
+class RoutineScheduler;
 class TypeRegistry;
 
 /// What a scene runner is made from.
@@ -87,7 +87,7 @@ struct SceneSetup {
     std::filesystem::path assetRoot;
     /// Component types known to the loader and to cloning.
     const TypeRegistry* types = nullptr;
-    std::uint64_t seed = 1;
+    std::uint64_t seed = 1;  ///< of the scene's random source
     /// Settings, analytics, haptics and audio; stand-ins fill what is left empty.
     Services services;
     /// A rule every scene file must keep to load, beyond its fields (none when empty).
@@ -103,6 +103,8 @@ struct SceneSetup {
 /// Runs one scene: its objects, its frame loop and its physics world.
 class Scene {
 public:
+    /// An empty scene; LoadInitial or LoadFile fills it. It becomes the
+    /// active scene of this thread.
     explicit Scene(SceneSetup setup);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -130,6 +132,7 @@ public:
     /// pointer held when the pause began and let go during it goes up in the
     /// first frame after, so a stroke cut by the pause still ends.
     void SetPaused(bool paused);
+    /// Whether the game's time stands still (SetPaused).
     bool paused() const { return paused_; }
     /// Wall-clock seconds the last frame spent in physics steps (for --stats).
     double lastPhysicsSeconds() const { return lastPhysicsSeconds_; }
@@ -195,21 +198,36 @@ public:
     GameObject* Find(std::string_view path) const;
     /// Top-level objects in creation order.
     std::vector<GameObject*> Roots() const;
+    /// Objects of the scene, those destroyed this frame included until it ends.
     std::size_t objectCount() const { return objects_.size(); }
 
+    /// The game clock.
     Clock& clock() { return clock_; }
+    /// The game clock.
     const Clock& clock() const { return clock_; }
+    /// The one seeded random source of the game.
     Random& random() { return random_; }
+    /// The pointer, as fed for this frame.
     Input& input() { return input_; }
+    /// The pointer, as fed for this frame.
     const Input& input() const { return input_; }
+    /// The physics world of this scene load.
     PhysicsWorld& physics();
+    /// The physics world of this scene load.
     const PhysicsWorld& physics() const;
+    /// The asset files, loaded once each.
     AssetLibrary& assets() { return *assets_; }
+    /// The component types a file may name.
     const TypeRegistry& types() const { return *types_; }
+    /// The player's saved settings and progress.
     SettingsStore& settings() { return *services_.settings; }
+    /// Where game starts and ends are logged.
     Analytics& analytics() { return *services_.analytics; }
+    /// Where haptic patterns are played.
     HapticDevice& haptics() { return *services_.haptics; }
+    /// Where sounds are played.
     AudioDevice& audio() { return *services_.audio; }
+    /// The running tweens.
     Tweens& tweens() { return tweens_; }
 
     /// The frame rate the game asks for (the window honours it; headless runs
@@ -271,7 +289,7 @@ private:
     std::vector<Ref<Component>> toStart_;
     std::vector<Pending> pendingDestroy_;
     std::vector<Ref<Component>> pendingRemove_;
-    RoutineScheduler routines_{clock_};
+    std::unique_ptr<RoutineScheduler> routines_;
     std::filesystem::path sceneFile_;
     std::string setupError_;
     bool reloadPending_ = false;

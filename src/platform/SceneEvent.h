@@ -16,11 +16,12 @@ namespace ink {
 /// e.g. [{"target": "Canvas/Menu", "operation": "UIManager.StartGame"}].
 class PersistentCalls {
 public:
+    /// One listener: an operation on an object.
     struct Call {
-        Ref<GameObject> target;
-        OperationRef operation;
+        Ref<GameObject> target;  ///< the object whose component answers
+        OperationRef operation;  ///< "Type.Method"
     };
-    std::vector<Call> calls;
+    std::vector<Call> calls;  ///< in the order the file lists them
 
 protected:
     /// Calls each operation on the first component of its type on its target;
@@ -32,6 +33,8 @@ protected:
 template <class... Args>
 class SceneEvent : public Event<Args...>, public PersistentCalls {
 public:
+    /// Runs the scene-data listeners, then Event::Fire; a single argument
+    /// is handed to operations that take a bool.
     void Fire(Args... args) {
         if constexpr (sizeof...(Args) == 1)
             Invoke(static_cast<bool>(std::get<0>(std::forward_as_tuple(args...))));

@@ -35,6 +35,7 @@ public:
         onSearched(*cache);
         return *cache;
     }
+    /// Get without a callback for the search.
     static T& Get(const char* objectName) {
         return Get(objectName, [](T&) {});
     }

@@ -13,10 +13,10 @@ class AudioDevice;
 /// to memory: a settings store without a file, analytics that only count,
 /// recording haptics, and silence.
 struct Services {
-    SettingsStore* settings = nullptr;
-    Analytics* analytics = nullptr;
-    HapticDevice* haptics = nullptr;
-    AudioDevice* audio = nullptr;
+    SettingsStore* settings = nullptr;  ///< the player's saved settings and progress
+    Analytics* analytics = nullptr;     ///< where game starts and ends are logged
+    HapticDevice* haptics = nullptr;    ///< where haptic patterns are played
+    AudioDevice* audio = nullptr;       ///< where sounds are played
 };
 
 }  // namespace ink

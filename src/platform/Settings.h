@@ -26,6 +26,7 @@ namespace ink {
 /// change. With an empty folder the store lives in memory only.
 class SettingsStore {
 public:
+    /// Reads the settings file in `folder`; with an empty folder, memory only.
     explicit SettingsStore(std::filesystem::path folder = {});
 
     /// Holds the file's writes while it lives; the changes made meanwhile go
@@ -35,9 +36,11 @@ public:
     /// that changed nothing.
     class Batch {
     public:
+        /// Holds `store`'s writes until this batch ends.
         explicit Batch(SettingsStore& store) : store_(store) { ++store_.held_; }
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
+        /// Writes the held changes when this is the outermost batch.
         ~Batch() {
             // Only running out of memory throws here: the changes stay held, and
             // the next change or RetrySave writes them.
@@ -70,13 +73,17 @@ public:
     /// warning naming the key once, and stays as it is until the setting is
     /// next changed.
     bool GetSwitch(std::string_view key, bool absent) const;
+    /// Stores an on/off setting as the int 1 or 0.
     void SetSwitch(std::string_view key, bool on) { SetInt(key, on ? 1 : 0); }
     /// Changing a key whose value the game could not read as its kind (a
     /// word where a number belongs, a number where a text does, a kind the
     /// store does not read) first keeps a copy of the file aside, named as a
     /// corrupt one is: a hand edit is never lost to the game's own write.
+    /// Stores `value` under `key` and writes the file (or holds the write in a batch).
     void SetInt(std::string_view key, int value);
+    /// Stores `value` under `key`, as SetInt does.
     void SetString(std::string_view key, std::string value);
+    /// Removes `key` and what it holds, as a change.
     void DeleteKey(std::string_view key);
 
     /// A store in memory with what the text of a settings file holds. When the
@@ -91,8 +98,8 @@ public:
     /// Whether the store was given a folder to keep its values in.
     bool persistent() const { return !file_.empty(); }
     /// Why the file does not hold the values held now: why the last write
-    /// failed, or why the file is not used at all; each names a file. Empty when it holds them, and
-    /// always for a store in memory.
+    /// failed, or why the file is not used at all; each names a file. Empty
+    /// when it holds them, and always for a store in memory.
     const std::string& saveError() const { return saveError_; }
     /// Writes the values again after a failed write, or the changes a batch
     /// still holds (a file that is not used stays untouched); true when the

@@ -17,6 +17,7 @@ namespace ink {
 
 class GameObject;
 
+/// The curves a tween can follow from start to end.
 enum class Ease {
     Linear,
     QuadraticIn,
@@ -51,6 +52,7 @@ enum class Ease {
     BackInOut,
 };
 
+/// Ease's names in the asset files.
 template <>
 struct EnumNames<Ease> {
     static constexpr std::array<std::pair<std::string_view, Ease>, 31> values{{
@@ -98,10 +100,15 @@ class Tweens {
 public:
     Tweens();
     ~Tweens();
+    /// Moves `object` from its local position to `to` over `seconds`.
     void MoveLocal(GameObject& object, glm::vec3 to, float seconds, Ease ease);
+    /// Turns `object` from its local rotation to `to` over `seconds`.
     void RotateLocal(GameObject& object, glm::quat to, float seconds, Ease ease);
+    /// Advances every tween by `dt` seconds; the scene calls it once a frame.
     void Update(float dt);
+    /// Tweens still running.
     std::size_t running() const;
+    /// Ends every tween where it stands.
     void Clear();
 
 private:

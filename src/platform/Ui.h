@@ -27,8 +27,8 @@ class Scene;
 /// Base of the widgets: a rectangle on the screen.
 class UiElement : public Component {
 public:
-    glm::vec2 size{100.0f, 40.0f};  ///< pixels at scale 1
-    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    glm::vec2 size{100.0f, 40.0f};        ///< pixels at scale 1
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};  ///< its fill, or its text's
     /// Whether the pointer over it counts as over the interface.
     bool blocksPointer = true;
     /// Drawn later (on top) with a higher order.
@@ -38,22 +38,28 @@ public:
     /// presses (a button, a text field) is never smaller than the screen's
     /// touch target in either direction: it grows about its centre.
     glm::vec2 screenCenter() const;
+    /// Full width and height on the screen, in pixels (see screenCenter).
     glm::vec2 screenSize() const;
     /// Whether a finger presses it, so it keeps to the touch target's size.
     virtual bool pressable() const { return false; }
+    /// Whether a screen point lies inside it.
     bool Contains(glm::vec2 screenPoint) const;
 
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 };
 
 /// A background panel.
 class UiPanel : public UiElement {
 public:
-    float cornerRadius = 12.0f;
+    float cornerRadius = 12.0f;  ///< pixels at scale 1
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 };
 
+/// Where a label's text sits across it.
 enum class TextAlign { Left, Center, Right };
+/// TextAlign's names in the asset files.
 template <>
 struct EnumNames<TextAlign> {
     static constexpr std::array<std::pair<std::string_view, TextAlign>, 3> values{
@@ -63,24 +69,29 @@ struct EnumNames<TextAlign> {
 /// A text label. Text wider than the label is cut with an ellipsis.
 class UiText : public UiElement {
 public:
-    std::string text;
-    float fontSize = 32.0f;  ///< pixels at scale 1
-    TextAlign align = TextAlign::Center;
+    std::string text;                     ///< UTF-8
+    float fontSize = 32.0f;               ///< pixels at scale 1
+    TextAlign align = TextAlign::Center;  ///< across the label
     /// A plate drawn close behind the text, for text over the world, which
     /// can be any colour; none while its alpha is 0.
     Color backColor{0.0f, 0.0f, 0.0f, 0.0f};
+    /// A label lets the pointer through.
     UiText() { blocksPointer = false; }
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 };
 
 /// An image filled from the left by a fraction that stays in [0, 1].
 class UiFillImage : public UiElement {
 public:
-    Color backColor{0.0f, 0.0f, 0.0f, 0.5f};
+    Color backColor{0.0f, 0.0f, 0.0f, 0.5f};  ///< of the part not filled
+    /// The filled fraction, in [0, 1].
     float fill() const { return fillAmount; }
     /// Stores `amount` clamped to [0, 1].
     void SetFill(float amount);
+    /// A bar lets the pointer through.
     UiFillImage() { blocksPointer = false; }
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -96,18 +107,20 @@ protected:
 /// anywhere in the scene when it has none.
 class UiButton : public UiElement {
 public:
-    OperationRef operation;
-    Ref<GameObject> target;
-    bool interactable = true;
+    OperationRef operation;    ///< what a click calls
+    Ref<GameObject> target;    ///< whose component answers; empty: the scene's first
+    bool interactable = true;  ///< false: drawn darker, takes no clicks
     /// Takes clicks while the scene is paused too (the pause panel's own
     /// buttons); any other button waits for the game to go on.
     bool whilePaused = false;
-    float cornerRadius = 16.0f;
+    float cornerRadius = 16.0f;  ///< pixels at scale 1
 
     /// Presses the button: calls its operation. False when it is hidden, not
     /// interactable, paused without `whilePaused` or finds nothing to call.
     bool Click();
+    /// A finger presses it.
     bool pressable() const override { return true; }
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 };
 
@@ -116,9 +129,10 @@ enum class CaretMotion { Left, Right, Home, End };
 
 /// One key of typing into a text field, as a keyboard gives them in order.
 struct TextEdit {
+    /// Which key: text typed, a removal, a caret motion or select-all.
     enum class Kind { Insert, Backspace, Delete, Move, SelectAll } kind = Kind::Insert;
-    std::string typed;  ///< UTF-8, for Insert
-    CaretMotion motion = CaretMotion::Right;
+    std::string typed;                        ///< UTF-8, for Insert
+    CaretMotion motion = CaretMotion::Right;  ///< for Move
     bool extend = false;  ///< Move with Shift held: the selection follows the caret
 };
 
@@ -130,21 +144,26 @@ struct TextEdit {
 /// selects everything when it is tapped takes a new name at the first key.
 class UiTextField : public UiElement {
 public:
-    std::string text;
-    std::string placeholder;
-    int maxLength = 17;
-    float fontSize = 28.0f;
-    Event<std::string> onValueChanged;
+    std::string text;                   ///< UTF-8
+    std::string placeholder;            ///< shown greyed while the text is empty
+    int maxLength = 17;                 ///< the longest text in bytes; 0: no limit
+    float fontSize = 28.0f;             ///< pixels at scale 1
+    Event<std::string> onValueChanged;  ///< given the new text
 
     /// Changes the text (cut to maxLength) and fires onValueChanged when it
     /// differs, as an edit by the player does. The caret goes to the end.
     void SetText(std::string value);
 
+    /// The caret's byte offset into `text`.
     std::size_t caret() const { return std::min(caret_, text.size()); }
+    /// Where the selection begins, a byte offset.
     std::size_t selectionStart() const { return std::min(caret(), anchor()); }
+    /// Where the selection ends (one past it), a byte offset.
     std::size_t selectionEnd() const { return std::max(caret(), anchor()); }
+    /// Whether any text is selected.
     bool hasSelection() const { return caret() != anchor(); }
 
+    /// Selects the whole text, the caret at its end.
     void SelectAll();
     /// Moves the caret; with `extend` the selection grows or shrinks with it,
     /// without it a selection collapses (Left and Right to its own ends).
@@ -159,8 +178,10 @@ public:
     bool DeleteForward();
     /// One key: one of the above; whether the text changed.
     bool Edit(const TextEdit& edit);
+    /// A finger presses it.
     bool pressable() const override { return true; }
 
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 private:
@@ -180,13 +201,15 @@ private:
 /// the offset in pixels at 720 x 1280.
 class UiAnchor : public Component {
 public:
-    glm::vec2 anchor{0.5f, 0.5f};
-    glm::vec2 offset{0.0f, 0.0f};
-    std::optional<glm::vec2> uprightAnchor;
-    std::optional<glm::vec2> uprightOffset;
+    glm::vec2 anchor{0.5f, 0.5f};            ///< 0 to 1 of the safe area, from its bottom-left
+    glm::vec2 offset{0.0f, 0.0f};            ///< pixels at 1280 x 720
+    std::optional<glm::vec2> uprightAnchor;  ///< `anchor` on an upright screen
+    std::optional<glm::vec2> uprightOffset;  ///< `offset` on one, pixels at 720 x 1280
     /// Puts the object in place now (also done every frame).
     void Place();
+    /// Placed while paused too, so the pause panel fits a resized screen.
     bool RunsWhilePaused() const override { return true; }
+    /// The fields a scene or template file may set, for the type registry.
     static void DescribeFields(FieldTable<Component>& t);
 
 protected:

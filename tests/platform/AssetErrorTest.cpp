@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Assets.h"
 #include "support/TempDir.h"
 #include "support/TestScene.h"
 

@@ -7,7 +7,9 @@
 
 #include <memory>
 
-#include "platform/Haptics.h"
+#include "platform/engine/StrongerFirstHaptics.h"
+#include "platform/headless/RecordingHaptics.h"
+#include "platform/sdl/ControllerHaptics.h"
 
 namespace ink::test {
 namespace {

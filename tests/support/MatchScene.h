@@ -8,10 +8,10 @@
 
 #include "app/GameTypes.h"
 #include "platform/Analytics.h"
-#include "platform/Audio.h"
-#include "platform/Haptics.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
+#include "platform/headless/RecordingAudio.h"
+#include "platform/headless/RecordingHaptics.h"
 #include "support/TempDir.h"
 
 namespace ink::test {

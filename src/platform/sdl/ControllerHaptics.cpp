@@ -2,12 +2,14 @@
 // strength and length follow the pattern's weight. SDL's game controller
 // subsystem is started on the first rumble, so a game that never rumbles never
 // touches it, and it works without a window.
+#include "platform/sdl/ControllerHaptics.h"
+
 #include <SDL.h>
 
 #include <cstdio>
 #include <map>
 
-#include "platform/Haptics.h"
+#include "platform/engine/StrongerFirstHaptics.h"
 
 namespace ink {
 

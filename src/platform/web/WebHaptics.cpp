@@ -2,6 +2,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include "platform/engine/StrongerFirstHaptics.h"
+
 namespace ink {
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Haptics.h"
+#include "platform/engine/StrongerFirstHaptics.h"
 
 #include <chrono>
 #include <utility>

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "platform/Assets.h"
-#include "platform/FileLoader.h"
-#include "platform/JsonNumber.h"
+#include "platform/Physics2D.h"
+#include "platform/engine/FileLoader.h"
+#include "platform/engine/JsonNumber.h"
 
 namespace ink {
 
