@@ -1,7 +1,7 @@
-// The window front end of a session: it pumps the window's events into the
-// scene's input, routes the pointer to the widgets, draws, takes
-// screenshots, prints frame time figures and keeps to the frame rate. The
-// session decides everything else.
+// The window front end of a session: SDL's events and keyboard, each frame
+// swapped onto the screen with the screenshots due, the player's data folder
+// and the frame rate kept to. The screen front end (ScreenFrontEnd.h) plays
+// and draws the frames; the session decides everything else.
 #include "frontends/WindowRun.h"
 
 #include <unistd.h>
@@ -9,22 +9,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "app/SceneDigest.h"
 #include "app/Session.h"
-#include "frontends/FrameStats.h"
-#include "frontends/WidgetInput.h"
+#include "frontends/ScreenFrontEnd.h"
 #include "inputfiles/ReplayRecorder.h"
 #include "platform/Haptics.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
 #include "platform/Ui.h"
-#include "platform/gl/GlRenderer.h"
-#include "platform/imgui/UiPainter.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -43,20 +42,6 @@ std::uint64_t LaunchSeed() {
     std::uint32_t words[2];
     mix.generate(words, words + 2);
     return (std::uint64_t{words[0]} << 32) | words[1];
-}
-
-/// The window's keyboard, for the text fields.
-class WindowKeyboard : public TextKeyboard {
-public:
-    explicit WindowKeyboard(SdlWindow& window) : window_(window) {}
-    void Focus(const UiTextField* field) override { window_.StartTextInput(field != nullptr); }
-
-private:
-    SdlWindow& window_;
-};
-
-Typing TypingOf(const SdlWindow::Events& events) {
-    return {.edits = events.edits, .enter = events.enter};
 }
 
 /// One last try at quit, then the outcome on standard error: 1 when the
@@ -114,123 +99,71 @@ private:
     int count_ = 0;
 };
 
-/// The window and what draws into it, shut down together.
-class WindowView {
+/// The window as the screen front end sees it: SDL's events, the keyboard
+/// for the text fields, and each frame swapped onto the screen with the
+/// screenshots due.
+class WindowScreen final : public Screen {
 public:
-    WindowView() = default;
-    WindowView(const WindowView&) = delete;
-    WindowView& operator=(const WindowView&) = delete;
-    ~WindowView() {
-        if (!drawing_)
-            return;
-        painter.Shutdown();
-        renderer.Shutdown();
-    }
+    explicit WindowScreen(const CommandLine& cl) : cl_(cl) {}
 
-    bool Open(glm::ivec2 size, int msaa, std::string* error) {
-        if (!window.Open("Inkblade", size.x, size.y, msaa, error))
+    bool Open(glm::ivec2 size, std::string* error) {
+        if (!window_.Open("Inkblade", size.x, size.y, cl_.msaa, error))
             return false;
-        drawing_ = renderer.Init() && painter.Init(kFont);
-        if (!drawing_)
-            *error = std::string("cannot set up drawing (OpenGL 3.3 and ") + kFont + " are needed)";
-        return drawing_;
+        data_ =
+            cl_.dataDir.empty() ? SdlWindow::UserDataFolder("Inkblade", "Inkblade") : cl_.dataDir;
+        shots_.emplace(cl_.screenshots, data_);
+        return true;
     }
+    /// Where the player's data goes; known once the window is open.
+    const std::filesystem::path& dataFolder() const { return data_; }
 
-    /// Draws the frame just run; returns how long it took in seconds.
-    double Draw(Scene& scene, const SettingsStore& settings, float dt, const UiTextField* focused) {
-        const auto start = std::chrono::steady_clock::now();
-        const glm::ivec2 size = window.drawableSize();
-        renderer.Draw(scene, size.x, size.y);
-        // Each change retries the save; the notice goes once one goes through.
-        painter.SetNotice(settings.saveError().empty()
-                              ? std::string()
-                              : "Progress could not be saved: " + settings.saveError());
-        painter.Draw(scene, size.x, size.y, dt, focused);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ScreenEvents Pump(Input& pointer) override {
+        SdlWindow::Events events = window_.Pump(pointer);
+        screenshot_ = events.screenshot;
+        return {.quit = events.quit,
+                .backs = events.back ? 1 : 0,
+                .focusLost = events.focusLost,
+                .typing = {.edits = std::move(events.edits), .enter = events.enter}};
     }
-
-    SdlWindow window;
-    GlRenderer renderer;
-    UiPainter painter;
-
-private:
-    bool drawing_ = false;
-};
-
-/// Escape and the loss of focus, for the frame about to run: false when
-/// Escape is to end the run, as it does in a replay, whose pauses are its
-/// own, and in a scene without a pause panel. A script plays the same match
-/// wherever its window is, so losing focus leaves it running.
-bool PressKeys(Session& session, const SdlWindow::Events& events) {
-    if (session.replay())
-        return !events.back;
-    if (events.back && !session.PressKey(kBackKey))
-        return false;
-    if (events.focusLost && !session.scripted())
-        session.PressKey(kFocusLostKey);
-    return true;
-}
-
-/// Plays the session's frames in the window until the player quits (the
-/// pause panel's quit, or closing the window), the replay ends, --quit-after's game time has passed
-/// or a frame fails (false).
-bool PlayFrames(Session& session, WindowView& view, Input& pointer, const CommandLine& cl,
-                const std::filesystem::path& data) {
-    using Clock = std::chrono::steady_clock;
-    const bool replay = session.replay().has_value();
-    Scene& scene = session.scene();
-    WidgetInput widgets;
-    WindowKeyboard keyboard(view.window);
-    FrameStats stats;
-    Screenshots shots(cl.screenshots, data);
-    SdlWindow::Events events;
-    FrameHooks hooks;
-    if (!replay) {
-        // A replay holds the widgets' clicks and typing itself.
-        hooks.before = [&] { widgets.BeforeFrame(scene, keyboard); };
-        hooks.after = [&] {
-            widgets.AfterFrame(scene, keyboard, TypingOf(events), session.recorder());
-        };
+    glm::ivec2 drawableSize() const override { return window_.drawableSize(); }
+    double Now() const override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     }
-    for (auto last = Clock::now();;) {
-        const auto start = Clock::now();
-        events = view.window.Pump(pointer);
-        if (events.quit || session.ReplayEnded() || session.quitAsked())
-            return true;
-        if (!PressKeys(session, events))
-            return true;
-        const float dt = session.NextFrameTime(std::chrono::duration<float>(start - last).count());
-        last = start;
-        const auto logicStart = Clock::now();
-        if (!session.RunFrame(dt, hooks)) {
-            std::fprintf(stderr, "inkblade: %s\n", session.error().c_str());
-            return false;
-        }
-        const double logicSeconds =
-            std::chrono::duration<double>(Clock::now() - logicStart).count();
-        const double drawSeconds = view.Draw(scene, session.settings(), dt, widgets.focused());
-        const double now = scene.clock().time();
-        shots.Take(view.window, now, events.screenshot);
-        view.window.Swap();
+    void Focus(const UiTextField* field) override { window_.StartTextInput(field != nullptr); }
+    void Present(Session& session) override {
+        shots_->Take(window_, session.scene().clock().time(), screenshot_);
+        window_.Swap();
         if (session.frame() == 1) {
             // What drives the window from outside waits for this line: from
             // here on the window is on screen and takes input.
             std::puts("ready");
             std::fflush(stdout);
         }
-        if (cl.stats) {
-            stats.Add({.whole = std::chrono::duration<double>(Clock::now() - start).count(),
-                       .logic = logicSeconds - scene.lastPhysicsSeconds(),
-                       .physics = scene.lastPhysicsSeconds(),
-                       .drawing = drawSeconds});
-            stats.PrintIfDue(now);
-        }
-        if (cl.quitAfter > 0 && now >= cl.quitAfter)
-            return true;
+    }
+
+private:
+    const CommandLine& cl_;
+    SdlWindow window_;
+    std::filesystem::path data_;
+    std::optional<Screenshots> shots_;
+    bool screenshot_ = false;
+};
+
+/// Plays the session's frames in the window until the player quits (the
+/// pause panel's quit, Escape where it ends the run, or closing the window),
+/// the replay ends, --quit-after's game time has passed or a frame fails
+/// (false).
+bool PlayFrames(Session& session, const WindowScreen& screen, ScreenFrontEnd& front) {
+    for (;;) {
+        const ScreenFrontEnd::Outcome outcome = front.Frame();
+        if (outcome != ScreenFrontEnd::Outcome::Going)
+            return outcome == ScreenFrontEnd::Outcome::Done;
         // Without vertical sync (a virtual display) keep to the target rate.
-        const double budget = replay ? dt : 1.0 / std::max(scene.targetFrameRate, 1);
+        const double budget = session.replay() ? front.frameTime()
+                                               : 1.0 / std::max(session.scene().targetFrameRate, 1);
         if (!session.scripted())
-            SdlWindow::Sleep(budget - std::chrono::duration<double>(Clock::now() - start).count());
+            SdlWindow::Sleep(budget - (screen.Now() - front.frameStart()));
     }
 }
 
@@ -246,42 +179,36 @@ int RunWindow(const CommandLine& cl, const TypeRegistry& types) {
     if (!session.error().empty())
         return Failed(session.error());
     const bool replay = session.replay().has_value();
-    WindowView view;
+    WindowScreen screen(cl);
+    ScreenFrontEnd front(session, screen, cl);  // its drawing goes before the window
     std::string error;
     const glm::ivec2 size = replay         ? session.replay()->screen
                             : cl.sizeGiven ? glm::ivec2{cl.width, cl.height}
                                            : SdlWindow::DefaultSize({cl.width, cl.height});
-    if (!view.Open(size, cl.msaa, &error))
+    if (!screen.Open(size, &error))
         return Failed(error);
-    const std::filesystem::path data =
-        cl.dataDir.empty() ? SdlWindow::UserDataFolder("Inkblade", "Inkblade") : cl.dataDir;
+    if (!front.InitDrawing(kFont))
+        return Failed(std::string("cannot set up drawing (OpenGL 3.3 and ") + kFont +
+                      " are needed)");
+    const std::filesystem::path& data = screen.dataFolder();
     std::unique_ptr<HapticDevice> haptics = MakeControllerHaptics();
     SdlAudio audio(cl.assets);
     // Every session the player plays is recorded; a replay records nothing.
     const std::filesystem::path record =
         replay ? std::filesystem::path()
                : (cl.record.empty() ? NewReplayFile(data / "replays") : cl.record);
-    session.Start({.dataDir = data,
-                   .seed = LaunchSeed(),
-                   .record = record,
-                   .haptics = haptics.get(),
-                   .audio = &audio});
-    // A replay feeds the scene's input itself; the player's pointer goes nowhere.
-    Input ignoredPointer;
-    Input& pointer = replay ? ignoredPointer : session.scene().input();
-    view.window.Pump(pointer);  // the screen size before anything reads it
-    if (!session.Load())
-        return Failed(session.error());
+    if (!front.Start({.dataDir = data,
+                      .seed = LaunchSeed(),
+                      .record = record,
+                      .haptics = haptics.get(),
+                      .audio = &audio}))
+        return 1;
 
-    const bool played = PlayFrames(session, view, pointer, cl, data);
+    const bool played = PlayFrames(session, screen, front);
     if (std::string e; !session.SaveRecording(&e))
         std::fprintf(stderr, "inkblade: %s\n", e.c_str());
-    if (played) {
-        // What the session came to, as a headless run's result line has it, to compare the two.
-        std::printf("end frames=%ld time=%.3f digest=%s\n", session.frame(),
-                    session.scene().clock().time(), SceneDigest(session.scene()).c_str());
-        std::fflush(stdout);
-    }
+    if (played)
+        front.PrintEndLine();
     const int saved = ReportFinalSave(session.settings());
     return played ? saved : 1;
 }
