@@ -18,7 +18,7 @@
 #include "SwordScene.h"
 #include "Tables.h"
 #include "app/GameTypes.h"
-#include "app/MatchScene.h"
+#include "app/MatchSceneRule.h"
 #include "drawing/DrawManager.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"

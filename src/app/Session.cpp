@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/MatchReporter.h"
-#include "app/MatchScene.h"
+#include "app/MatchSceneRule.h"
 #include "match/GameManager.h"
 #include "platform/Fields.h"
 #include "platform/Haptics.h"

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "app/CommandLine.h"
-#include "app/InputEvent.h"
-#include "app/InputScript.h"
-#include "app/Replay.h"
-#include "app/ReplayRecorder.h"
+#include "inputfiles/InputEvent.h"
+#include "inputfiles/InputScript.h"
+#include "inputfiles/Replay.h"
+#include "inputfiles/ReplayRecorder.h"
 #include "platform/Analytics.h"
 #include "platform/Settings.h"
 

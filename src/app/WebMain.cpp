@@ -7,7 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameTypes.h"
-#include "app/WebRun.h"
+#include "frontends/WebRun.h"
 
 int main(int argc, char** argv) {
     std::string error;

@@ -7,10 +7,10 @@
 #include "app/AssetFolder.h"
 #include "app/CommandLine.h"
 #include "app/GameTypes.h"
-#include "app/HeadlessRun.h"
-#include "app/Sim.h"
-#include "app/WindowRun.h"
+#include "frontends/HeadlessRun.h"
+#include "frontends/WindowRun.h"
 #include "platform/GameVersion.h"
+#include "sim/Sim.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/Sim.h"
+#include "sim/Sim.h"
 
 namespace ink::test {
 namespace {

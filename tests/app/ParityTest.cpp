@@ -11,7 +11,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameTypes.h"
-#include "app/HeadlessRun.h"
+#include "frontends/HeadlessRun.h"
 
 namespace ink::test {
 namespace {

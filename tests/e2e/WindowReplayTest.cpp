@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Replay.h"
+#include "inputfiles/Replay.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"

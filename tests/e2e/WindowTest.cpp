@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Replay.h"
+#include "inputfiles/Replay.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
