@@ -15,7 +15,7 @@
 #include "SwordBench.h"
 #include "SwordScene.h"
 #include "Tables.h"
-#include "platform/SceneMesh.h"
+#include "platform/render/SceneMesh.h"
 
 namespace ink::bench {
 

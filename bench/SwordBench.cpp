@@ -17,7 +17,7 @@
 #include "SwordScene.h"
 #include "Tables.h"
 #include "drawing/DrawManager.h"
-#include "platform/PhysicsEngine.h"
+#include "platform/engine/PhysicsEngine.h"
 
 namespace ink::bench {
 

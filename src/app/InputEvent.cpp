@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/JsonNumber.h"
+#include "platform/engine/JsonNumber.h"
 
 namespace ink {
 

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/FileRead.h"
-#include "platform/JsonText.h"
+#include "platform/engine/FileRead.h"
+#include "platform/engine/JsonText.h"
 
 namespace ink {
 

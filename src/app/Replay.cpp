@@ -10,12 +10,12 @@
 #include <utility>
 
 #include "match/ProgressKeys.h"
-#include "platform/AtomicFile.h"
-#include "platform/FileRead.h"
 #include "platform/GameVersion.h"
-#include "platform/JsonNumber.h"
-#include "platform/JsonText.h"
 #include "platform/Settings.h"
+#include "platform/engine/AtomicFile.h"
+#include "platform/engine/FileRead.h"
+#include "platform/engine/JsonNumber.h"
+#include "platform/engine/JsonText.h"
 
 namespace ink {
 

@@ -13,8 +13,8 @@
 #include <variant>
 
 #include "match/ProgressKeys.h"
-#include "platform/AtomicFile.h"
 #include "platform/Settings.h"
+#include "platform/engine/AtomicFile.h"
 
 namespace ink {
 

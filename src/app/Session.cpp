@@ -6,11 +6,11 @@
 #include "app/MatchReporter.h"
 #include "app/MatchScene.h"
 #include "match/GameManager.h"
-#include "platform/AtomicFile.h"
 #include "platform/Fields.h"
 #include "platform/Haptics.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
+#include "platform/engine/AtomicFile.h"
 #include "presentation/PauseMenu.h"
 
 namespace ink {

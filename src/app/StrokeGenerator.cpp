@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "platform/FileRead.h"
-#include "platform/JsonNumber.h"
-#include "platform/JsonText.h"
 #include "platform/Random.h"
+#include "platform/engine/FileRead.h"
+#include "platform/engine/JsonNumber.h"
+#include "platform/engine/JsonText.h"
 
 namespace ink {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "platform/FileLoader.h"
 #include "platform/GameObject.h"
+#include "platform/engine/FileLoader.h"
 
 namespace ink {
 

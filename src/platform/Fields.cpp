@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "platform/JsonNumber.h"
+#include "platform/engine/JsonNumber.h"
 
 namespace ink {
 

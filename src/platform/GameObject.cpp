@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/PhysicsEngine.h"
 #include "platform/Scene.h"
+#include "platform/engine/PhysicsEngine.h"
 
 namespace ink {
 

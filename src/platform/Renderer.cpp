@@ -6,7 +6,7 @@
 
 #include "platform/Fields.h"
 #include "platform/GameObject.h"
-#include "platform/mesh/Solids.h"
+#include "platform/render/Solids.h"
 
 namespace ink {
 

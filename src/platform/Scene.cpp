@@ -13,9 +13,9 @@
 #include "platform/Assets.h"
 #include "platform/Audio.h"
 #include "platform/Haptics.h"
-#include "platform/ObjectCloner.h"
-#include "platform/PhysicsEngine.h"
 #include "platform/Settings.h"
+#include "platform/engine/ObjectCloner.h"
+#include "platform/engine/PhysicsEngine.h"
 
 namespace ink {
 

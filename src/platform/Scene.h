@@ -69,9 +69,9 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
-#include "platform/RoutineScheduler.h"
 #include "platform/Services.h"
 #include "platform/Tween.h"
+#include "platform/engine/RoutineScheduler.h"
 
 namespace ink {
 

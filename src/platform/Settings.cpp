@@ -22,9 +22,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/AtomicFile.h"
-#include "platform/FileAside.h"
-#include "platform/FileRead.h"
+#include "platform/engine/AtomicFile.h"
+#include "platform/engine/FileAside.h"
+#include "platform/engine/FileRead.h"
 
 namespace ink {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/Renderer.h"
-#include "platform/SceneMesh.h"
+#include "platform/render/SceneMesh.h"
 #include "support/TestScene.h"
 
 namespace ink::test {
@@ -50,7 +50,8 @@ std::vector<Corner> MeshCorners(const SceneMesh& mesh) {
 std::vector<Corner> FrameCorners(const SceneFrame& f, const ShapeLibrary& library) {
     std::vector<Corner> out = MeshCorners(f.mesh);
     for (const InstanceDraw& d : f.draws) {
-        const ShapeLibrary::Range range = d.stroke ? f.strokes.ranges[d.shape] : library.range(d.shape);
+        const ShapeLibrary::Range range =
+            d.stroke ? f.strokes.ranges[d.shape] : library.range(d.shape);
         for (std::size_t k = d.first; k < d.first + d.count; ++k) {
             const MeshInstance& in = f.instances[k];
             for (std::size_t i = range.first; i < range.first + range.count; ++i) {
@@ -111,8 +112,8 @@ public:
         head.shape = MeshShape::Circle;
         head.size = {0.8f, 0.8f};
         for (int i = 0; i < 6; ++i) {
-            MeshRenderer& mr = Shape("joint", {0.2f * static_cast<float>(i), 0.5f, 0},
-                                     {0.1f, 0.1f, 0.2f, 1}, 4);
+            MeshRenderer& mr =
+                Shape("joint", {0.2f * static_cast<float>(i), 0.5f, 0}, {0.1f, 0.1f, 0.2f, 1}, 4);
             mr.shape = MeshShape::Circle;
             mr.size = {0.44f, 0.44f};
             if (!joints.empty())
@@ -167,8 +168,12 @@ TEST_F(SceneFrameTest, AKeptFramePaintsWhatTheMeshPaintsWhateverChangedSinceTheL
          },
          false},
         {"a joint moved along the stroke",
-         [](SceneFrameTest& t) { t.joints[3]->gameObject().SetPosition({0.65f, 0.55f, 0}); }, true},
-        {"a joint greyed", [](SceneFrameTest& t) { t.joints[2]->SetInkMark(InkMark::Detached); }, true},
+         [](SceneFrameTest& t) {
+             t.joints[3]->gameObject().SetPosition({0.65f, 0.55f, 0});
+         },
+         true},
+        {"a joint greyed", [](SceneFrameTest& t) { t.joints[2]->SetInkMark(InkMark::Detached); },
+         true},
         {"a joint hidden", [](SceneFrameTest& t) { t.joints[4]->enabled = false; }, true},
         {"a joint destroyed",
          [](SceneFrameTest& t) {
@@ -184,7 +189,11 @@ TEST_F(SceneFrameTest, AKeptFramePaintsWhatTheMeshPaintsWhateverChangedSinceTheL
              mr.SweepFrom(*t.joints.back());
          },
          true},
-        {"the head grown", [](SceneFrameTest& t) { t.scene->Find("head")->GetComponent<MeshRenderer>()->size = {1.2f, 1.2f}; }, false},
+        {"the head grown",
+         [](SceneFrameTest& t) {
+             t.scene->Find("head")->GetComponent<MeshRenderer>()->size = {1.2f, 1.2f};
+         },
+         false},
         {"the ground made a capsule",
          [](SceneFrameTest& t) {
              t.scene->Find("ground")->GetComponent<MeshRenderer>()->shape = MeshShape::Capsule;

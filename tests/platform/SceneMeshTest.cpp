@@ -15,7 +15,7 @@
 #include "platform/Camera.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Renderer.h"
-#include "platform/SceneMesh.h"
+#include "platform/render/SceneMesh.h"
 #include "support/TestScene.h"
 
 namespace ink::test {

@@ -6,7 +6,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/Renderer.h"
-#include "platform/SceneMesh.h"
+#include "platform/render/SceneMesh.h"
 #include "support/TestScene.h"
 
 namespace ink::test {

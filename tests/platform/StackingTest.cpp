@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/mesh/MeshItem.h"
-#include "platform/mesh/Stacking.h"
+#include "platform/render/MeshItem.h"
+#include "platform/render/Stacking.h"
 
 namespace ink::mesh {
 namespace {

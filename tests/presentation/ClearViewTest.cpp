@@ -9,7 +9,7 @@
 
 #include "platform/Camera.h"
 #include "platform/Renderer.h"
-#include "platform/mesh/Solids.h"
+#include "platform/render/Solids.h"
 #include "presentation/ClearView.h"
 #include "support/InkScene.h"
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "platform/GameObject.h"
-#include "platform/PhysicsEngine.h"
 #include "platform/box2d/Box2DShared.h"
 #include "platform/box2d/Box2DWorld.h"
+#include "platform/engine/PhysicsEngine.h"
 
 namespace ink {
 

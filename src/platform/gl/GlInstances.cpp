@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/SceneMesh.h"
 #include "platform/gl/GlApi.h"
 #include "platform/gl/GlRenderer.h"
+#include "platform/render/SceneMesh.h"
 
 namespace ink {
 

@@ -7,8 +7,8 @@
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
-#include "platform/SceneMesh.h"
 #include "platform/gl/GlApi.h"
+#include "platform/render/SceneMesh.h"
 
 namespace ink {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/SceneMesh.h"
+#include "platform/render/SceneMesh.h"
 
 namespace ink {
 

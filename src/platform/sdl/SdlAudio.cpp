@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/FileRead.h"
+#include "platform/engine/FileRead.h"
 
 namespace ink {
 

@@ -1,14 +1,14 @@
-#include "platform/FileLoader.h"
+#include "platform/engine/FileLoader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "platform/FileRead.h"
 #include "platform/GameObject.h"
-#include "platform/JsonNumber.h"
-#include "platform/ObjectCloner.h"
+#include "platform/engine/FileRead.h"
+#include "platform/engine/JsonNumber.h"
+#include "platform/engine/ObjectCloner.h"
 
 namespace ink {
 

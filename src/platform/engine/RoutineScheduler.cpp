@@ -1,4 +1,4 @@
-#include "platform/RoutineScheduler.h"
+#include "platform/engine/RoutineScheduler.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/ObjectCloner.h"
+#include "platform/engine/ObjectCloner.h"
 
 #include <cassert>
 

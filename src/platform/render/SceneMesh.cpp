@@ -1,7 +1,7 @@
 // The frame's mesh: the solids of the scene's renderers and particles,
 // sorted into the painter's order and written in one batch per material.
-// The pieces it is made of live in platform/mesh/.
-#include "platform/SceneMesh.h"
+// The pieces it is made of live beside it in platform/render/.
+#include "platform/render/SceneMesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,13 +16,13 @@
 #include "platform/ParticleSystem.h"
 #include "platform/Renderer.h"
 #include "platform/Scene.h"
-#include "platform/mesh/Backdrop.h"
-#include "platform/mesh/FrameCache.h"
-#include "platform/mesh/InkTubes.h"
-#include "platform/mesh/MeshItem.h"
-#include "platform/mesh/SolidTriangles.h"
-#include "platform/mesh/Solids.h"
-#include "platform/mesh/Stacking.h"
+#include "platform/render/Backdrop.h"
+#include "platform/render/FrameCache.h"
+#include "platform/render/InkTubes.h"
+#include "platform/render/MeshItem.h"
+#include "platform/render/SolidTriangles.h"
+#include "platform/render/Solids.h"
+#include "platform/render/Stacking.h"
 
 namespace ink {
 

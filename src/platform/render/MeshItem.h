@@ -8,7 +8,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Types.h"
-#include "platform/mesh/Solids.h"
+#include "platform/render/Solids.h"
 
 namespace ink {
 class MeshRenderer;

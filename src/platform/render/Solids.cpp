@@ -1,4 +1,4 @@
-#include "platform/mesh/Solids.h"
+#include "platform/render/Solids.h"
 
 #include <algorithm>
 #include <cmath>

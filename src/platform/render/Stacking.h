@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/mesh/MeshItem.h"
+#include "platform/render/MeshItem.h"
 
 namespace ink::mesh {
 

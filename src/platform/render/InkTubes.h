@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/mesh/MeshItem.h"
+#include "platform/render/MeshItem.h"
 
 namespace ink {
 class MeshRenderer;

@@ -1,4 +1,4 @@
-#include "platform/FileAside.h"
+#include "platform/engine/FileAside.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/mesh/Stacking.h"
+#include "platform/render/Stacking.h"
 
 #include <algorithm>
 #include <cmath>

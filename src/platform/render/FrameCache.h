@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/mesh/MeshItem.h"
-#include "platform/mesh/Solids.h"
-#include "platform/mesh/Strokes.h"
+#include "platform/render/MeshItem.h"
+#include "platform/render/Solids.h"
+#include "platform/render/Strokes.h"
 
 namespace ink {
 class Collider2D;

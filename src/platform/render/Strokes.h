@@ -9,9 +9,9 @@
 #include <glm/vec3.hpp>
 #include <vector>
 
-#include "platform/SceneMesh.h"
 #include "platform/Types.h"
-#include "platform/mesh/MeshItem.h"
+#include "platform/render/MeshItem.h"
+#include "platform/render/SceneMesh.h"
 
 namespace ink::mesh {
 

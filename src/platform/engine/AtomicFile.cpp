@@ -1,4 +1,4 @@
-#include "platform/AtomicFile.h"
+#include "platform/engine/AtomicFile.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/JsonText.h"
+#include "platform/engine/JsonText.h"
 
 #include <algorithm>
 #include <cstdint>

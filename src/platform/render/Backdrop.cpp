@@ -1,4 +1,4 @@
-#include "platform/mesh/Backdrop.h"
+#include "platform/render/Backdrop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
-#include "platform/SceneMesh.h"
+#include "platform/render/SceneMesh.h"
 
 namespace ink {
 

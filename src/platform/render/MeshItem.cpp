@@ -1,4 +1,4 @@
-#include "platform/mesh/MeshItem.h"
+#include "platform/render/MeshItem.h"
 
 #include <cmath>
 #include <glm/common.hpp>

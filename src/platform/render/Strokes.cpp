@@ -1,4 +1,4 @@
-#include "platform/mesh/Strokes.h"
+#include "platform/render/Strokes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 
-#include "platform/mesh/SolidTriangles.h"
+#include "platform/render/SolidTriangles.h"
 
 namespace ink::mesh {
 
@@ -93,16 +93,16 @@ void StrokeKeeper::Place(const std::vector<Item>& items, const std::vector<float
             links_.push_back({f.Point(s.to), s.linked ? f.Point(s.from) : none, f.Turn(s.toTangent),
                               s.linked ? f.Turn(s.fromTangent) : none,
                               s.cap ? f.Turn(s.capAxis) : none, s.radius,
-                              s.linked ? s.fromRadius : 0.0f, s.linked, s.cap, item.lit,
-                              item.color, lift[item.owner]});
+                              s.linked ? s.fromRadius : 0.0f, s.linked, s.cap, item.lit, item.color,
+                              lift[item.owner]});
         }
         at = end;
     }
-    const bool same = runs_.size() == builtRuns_.size() && links_ == built_ &&
-                      std::equal(runs_.begin(), runs_.end(), builtRuns_.begin(),
-                                 [](const Run& a, const Run& b) {
-                                     return a.count == b.count && a.hull == b.hull;
-                                 });
+    const bool same =
+        runs_.size() == builtRuns_.size() && links_ == built_ &&
+        std::equal(runs_.begin(), runs_.end(), builtRuns_.begin(), [](const Run& a, const Run& b) {
+            return a.count == b.count && a.hull == b.hull;
+        });
     if (!same || frame.strokes.generation != generation_) {
         Build(items, frame);
         std::swap(built_, links_);
@@ -151,9 +151,15 @@ void StrokeKeeper::Build(const std::vector<Item>& items, SceneFrame& frame) cons
             for (const MeshVertex& v : made) {
                 const glm::vec3 p = f.Point({v.x, v.y, v.z});
                 const glm::vec3 n = f.Turn({v.nx, v.ny, v.nz});
-                out.vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z,
+                out.vertices.push_back({p.x,
+                                        p.y,
+                                        p.z,
+                                        n.x,
+                                        n.y,
+                                        n.z,
                                         {link.color.r, link.color.g, link.color.b, link.color.a},
-                                        link.lift, static_cast<float>(k)});
+                                        link.lift,
+                                        static_cast<float>(k)});
             }
             for (std::uint32_t i : triangles)
                 out.indices.push_back(base + i);

@@ -1,4 +1,4 @@
-#include "platform/mesh/InkTubes.h"
+#include "platform/render/InkTubes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/Assets.h"
-#include "platform/FileLoader.h"
-#include "platform/JsonNumber.h"
+#include "platform/engine/FileLoader.h"
+#include "platform/engine/JsonNumber.h"
 
 namespace ink {
 

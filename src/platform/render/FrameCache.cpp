@@ -1,4 +1,4 @@
-#include "platform/mesh/FrameCache.h"
+#include "platform/render/FrameCache.h"
 
 #include <utility>
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/GameObject.h"
-#include "platform/SceneMesh.h"
 #include "platform/Types.h"
-#include "platform/mesh/Solids.h"
+#include "platform/render/SceneMesh.h"
+#include "platform/render/Solids.h"
 
 namespace ink::mesh {
 

@@ -1,4 +1,4 @@
-#include "platform/mesh/SolidTriangles.h"
+#include "platform/render/SolidTriangles.h"
 
 #include <algorithm>
 #include <array>
