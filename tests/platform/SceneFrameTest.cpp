@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Camera.h"
 #include "platform/Renderer.h"
 #include "platform/render/SceneMesh.h"
 #include "support/TestScene.h"
@@ -58,6 +59,7 @@ std::vector<Corner> FrameCorners(const SceneFrame& f, const ShapeLibrary& librar
                 glm::vec3 local;
                 Color tone{1, 1, 1, 1};
                 float lift = 0.0f, rank = 0.0f;
+                bool side = false;
                 if (d.stroke) {
                     const StrokeVertex& v = f.strokes.vertices[f.strokes.indices[i]];
                     local = {v.x, v.y, v.z};
@@ -67,6 +69,7 @@ std::vector<Corner> FrameCorners(const SceneFrame& f, const ShapeLibrary& librar
                 } else {
                     const ShapeVertex& v = library.vertices()[library.indices()[i]];
                     local = {v.x, v.y, v.z};
+                    side = v.side > 0.5f;
                 }
                 glm::vec3 at(in.position[0], in.position[1], in.position[2]);
                 for (std::size_t c = 0; c < 3; ++c)
@@ -75,7 +78,7 @@ std::vector<Corner> FrameCorners(const SceneFrame& f, const ShapeLibrary& librar
                 out.push_back({at,
                                {in.color[0] * tone.r, in.color[1] * tone.g, in.color[2] * tone.b,
                                 in.color[3] * tone.a},
-                               in.paint + rank * f.paintStep,
+                               side ? in.sidePaint : in.paint + rank * f.paintStep,
                                in.lift + lift});
             }
         }
@@ -108,6 +111,10 @@ public:
         MeshRenderer& ground = Shape("ground", {0, -2, 0.5f}, {0.4f, 0.3f, 0.2f, 1});
         ground.shape = MeshShape::Box;
         ground.size = {12, 1};
+        // A slab of the level's, end to end with the ground.
+        MeshRenderer& slab = Shape("slab", {8, -2, 0.5f}, {0.4f, 0.3f, 0.25f, 1});
+        slab.shape = MeshShape::Box;
+        slab.size = {4, 1};
         MeshRenderer& head = Shape("head", {-3, 1, 0}, {0.9f, 0.7f, 0.6f, 1}, 1);
         head.shape = MeshShape::Circle;
         head.size = {0.8f, 0.8f};
@@ -244,6 +251,41 @@ TEST_F(SceneFrameTest, AStrokeOnTheMoveIsPlacedNotBuiltAndDrawnAsInstances) {
     }
     EXPECT_EQ(frame.strokes.generation, built);
     ExpectPaintedAsTheMesh();
+}
+
+TEST(SideFaces, ASlabsEndNeverCoversTheFaceOfTheGroundItMeets) {
+    // The level's slab is made after the scene's ground and painted later;
+    // from a camera off to the ground's side its inner end shows, and would
+    // paint a dark strip over the ground's face.
+    auto scene = MakeScene();
+    GameObject& eye = scene->CreateObject("eye");
+    eye.SetTag("MainCamera");
+    eye.AddComponent<Camera>();
+    eye.SetPosition({0, 1, -20});
+    auto box = [&](const char* name, float x, float width, Color c) {
+        GameObject& o = scene->CreateObject(name);
+        o.SetPosition({x, -2, 0});
+        auto& mr = o.AddComponent<MeshRenderer>();
+        mr.shape = MeshShape::Box;
+        mr.size = {width, 4};
+        mr.depth = 4;
+        mr.color = c;
+    };
+    box("ground", 0, 44, {1, 0, 0, 1});
+    box("slab", 41, 38, {0, 0, 1, 1});
+    SceneMesh mesh;
+    BuildSceneMesh(*scene, mesh);
+    float groundFace = 2.0f, slabEnd = -1.0f;
+    for (std::uint32_t i : mesh.indices) {
+        const MeshVertex& v = mesh.vertices[i];
+        if (v.r == 1.0f && v.nz < -0.9f)
+            groundFace = std::min(groundFace, v.paint);
+        if (v.b == 1.0f && v.nx < -0.9f)
+            slabEnd = std::max(slabEnd, v.paint);
+    }
+    ASSERT_LE(groundFace, 1.0f) << "the ground's face is drawn";
+    ASSERT_GE(slabEnd, 0.0f) << "the slab's end is in sight";
+    EXPECT_LT(slabEnd, groundFace) << "seen from the front the ground's face covers the slab's end";
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ layout(location = 10) in float lit;
 layout(location = 11) in vec4 colour;
 layout(location = 12) in vec4 tone;      // a stroke's corner: its link's colour
 layout(location = 13) in vec2 liftRank;  // and its link's lift and place after the first
+layout(location = 14) in float sidePaint;
+layout(location = 15) in float side;      // 1 on a prism's sides
 uniform mat4 viewProjection;
 uniform float frontView;
 uniform vec3 light;
@@ -41,7 +43,8 @@ void main() {
     vec3 world = at.xyz + mat3(placeX, placeY, placeZ) * position;
     vec3 p = world - vec3(0.0, 0.0, (lift + liftRank.x) * (1.0 - frontView));
     vec4 clip = viewProjection * vec4(p, 1.0);
-    float painted = (1.0 - 2.0 * (at.w + liftRank.y * paintStep)) * clip.w;
+    float paint = mix(at.w + liftRank.y * paintStep, sidePaint, side);
+    float painted = (1.0 - 2.0 * paint) * clip.w;
     clip.z = mix(clip.z, painted, frontView);
     gl_Position = clip;
     vec3 n = mat3(turnX, turnY, turnZ) * normal;
@@ -81,6 +84,7 @@ void PointInstances(std::size_t first) {
     Attribute(6, 1, kCopy, base + offsetof(MeshInstance, lift), 1);
     Attribute(10, 1, kCopy, base + offsetof(MeshInstance, lit), 1);
     Attribute(11, 4, kCopy, base + offsetof(MeshInstance, color), 1);
+    Attribute(14, 1, kCopy, base + offsetof(MeshInstance, sidePaint), 1);
 }
 
 }  // namespace
@@ -103,6 +107,7 @@ bool GlRenderer::InitInstanced() {
     constexpr auto kCorner = static_cast<GLsizei>(sizeof(ShapeVertex));
     Attribute(0, 3, kCorner, offsetof(ShapeVertex, x), 0);
     Attribute(1, 3, kCorner, offsetof(ShapeVertex, nx), 0);
+    Attribute(15, 1, kCorner, offsetof(ShapeVertex, side), 0);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     PointInstances(0);
     // The strokes' tubes: corners of their own, each with its link's paint.
@@ -175,6 +180,8 @@ void GlRenderer::DrawInstances(const float* viewProjection, float frontView, con
     // The library's shapes take every corner as their instance paints it.
     glVertexAttrib4f(12, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib2f(13, 0.0f, 0.0f);
+    // And a stroke's tube has no sides.
+    glVertexAttrib1f(15, 0.0f);
     bool onStrokes = false;
     for (const InstanceDraw& d : frame_.draws) {
         const ShapeLibrary::Range& range =

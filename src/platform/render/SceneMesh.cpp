@@ -165,10 +165,13 @@ std::size_t LibraryShape(ShapeLibrary& library, const mesh::Solid& s) {
             made.clear();
             triangles.clear();
             const Pose identity;
-            mesh::EmitSolid(s, mesh::SolidPaint{identity, Color{}}, {made, triangles});
+            // Painted 1 on its sides, 0 elsewhere: the side flag.
+            mesh::SolidPaint marked{identity, Color{}};
+            marked.sidePaint = 1.0f;
+            mesh::EmitSolid(s, marked, {made, triangles});
             const auto base = static_cast<std::uint32_t>(vertices.size());
             for (const MeshVertex& v : made)
-                vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz});
+                vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz, v.paint});
             for (std::uint32_t i : triangles)
                 indices.push_back(base + i);
         });
@@ -190,7 +193,7 @@ std::size_t LibraryShape(ShapeLibrary& library, const Item& item) {
 }
 
 /// The item as an instance: its pose as the emitter would place its corners.
-MeshInstance InstanceOf(const Item& item, float paint, float lift) {
+MeshInstance InstanceOf(const Item& item, float paint, float sidePaint, float lift) {
     const Pose& pose = item.pose;
     auto safe = [](float v) { return std::abs(v) < 1e-6f ? (v < 0 ? -1e-6f : 1e-6f) : v; };
     const glm::mat3 turn = glm::mat3_cast(pose.rotation);
@@ -209,6 +212,7 @@ MeshInstance InstanceOf(const Item& item, float paint, float lift) {
         }
     }
     in.paint = paint;
+    in.sidePaint = sidePaint;
     in.lift = lift;
     in.lit = item.lit ? 1.0f : 0.0f;
     const Color c = item.color;
@@ -250,10 +254,20 @@ void EmitBatches(const std::vector<Item>& items, const std::vector<float>& lift,
     thread_local std::vector<std::uint32_t> translucent;
     translucent.clear();
     const float steps = static_cast<float>(items.size() + 1);
+    // Half a place before the first item of each order of a depth layer:
+    // the paint of their sides.
+    thread_local std::vector<float> floors;
+    floors.resize(items.size());
+    for (std::size_t i = 0, first = 0; i < items.size(); ++i) {
+        if (items[i].layer != items[first].layer || items[i].order != items[first].order)
+            first = i;
+        floors[i] = (static_cast<float>(first) + 0.5f) / steps;
+    }
     auto emit = [&](std::size_t i, bool onCpu) {
         const Item& item = items[i];
         mesh::SolidPaint paint{item.pose, item.color};
         paint.paint = static_cast<float>(i + 1) / steps;
+        paint.sidePaint = floors[i];
         paint.lift = lift[item.owner];
         paint.lit = item.lit;
         paint.hull = item.hull;
@@ -265,7 +279,8 @@ void EmitBatches(const std::vector<Item>& items, const std::vector<float>& lift,
                 return;
             }
             inst->kinds.emplace_back(LibraryShape(inst->library, item), item.hull);
-            inst->frame.instances.push_back(InstanceOf(item, paint.paint, paint.lift));
+            inst->frame.instances.push_back(
+                InstanceOf(item, paint.paint, paint.sidePaint, paint.lift));
             return;
         }
         const mesh::MeshOut to{out.vertices, item.translucent ? translucent : out.indices};

@@ -61,6 +61,8 @@ struct SceneMesh {
 struct ShapeVertex {
     float x, y, z;
     float nx, ny, nz;
+    /// 1 on the side of a prism (between its face and its back), else 0.
+    float side;
 };
 
 /// The geometry of every shape drawn so far, each made once (in its object's
@@ -108,6 +110,9 @@ struct MeshInstance {
     float normal[9];
     float lit;  ///< 1 shaded by the light, 0 flat (outlines)
     float color[4];
+    /// The place in the painter's order of the shape's sides: before every
+    /// solid of its order in its depth layer.
+    float sidePaint;
 };
 
 /// The instances of one shape that draw with one face culling: a solid

@@ -121,6 +121,7 @@ void StrokeKeeper::Place(const std::vector<Item>& items, const std::vector<float
                 in.place[i * 3 + j] = in.normal[i * 3 + j] = turn[i][j];
         }
         in.paint = static_cast<float>(runItems[r] + 1) / steps;
+        in.sidePaint = in.paint;  // a tube has no sides
         in.lit = first.lit ? 1.0f : 0.0f;
         in.color[0] = in.color[1] = in.color[2] = in.color[3] = 1.0f;
         frame.draws.push_back({r, runs_[r].hull, frame.instances.size(), 1, true});
