@@ -22,6 +22,7 @@
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
 #include "platform/Assets.h"
+#include "platform/Renderer.h"
 #include "presentation/UIManager.h"
 
 namespace ink::bench {
@@ -162,6 +163,11 @@ SwordScene::SwordScene(int joints, const std::filesystem::path& assets)
         DrawnJoint& made =
             scene_->Instantiate(*draw.joint, {at, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         made.Init(draw.jointDistance);
+        // Drawn as the game draws one stroke: one tube of ink.
+        if (!joints_.empty())
+            if (auto* ink = made.gameObject().GetComponent<MeshRenderer>())
+                if (auto* before = joints_.back()->gameObject().GetComponent<MeshRenderer>())
+                    ink->SweepFrom(*before);
         draw.joints.push_back(&made);
         joints_.push_back(&made);
     }

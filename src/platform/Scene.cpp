@@ -4,6 +4,7 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -26,6 +27,13 @@ namespace {
 // A list rather than a saved predecessor, so scenes may end in any order.
 thread_local std::vector<Scene*> liveScenes;
 constexpr float kMaxFrameTime = 1.0f / 3.0f;  // a long stall does not run a burst of steps
+
+/// Unique over every scene of the process, so a list kept from one scene is
+/// never taken for another's.
+std::uint64_t NextComponentsVersion() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 }  // namespace
 
 Scene::Scene(SceneSetup setup)
@@ -195,6 +203,7 @@ GameObject& Scene::Instantiate(const GameObject& original) {
 
 void Scene::ComponentAdded(Component& c) {
     components_.push_back(&c);
+    componentsVersion_ = NextComponentsVersion();
     GameObject& o = c.gameObject();
     if (o.building_)
         return;  // the cloning or loading call creates it
@@ -267,7 +276,8 @@ void Scene::DestroyNow(GameObject& object) {
 }
 
 void Scene::ReleaseDestroyed() {
-    std::erase_if(components_, [](Component* c) { return c->gameObject().destroying_; });
+    if (std::erase_if(components_, [](Component* c) { return c->gameObject().destroying_; }) > 0)
+        componentsVersion_ = NextComponentsVersion();
     std::erase_if(objects_, [](const auto& o) { return o->destroying_; });
     for (std::size_t i = 0; i < objects_.size(); ++i)
         objects_[i]->sceneIndex_ = i;

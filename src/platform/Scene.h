@@ -194,6 +194,20 @@ public:
                     out.push_back(t);
         return out;
     }
+    /// Every T, on active and inactive objects alike, in creation order;
+    /// removed components too (`removed()` tells). Such a list stays whole
+    /// while componentsVersion() is unchanged.
+    template <class T>
+    std::vector<T*> ComponentsOfType() const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c))
+                out.push_back(t);
+        return out;
+    }
+    /// Changes whenever a component joins the scene or leaves it, and no two
+    /// scenes share one.
+    std::uint64_t componentsVersion() const { return componentsVersion_; }
     /// The object at a '/'-separated path of names from the top of the tree.
     GameObject* Find(std::string_view path) const;
     /// Top-level objects in creation order.
@@ -286,6 +300,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*>
         components_;  // creation order; the destroyed leave at the end of a frame
+    std::uint64_t componentsVersion_ = 0;
     std::vector<Ref<Component>> toStart_;
     std::vector<Pending> pendingDestroy_;
     std::vector<Ref<Component>> pendingRemove_;

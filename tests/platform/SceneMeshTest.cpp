@@ -67,15 +67,17 @@ protected:
         }
         return corners;
     }
-    /// The mesh as runs of one colour and paint, in the painter's order; the
-    /// tests give neighbours distinct colours.
+    /// The mesh as runs of one colour, in the painter's order; the tests
+    /// give neighbours distinct colours.
     std::vector<Painted> Runs() const {
         std::vector<Painted> runs;
         const std::vector<MeshVertex> mesh = Corners();
         for (const MeshVertex& v : mesh) {
             const Color c{v.r, v.g, v.b, v.a};
             const glm::vec3 at(v.x, v.y, v.z);
-            if (runs.empty() || !(runs.back().color == c) || runs.back().paint != v.paint)
+            // A prism's sides, written after its back face, are painted at
+            // the back of its layer: the solid's place is that of its faces.
+            if (runs.empty() || !(runs.back().color == c) || runs.back().paint < v.paint)
                 runs.push_back({c, v.paint, 0, at, at});
             Painted& run = runs.back();
             run.min = glm::min(run.min, at);

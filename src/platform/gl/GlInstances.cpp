@@ -28,24 +28,30 @@ layout(location = 8) in vec3 turnY;
 layout(location = 9) in vec3 turnZ;
 layout(location = 10) in float lit;
 layout(location = 11) in vec4 colour;
+layout(location = 12) in vec4 tone;      // a stroke's corner: its link's colour
+layout(location = 13) in vec2 liftRank;  // and its link's lift and place after the first
+layout(location = 14) in float sidePaint;
+layout(location = 15) in float side;      // 1 on a prism's sides
 uniform mat4 viewProjection;
 uniform float frontView;
 uniform vec3 light;
+uniform float paintStep;
 out vec4 tint;
 const float facing = 0.787;
 const float ambient = 0.55;
 void main() {
     vec3 world = at.xyz + mat3(placeX, placeY, placeZ) * position;
-    vec3 p = world - vec3(0.0, 0.0, lift * (1.0 - frontView));
+    vec3 p = world - vec3(0.0, 0.0, (lift + liftRank.x) * (1.0 - frontView));
     vec4 clip = viewProjection * vec4(p, 1.0);
-    float painted = (1.0 - 2.0 * at.w) * clip.w;
+    float paint = mix(at.w + liftRank.y * paintStep, sidePaint, side);
+    float painted = (1.0 - 2.0 * paint) * clip.w;
     clip.z = mix(clip.z, painted, frontView);
     gl_Position = clip;
     vec3 n = mat3(turnX, turnY, turnZ) * normal;
     float shade = 1.0;
     if (lit > 0.5 && dot(n, n) > 0.0)
         shade = ambient + (1.0 - ambient) * max(dot(normalize(n), light), 0.0) / facing;
-    tint = vec4(colour.rgb * min(shade, 1.15), colour.a);
+    tint = vec4(colour.rgb * tone.rgb * min(shade, 1.15), colour.a * tone.a);
 })";
 
 const char* kFragmentShader = R"(
@@ -78,6 +84,7 @@ void PointInstances(std::size_t first) {
     Attribute(6, 1, kCopy, base + offsetof(MeshInstance, lift), 1);
     Attribute(10, 1, kCopy, base + offsetof(MeshInstance, lit), 1);
     Attribute(11, 4, kCopy, base + offsetof(MeshInstance, color), 1);
+    Attribute(14, 1, kCopy, base + offsetof(MeshInstance, sidePaint), 1);
 }
 
 }  // namespace
@@ -89,6 +96,7 @@ bool GlRenderer::InitInstanced() {
     instViewProjection_ = glGetUniformLocation(instancedProgram_, "viewProjection");
     instFrontView_ = glGetUniformLocation(instancedProgram_, "frontView");
     instLight_ = glGetUniformLocation(instancedProgram_, "light");
+    instPaintStep_ = glGetUniformLocation(instancedProgram_, "paintStep");
     glGenVertexArrays(1, &shapeVao_);
     glGenBuffers(1, &shapeVbo_);
     glGenBuffers(1, &shapeEbo_);
@@ -99,10 +107,39 @@ bool GlRenderer::InitInstanced() {
     constexpr auto kCorner = static_cast<GLsizei>(sizeof(ShapeVertex));
     Attribute(0, 3, kCorner, offsetof(ShapeVertex, x), 0);
     Attribute(1, 3, kCorner, offsetof(ShapeVertex, nx), 0);
+    Attribute(15, 1, kCorner, offsetof(ShapeVertex, side), 0);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    PointInstances(0);
+    // The strokes' tubes: corners of their own, each with its link's paint.
+    glGenVertexArrays(1, &strokeVao_);
+    glGenBuffers(1, &strokeVbo_);
+    glGenBuffers(1, &strokeEbo_);
+    glBindVertexArray(strokeVao_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, strokeEbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, strokeVbo_);
+    constexpr auto kStroke = static_cast<GLsizei>(sizeof(StrokeVertex));
+    Attribute(0, 3, kStroke, offsetof(StrokeVertex, x), 0);
+    Attribute(1, 3, kStroke, offsetof(StrokeVertex, nx), 0);
+    Attribute(12, 4, kStroke, offsetof(StrokeVertex, tone), 0);
+    Attribute(13, 2, kStroke, offsetof(StrokeVertex, lift), 0);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     PointInstances(0);
     glBindVertexArray(0);
     return true;
+}
+
+void GlRenderer::UploadStrokes() {
+    const StrokeShapes& strokes = frame_.strokes;
+    if (strokes.generation == uploadedStrokes_)
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, strokeVbo_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(strokes.vertices.size() * sizeof(StrokeVertex)),
+                 strokes.vertices.data(), GL_DYNAMIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(strokes.indices.size() * sizeof(std::uint32_t)),
+                 strokes.indices.data(), GL_DYNAMIC_DRAW);
+    uploadedStrokes_ = strokes.generation;
 }
 
 void GlRenderer::UploadShapes() {
@@ -131,16 +168,30 @@ void GlRenderer::DrawInstances(const float* viewProjection, float frontView, con
     glUniformMatrix4fv(instViewProjection_, 1, GL_FALSE, viewProjection);
     glUniform1f(instFrontView_, frontView);
     glUniform3f(instLight_, light[0], light[1], light[2]);
+    glUniform1f(instPaintStep_, frame_.paintStep);
+    glBindVertexArray(strokeVao_);
+    UploadStrokes();
     glBindVertexArray(shapeVao_);
     UploadShapes();
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(frame_.instances.size() * sizeof(MeshInstance)),
                  frame_.instances.data(), GL_STREAM_DRAW);
+    // The library's shapes take every corner as their instance paints it.
+    glVertexAttrib4f(12, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib2f(13, 0.0f, 0.0f);
+    // And a stroke's tube has no sides.
+    glVertexAttrib1f(15, 0.0f);
+    bool onStrokes = false;
     for (const InstanceDraw& d : frame_.draws) {
-        const ShapeLibrary::Range& range = shapes_.range(d.shape);
+        const ShapeLibrary::Range& range =
+            d.stroke ? frame_.strokes.ranges[d.shape] : shapes_.range(d.shape);
         if (range.count == 0)
             continue;
+        if (d.stroke != onStrokes) {
+            glBindVertexArray(d.stroke ? strokeVao_ : shapeVao_);
+            onStrokes = d.stroke;
+        }
         PointInstances(d.first);
         glCullFace(d.hull ? GL_FRONT : GL_BACK);
         glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,

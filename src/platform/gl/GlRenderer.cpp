@@ -139,16 +139,20 @@ void GlRenderer::Shutdown() {
     if (program_)
         glDeleteProgram(program_);
     vbo_ = ebo_ = vao_ = program_ = 0;
-    for (std::uint32_t* buffer : {&shapeVbo_, &shapeEbo_, &instanceVbo_})
+    for (std::uint32_t* buffer : {&shapeVbo_, &shapeEbo_, &instanceVbo_, &strokeVbo_, &strokeEbo_})
         if (*buffer)
             glDeleteBuffers(1, buffer);
-    if (shapeVao_)
-        glDeleteVertexArrays(1, &shapeVao_);
+    for (std::uint32_t* array : {&shapeVao_, &strokeVao_})
+        if (*array)
+            glDeleteVertexArrays(1, array);
     if (instancedProgram_)
         glDeleteProgram(instancedProgram_);
     shapeVbo_ = shapeEbo_ = instanceVbo_ = shapeVao_ = instancedProgram_ = 0;
+    strokeVbo_ = strokeEbo_ = strokeVao_ = 0;
     // A new context gets every shape anew.
     uploadedGeneration_ = ~std::uint64_t{0};
+    frame_ = {};
+    uploadedStrokes_ = 0;
 }
 
 void GlRenderer::Draw(Scene& scene, int width, int height) {

@@ -30,6 +30,7 @@ public:
 private:
     bool InitInstanced();
     void UploadShapes();
+    void UploadStrokes();
     void DrawInstances(const float* viewProjection, float frontView, const float* light);
 
     std::uint32_t program_ = 0;
@@ -52,6 +53,12 @@ private:
     int instViewProjection_ = -1;
     int instFrontView_ = -1;
     int instLight_ = -1;
+    int instPaintStep_ = -1;
+    // The strokes' tubes, uploaded when one was built anew.
+    std::uint32_t strokeVao_ = 0;
+    std::uint32_t strokeVbo_ = 0;
+    std::uint32_t strokeEbo_ = 0;
+    std::uint64_t uploadedStrokes_ = 0;
     std::size_t uploadedVertices_ = 0;
     std::size_t uploadedIndices_ = 0;
     std::uint64_t uploadedGeneration_ = ~std::uint64_t{0};

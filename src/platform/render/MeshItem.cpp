@@ -37,13 +37,18 @@ Color Shown(const MeshRenderer& mr, float now) {
 
 void Bounds(Item& item) {
     const Pose& pose = item.pose;
+    // The turn worked out once for all the outline's corners: each lands at
+    // the object's place plus its x and y along the turned, scaled axes.
+    const glm::vec3 ax = pose.rotation * glm::vec3(pose.scale.x, 0.0f, 0.0f);
+    const glm::vec3 ay = pose.rotation * glm::vec3(0.0f, pose.scale.y, 0.0f);
+    const glm::vec2 at(pose.position), x(ax), y(ay);
     item.min = glm::vec2(1e30f), item.max = glm::vec2(-1e30f);
-    for (glm::vec2 v : item.solid.face) {
-        const glm::vec2 w(pose.position + pose.rotation * (glm::vec3(v, 0) * pose.scale));
+    for (glm::vec2 v : item.solid->face) {
+        const glm::vec2 w = at + x * v.x + y * v.y;
         item.min = glm::min(item.min, w);
         item.max = glm::max(item.max, w);
     }
-    item.front = pose.position.z - item.solid.depth * 0.5f * std::abs(pose.scale.z);
+    item.front = pose.position.z - item.solid->depth * 0.5f * std::abs(pose.scale.z);
 }
 
 }  // namespace ink::mesh

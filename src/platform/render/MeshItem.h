@@ -16,6 +16,11 @@ class MeshRenderer;
 
 namespace ink::mesh {
 
+struct KeptShape;
+
+/// One solid of the frame. Its geometry is kept elsewhere (a renderer's
+/// shape across frames, this frame's tubes and particles), so an item owns
+/// nothing.
 struct Item {
     int order = 0;
     float z = 0.0f;         // the object's, for the depth layers
@@ -25,7 +30,8 @@ struct Item {
     bool lit = true;
     bool translucent = false;
     bool particle = false;  // a small unlit ball that never stacks
-    Solid solid;
+    const Solid* solid = nullptr;
+    KeptShape* kept = nullptr;  // the renderer's kept shape, for its library shapes
     Pose pose;
     Color color;
     glm::vec2 min{0.0f}, max{0.0f};  // world x-y bounds

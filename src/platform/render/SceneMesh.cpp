@@ -17,6 +17,7 @@
 #include "platform/Renderer.h"
 #include "platform/Scene.h"
 #include "platform/render/Backdrop.h"
+#include "platform/render/FrameCache.h"
 #include "platform/render/InkTubes.h"
 #include "platform/render/MeshItem.h"
 #include "platform/render/SolidTriangles.h"
@@ -28,8 +29,6 @@ namespace ink {
 namespace {
 
 using mesh::Item;
-
-constexpr float kOutline = 0.07f;  // world units around every outlined shape
 
 /// What the renderer makes of the camera this frame.
 struct View {
@@ -50,18 +49,23 @@ View ViewOf(const Scene& scene) {
 }
 
 /// The solids of the enabled renderers, each after its outline's hull.
-void AddSolids(const Scene& scene, const View& view, std::vector<Item>& items,
-               std::size_t& owners) {
+void AddSolids(const Scene& scene, const View& view, mesh::FrameCache& cache, std::size_t& owners) {
     const float now = scene.clock().time();
-    std::vector<const MeshRenderer*> shown;
-    std::vector<Item> solids;
-    for (const MeshRenderer* mr : scene.FindObjectsOfType<MeshRenderer>()) {
-        if (!mr->enabled || mr->fade() <= 0.0f)
+    std::vector<const MeshRenderer*>& shown = cache.shown;
+    std::vector<Item>& solids = cache.solids;
+    shown.clear();
+    solids.clear();
+    for (mesh::KeptShape& kept : cache.shapes()) {
+        const MeshRenderer* mr = kept.renderer;
+        if (mr->removed() || !mr->gameObject().activeInHierarchy() || !mr->enabled ||
+            mr->fade() <= 0.0f)
+            continue;
+        cache.Update(kept);
+        if (kept.solid.face.size() < 3)
             continue;
         Item item;
-        item.solid = mesh::SolidOf(*mr);
-        if (item.solid.face.size() < 3)
-            continue;
+        item.solid = &kept.solid;
+        item.kept = &kept;
         item.pose = mr->gameObject().WorldPose();
         item.z = item.pose.position.z;
         item.layer = mesh::Layer(item.z);
@@ -74,9 +78,9 @@ void AddSolids(const Scene& scene, const View& view, std::vector<Item>& items,
         item.translucent = item.color.a < 0.999f;
         mesh::Bounds(item);
         shown.push_back(mr);
-        solids.push_back(std::move(item));
+        solids.push_back(item);
     }
-    mesh::SweepTubes(shown, solids);
+    mesh::SweepTubes(shown, solids, cache.tubes, cache.tubeHulls, mesh::kOutline);
     for (std::size_t i = 0; i < solids.size(); ++i) {
         const MeshRenderer& mr = *shown[i];
         Item& item = solids[i];
@@ -86,23 +90,36 @@ void AddSolids(const Scene& scene, const View& view, std::vector<Item>& items,
             hull.order = mr.order * 2;
             hull.hull = true;
             hull.lit = false;
-            hull.solid = mesh::Grown(item.solid, kOutline);
+            hull.solid =
+                item.kept
+                    ? &item.kept->hull
+                    : &cache.tubeHulls[static_cast<std::size_t>(item.solid - cache.tubes.data())];
             hull.color = mesh::Darker(item.color);
-            items.push_back(std::move(hull));
+            cache.items.push_back(hull);
         }
         item.order = mr.order * 2 + 1;
-        items.push_back(std::move(item));
+        cache.items.push_back(item);
     }
 }
 
 /// A small unlit ball per live particle, fading with its age.
-void AddParticles(const Scene& scene, std::vector<Item>& items, std::size_t& owners) {
-    for (const ParticleSystem* ps : scene.FindObjectsOfType<ParticleSystem>()) {
+void AddParticles(mesh::FrameCache& cache, std::size_t& owners) {
+    std::vector<mesh::Solid>& balls = cache.balls;
+    balls.clear();
+    std::size_t live = 0;
+    for (const ParticleSystem* ps : cache.particleSystems())
+        if (!ps->removed() && ps->gameObject().activeInHierarchy())
+            live += ps->particles().size();
+    // Made before any item points at one: the storage does not move.
+    balls.reserve(live);
+    for (const ParticleSystem* ps : cache.particleSystems()) {
+        if (ps->removed() || !ps->gameObject().activeInHierarchy())
+            continue;
         for (const auto& p : ps->particles()) {
             Item dot;
             dot.color = ps->startColor;
             dot.color.a *= std::clamp(1.0f - p.age / std::max(ps->lifetime, 1e-3f), 0.0f, 1.0f);
-            dot.solid = mesh::SphereSolid(p.position, ps->size * 0.5f, -1.0f, 8);
+            dot.solid = &balls.emplace_back(mesh::BallSolid(p.position, ps->size * 0.5f, 8));
             dot.z = ps->gameObject().position().z - 0.01f;
             dot.layer = mesh::Layer(dot.z);
             dot.pose.position = {0.0f, 0.0f, dot.z};
@@ -111,7 +128,7 @@ void AddParticles(const Scene& scene, std::vector<Item>& items, std::size_t& own
             dot.lit = false;
             dot.translucent = true;
             dot.particle = true;
-            items.push_back(std::move(dot));
+            cache.items.push_back(dot);
         }
     }
 }
@@ -121,7 +138,10 @@ struct Instancing {
     ShapeLibrary& library;
     SceneFrame& frame;
     /// Each instance's shape and culling, for grouping them into draws.
-    std::vector<std::pair<std::size_t, bool>> kinds;
+    std::vector<std::pair<std::size_t, bool>>& kinds;
+    mesh::StrokeKeeper& strokes;
+    /// The opaque links of the ink's tubes, for the strokes.
+    std::vector<std::size_t>& links;
 };
 
 /// Every field a solid's geometry is made from, as bytes.
@@ -145,17 +165,35 @@ std::size_t LibraryShape(ShapeLibrary& library, const mesh::Solid& s) {
             made.clear();
             triangles.clear();
             const Pose identity;
-            mesh::EmitSolid(s, mesh::SolidPaint{identity, Color{}}, {made, triangles});
+            // Painted 1 on its sides, 0 elsewhere: the side flag.
+            mesh::SolidPaint marked{identity, Color{}};
+            marked.sidePaint = 1.0f;
+            mesh::EmitSolid(s, marked, {made, triangles});
             const auto base = static_cast<std::uint32_t>(vertices.size());
             for (const MeshVertex& v : made)
-                vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz});
+                vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz, v.paint});
             for (std::uint32_t i : triangles)
                 indices.push_back(base + i);
         });
 }
 
+/// The library shape of an item's solid, looked up once per shape the
+/// renderer has had and per library generation.
+std::size_t LibraryShape(ShapeLibrary& library, const Item& item) {
+    mesh::KeptShape* kept = item.kept;
+    if (!kept)
+        return LibraryShape(library, *item.solid);
+    if (kept->libraryGeneration != library.generation())
+        kept->shape = kept->hullShape = mesh::KeptShape::kNoShape;
+    kept->libraryGeneration = library.generation();
+    std::size_t& shape = item.hull ? kept->hullShape : kept->shape;
+    if (shape == mesh::KeptShape::kNoShape)
+        shape = LibraryShape(library, *item.solid);
+    return shape;
+}
+
 /// The item as an instance: its pose as the emitter would place its corners.
-MeshInstance InstanceOf(const Item& item, float paint, float lift) {
+MeshInstance InstanceOf(const Item& item, float paint, float sidePaint, float lift) {
     const Pose& pose = item.pose;
     auto safe = [](float v) { return std::abs(v) < 1e-6f ? (v < 0 ? -1e-6f : 1e-6f) : v; };
     const glm::mat3 turn = glm::mat3_cast(pose.rotation);
@@ -174,6 +212,7 @@ MeshInstance InstanceOf(const Item& item, float paint, float lift) {
         }
     }
     in.paint = paint;
+    in.sidePaint = sidePaint;
     in.lift = lift;
     in.lit = item.lit ? 1.0f : 0.0f;
     const Color c = item.color;
@@ -183,13 +222,16 @@ MeshInstance InstanceOf(const Item& item, float paint, float lift) {
 
 /// The instances grouped by shape and culling, one draw each.
 void GroupInstances(Instancing& inst) {
-    std::vector<std::size_t> order(inst.kinds.size());
+    thread_local std::vector<std::size_t> order;
+    thread_local std::vector<MeshInstance> sorted;
+    order.resize(inst.kinds.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return inst.kinds[a] < inst.kinds[b]; });
-    std::vector<MeshInstance> sorted;
-    sorted.reserve(order.size());
+    // Ties in creation order, as a stable sort would leave them.
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return inst.kinds[a] != inst.kinds[b] ? inst.kinds[a] < inst.kinds[b] : a < b;
+    });
+    sorted.clear();
     for (std::size_t k = 0; k < order.size(); ++k) {
         const auto [shape, hull] = inst.kinds[order[k]];
         sorted.push_back(inst.frame.instances[order[k]]);
@@ -198,46 +240,70 @@ void GroupInstances(Instancing& inst) {
             draws.push_back({shape, hull, k, 0});
         ++draws.back().count;
     }
-    inst.frame.instances = std::move(sorted);
+    std::swap(inst.frame.instances, sorted);
 }
 
 /// The triangles of the sorted items: the opaque solids nearest first, so
 /// the depth test spares the GPU what they hide (their depth keeps the
 /// painter's order), then the translucent ones far to near, to blend in the
 /// painter's order. Both batches share one list of vertices. With `inst`,
-/// the opaque solids but the ink's tubes become its instances instead.
+/// the opaque solids become its instances instead, the ink's tubes those
+/// of its strokes where they can.
 void EmitBatches(const std::vector<Item>& items, const std::vector<float>& lift, const View& view,
                  SceneMesh& out, Instancing* inst = nullptr) {
     thread_local std::vector<std::uint32_t> translucent;
     translucent.clear();
     const float steps = static_cast<float>(items.size() + 1);
-    auto emit = [&](std::size_t i) {
+    // Half a place before the first item of each order of a depth layer:
+    // the paint of their sides.
+    thread_local std::vector<float> floors;
+    floors.resize(items.size());
+    for (std::size_t i = 0, first = 0; i < items.size(); ++i) {
+        if (items[i].layer != items[first].layer || items[i].order != items[first].order)
+            first = i;
+        floors[i] = (static_cast<float>(first) + 0.5f) / steps;
+    }
+    auto emit = [&](std::size_t i, bool onCpu) {
         const Item& item = items[i];
         mesh::SolidPaint paint{item.pose, item.color};
         paint.paint = static_cast<float>(i + 1) / steps;
+        paint.sidePaint = floors[i];
         paint.lift = lift[item.owner];
         paint.lit = item.lit;
         paint.hull = item.hull;
         paint.eye = view.eye ? &*view.eye : nullptr;
         paint.drawnLift = paint.lift * view.side;
-        if (inst && !item.translucent && !item.particle &&
-            item.solid.kind != mesh::SolidKind::Tube) {
-            inst->kinds.emplace_back(LibraryShape(inst->library, item.solid), item.hull);
-            inst->frame.instances.push_back(InstanceOf(item, paint.paint, paint.lift));
+        if (inst && !onCpu && !item.translucent && !item.particle) {
+            if (item.solid->kind == mesh::SolidKind::Tube) {
+                inst->links.push_back(i);
+                return;
+            }
+            inst->kinds.emplace_back(LibraryShape(inst->library, item), item.hull);
+            inst->frame.instances.push_back(
+                InstanceOf(item, paint.paint, paint.sidePaint, paint.lift));
             return;
         }
         const mesh::MeshOut to{out.vertices, item.translucent ? translucent : out.indices};
         if (item.particle)
-            mesh::EmitBall(item.solid, paint, to);
+            mesh::EmitBall(*item.solid, paint, to);
         else
-            mesh::EmitSolid(item.solid, paint, to);
+            mesh::EmitSolid(*item.solid, paint, to);
     };
     for (std::size_t i = items.size(); i-- > 0;)
         if (!items[i].translucent)
-            emit(i);
+            emit(i, false);
+    if (inst) {
+        GroupInstances(*inst);
+        thread_local std::vector<std::size_t> cpu;
+        cpu.clear();
+        inst->strokes.Place(items, lift, inst->links, steps, inst->frame, cpu);
+        std::sort(cpu.begin(), cpu.end());
+        for (std::size_t k = cpu.size(); k-- > 0;)
+            emit(cpu[k], true);
+    }
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i].translucent)
-            emit(i);
+            emit(i, false);
     if (!out.indices.empty())
         out.batches.push_back({MeshMaterial::Opaque, 0, out.indices.size()});
     if (!translucent.empty()) {
@@ -246,18 +312,25 @@ void EmitBatches(const std::vector<Item>& items, const std::vector<float>& lift,
     }
 }
 
-/// Every item of the frame in the painter's order: far things first, then by
-/// order. Depth in half-unit layers, so shapes of one plane keep their order.
-std::vector<Item> SortedItems(const Scene& scene, const View& view, std::size_t& owners) {
-    std::vector<Item> items;
-    AddSolids(scene, view, items, owners);
-    AddParticles(scene, items, owners);
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+/// Every item of the frame in the painter's order, into the cache's items:
+/// far things first, then by order. Depth in half-unit layers, so shapes of
+/// one plane keep their order.
+const std::vector<Item>& SortedItems(const Scene& scene, const View& view, mesh::FrameCache& cache,
+                                     std::size_t& owners) {
+    cache.Refresh(scene);
+    cache.items.clear();
+    AddSolids(scene, view, cache, owners);
+    AddParticles(cache, owners);
+    // Owners count up in creation order, and no owner has two items of one
+    // order: the last key keeps the order a stable sort would.
+    std::sort(cache.items.begin(), cache.items.end(), [](const Item& a, const Item& b) {
         if (a.layer != b.layer)
             return a.layer > b.layer;
-        return a.order < b.order;
+        if (a.order != b.order)
+            return a.order < b.order;
+        return a.owner < b.owner;
     });
-    return items;
+    return cache.items;
 }
 
 void Clear(SceneMesh& mesh) {
@@ -272,8 +345,10 @@ void BuildSceneMesh(const Scene& scene, SceneMesh& out) {
     Clear(out);
     const View view = ViewOf(scene);
     std::size_t owners = 0;
-    const std::vector<Item> items = SortedItems(scene, view, owners);
-    EmitBatches(items, mesh::StackLifts(items, owners), view, out);
+    mesh::FrameCache cache;
+    const std::vector<Item>& items = SortedItems(scene, view, cache, owners);
+    mesh::StackLifts(items, owners, cache.lifts);
+    EmitBatches(items, cache.lifts, view, out);
 }
 
 void BuildSceneFrame(const Scene& scene, ShapeLibrary& library, SceneFrame& out) {
@@ -281,12 +356,19 @@ void BuildSceneFrame(const Scene& scene, ShapeLibrary& library, SceneFrame& out)
     out.instances.clear();
     out.draws.clear();
     library.Trim();
+    if (!out.kept)
+        out.kept = std::make_shared<mesh::FrameCache>();
+    mesh::FrameCache& cache = *out.kept;
     const View view = ViewOf(scene);
     std::size_t owners = 0;
-    const std::vector<Item> items = SortedItems(scene, view, owners);
-    Instancing inst{library, out, {}};
-    EmitBatches(items, mesh::StackLifts(items, owners), view, out.mesh, &inst);
-    GroupInstances(inst);
+    const std::vector<Item>& items = SortedItems(scene, view, cache, owners);
+    mesh::StackLifts(items, owners, cache.lifts);
+    thread_local std::vector<std::pair<std::size_t, bool>> kinds;
+    thread_local std::vector<std::size_t> links;
+    kinds.clear();
+    links.clear();
+    Instancing inst{library, out, kinds, cache.strokes, links};
+    EmitBatches(items, cache.lifts, view, out.mesh, &inst);
 }
 
 void ShapeLibrary::Trim() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,9 @@
 namespace ink {
 
 class Scene;
+namespace mesh {
+class FrameCache;
+}
 
 struct MeshVertex {
     float x, y, z;
@@ -57,6 +61,8 @@ struct SceneMesh {
 struct ShapeVertex {
     float x, y, z;
     float nx, ny, nz;
+    /// 1 on the side of a prism (between its face and its back), else 0.
+    float side;
 };
 
 /// The geometry of every shape drawn so far, each made once (in its object's
@@ -104,15 +110,43 @@ struct MeshInstance {
     float normal[9];
     float lit;  ///< 1 shaded by the light, 0 flat (outlines)
     float color[4];
+    /// The place in the painter's order of the shape's sides: before every
+    /// solid of its order in its depth layer.
+    float sidePaint;
 };
 
 /// The instances of one shape that draw with one face culling: a solid
 /// keeps the faces turned to the camera, an outline's hull those turned away.
 struct InstanceDraw {
-    std::size_t shape;
+    std::size_t shape;  ///< into the library, or into SceneFrame::strokes
     bool hull;
     std::size_t first;  ///< into SceneFrame::instances
     std::size_t count;
+    bool stroke = false;  ///< a stroke's tube, of SceneFrame::strokes
+};
+
+/// A corner of a stroke's tube, in the frame of the stroke's first joint,
+/// with what its link paints it with: the instance's colour is multiplied by
+/// `tone`, its lift raised by `lift`, and its place in the painter's order
+/// moved `rank` places on (the links of one tube follow one another there).
+struct StrokeVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float tone[4];
+    float lift;
+    float rank;
+};
+
+/// The tubes of the scene's strokes, each built when its stroke changes (a
+/// joint drawn, torn away, marked or lifted differently) and otherwise only
+/// placed anew, as one instance each, as the stroke's body moves.
+struct StrokeShapes {
+    std::vector<StrokeVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    /// Each tube's triangles, as indices into `indices`.
+    std::vector<ShapeLibrary::Range> ranges;
+    /// Bumped whenever a tube was built anew.
+    std::uint64_t generation = 0;
 };
 
 /// A frame as the GL renderer draws it: the opaque solids as instances of
@@ -122,6 +156,13 @@ struct SceneFrame {
     SceneMesh mesh;
     std::vector<MeshInstance> instances;
     std::vector<InstanceDraw> draws;
+    StrokeShapes strokes;
+    /// One place in the painter's order (the instances' `paint` are such
+    /// steps): a stroke's links are `rank` steps after its instance.
+    float paintStep = 0.0f;
+    /// What the next frame's build takes from this one: the scene's
+    /// renderers and their shapes. Made by the first build.
+    std::shared_ptr<mesh::FrameCache> kept;
 };
 
 /// The frame of BuildSceneMesh, its opaque solids but the ink as instances

@@ -54,6 +54,7 @@ struct Emitter {
     // point is turned and scaled, a normal turned and scaled inversely.
     glm::mat3 place{1.0f};
     glm::mat3 turnNormal{1.0f};
+    float vertexPaint = 0.0f;  // the paint of the grid being written
 
     void SetPose() {
         const Pose& pose = paint.pose;
@@ -73,7 +74,8 @@ struct Emitter {
     }
 
     /// Starts a grid of `corners` corners.
-    void Begin(std::size_t corners) {
+    void Begin(std::size_t corners, bool side = false) {
+        vertexPaint = side && paint.sidePaint >= 0.0f ? paint.sidePaint : paint.paint;
         points.resize(corners);
         normals.resize(corners);
         made.assign(corners, kNone);
@@ -90,7 +92,7 @@ struct Emitter {
             const glm::vec3 shade = paint.lit ? normals[i] : glm::vec3(0.0f);
             const Color c = paint.color;
             out.vertices.push_back({p.x, p.y, p.z, shade.x, shade.y, shade.z, c.r, c.g, c.b, c.a,
-                                    paint.paint, paint.lift});
+                                    vertexPaint, paint.lift});
         }
         return made[i];
     }
@@ -151,7 +153,7 @@ struct Emitter {
             if (glm::dot(d, d) <= 0.0f)
                 continue;
             const glm::vec3 side = glm::vec3(glm::normalize(glm::vec2(d.y, -d.x)) * outward, 0.0f);
-            Begin(4);
+            Begin(4, true);
             Place(0, {a, -h}, side);
             Place(1, {b, -h}, side);
             Place(2, {b, h}, side);

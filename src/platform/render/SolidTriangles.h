@@ -18,6 +18,12 @@ struct SolidPaint {
     const Pose& pose;
     Color color;
     float paint = 0.0f;
+    /// The place of a prism's sides in the painter's order: before every
+    /// solid of its order in its depth layer, so that, seen from the front,
+    /// a side never covers the face of a solid of its own order (two slabs
+    /// end to end meet without a seam), while it still covers what is
+    /// painted before them. Below zero: `paint`.
+    float sidePaint = -1.0f;
     float lift = 0.0f;
     bool lit = true;
     /// An outline's hull keeps the faces that point away, so it shows only

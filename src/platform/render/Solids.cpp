@@ -98,8 +98,32 @@ Solid SphereSolid(glm::vec2 c, float r, float depth, int segments) {
     return s;
 }
 
+Solid BallSolid(glm::vec2 c, float r, int segments) {
+    Solid s;
+    s.kind = SolidKind::Sphere;
+    s.centre = c;
+    s.radius = r;
+    s.depth = 2.0f * r;
+    s.segments = segments;
+    return s;
+}
+
 Solid SolidOf(const MeshRenderer& mr) {
+    return SolidOf(mr, ShapeSource(mr));
+}
+
+const Collider2D* ShapeSource(const MeshRenderer& mr) {
     const GameObject& o = mr.gameObject();
+    if (auto* c = o.GetComponent<CircleCollider2D>())
+        return c;
+    if (auto* b = o.GetComponent<BoxCollider2D>())
+        return b;
+    if (auto* k = o.GetComponent<CapsuleCollider2D>())
+        return k;
+    return o.GetComponent<PolygonCollider2D>();
+}
+
+Solid SolidOf(const MeshRenderer& mr, const Collider2D* source) {
     Polygon p;
     switch (mr.shape) {
         case MeshShape::Box:
@@ -114,16 +138,16 @@ Solid SolidOf(const MeshRenderer& mr) {
         case MeshShape::FromCollider:
             break;
     }
-    if (auto* c = o.GetComponent<CircleCollider2D>())
+    if (auto* c = dynamic_cast<const CircleCollider2D*>(source))
         return SphereSolid(c->offset, c->radius, mr.depth);
-    if (auto* b = o.GetComponent<BoxCollider2D>()) {
+    if (auto* b = dynamic_cast<const BoxCollider2D*>(source)) {
         Box(p, b->offset, b->size);
         return PrismSolid(std::move(p), mr.depth);
     }
-    if (auto* k = o.GetComponent<CapsuleCollider2D>())
+    if (auto* k = dynamic_cast<const CapsuleCollider2D*>(source))
         return CapsuleSolid(k->offset, k->size, k->direction == CapsuleDirection::Vertical,
                             mr.depth);
-    if (auto* g = o.GetComponent<PolygonCollider2D>()) {
+    if (auto* g = dynamic_cast<const PolygonCollider2D*>(source)) {
         for (glm::vec2 v : g->points)
             p.push_back(v + g->offset);
         return PrismSolid(std::move(p), mr.depth);

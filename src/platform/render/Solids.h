@@ -3,13 +3,16 @@
 // the front. Part of the scene mesh; nothing here draws.
 #pragma once
 
+#include <cstddef>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <vector>
 
 namespace ink {
+class Collider2D;
 class MeshRenderer;
-}
+}  // namespace ink
 
 namespace ink::mesh {
 
@@ -40,12 +43,25 @@ struct Solid {
     glm::vec3 capAxis{1, 0, 0};  // from `to` out through the cap's pole
     bool linked = false;         // a stretch from `from`; without one only the cap
     bool cap = false;
+    // Tube: which stroke it belongs to (its first joint's place among the
+    // shown renderers), and the frame the stroke's tube is kept in, that
+    // joint's object's.
+    std::size_t stroke = 0;
+    glm::vec3 strokeOrigin{0.0f};
+    glm::quat strokeTurn{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 /// A ball (or, with `depth`, an ellipsoid) around `c`.
 Solid SphereSolid(glm::vec2 c, float r, float depth, int segments = 16);
+/// A ball around `c` as a particle is drawn, without the outline.
+Solid BallSolid(glm::vec2 c, float r, int segments);
 /// The solid of a renderer in its object's own frame.
 Solid SolidOf(const MeshRenderer& mr);
+/// The collider whose shape a renderer takes when told to (the first of a
+/// circle, a box, a capsule and a polygon on its object), or nullptr.
+const Collider2D* ShapeSource(const MeshRenderer& mr);
+/// The solid of a renderer whose collider is `source` (as ShapeSource gives).
+Solid SolidOf(const MeshRenderer& mr, const Collider2D* source);
 /// The same solid grown by `by` on every side: its outline's hull.
 Solid Grown(const Solid& s, float by);
 

@@ -17,5 +17,7 @@ int Layer(float z);
 /// shapes of lower order it lies on in its layer. `items` are in the
 /// painter's order, their layers set.
 std::vector<float> StackLifts(const std::vector<Item>& items, std::size_t owners);
+/// The same into `lift`, whose storage it keeps.
+void StackLifts(const std::vector<Item>& items, std::size_t owners, std::vector<float>& lift);
 
 }  // namespace ink::mesh
