@@ -211,8 +211,15 @@ def fighter(side):
     hand = poses["LeftHand"]
     d = direction(hand["angle"])
     grip = (hand["pos"][0] + d[0] * 0.2, hand["pos"][1] + d[1] * 0.2)
+    other = "Enemy" if side == "player" else "Player"
     controller = {"type": cfg["controller"], "ground": ["Ground"], "pfxHit": "templates/pfx_hit.json",
-                  "swordPosition": root + "/SwordPoint", **FIGHTER_TUNING, **cfg.get("tuning", {})}
+                  "swordPosition": root + "/SwordPoint",
+                  # Whatever holds the sword up (the other's blade or body, the
+                  # ground under a cannon) pushes the fighter down as hard: a
+                  # sword welded to the body must not climb the other's blade.
+                  "ownBlade": [prefix + "Sword", prefix + "Attachment"],
+                  "bladeSupport": ["Ground", other + "Sword", other + "Attachment", other + "Limbs"],
+                  **FIGHTER_TUNING, **cfg.get("tuning", {})}
     return {
         "name": root, "tag": tag, "layer": prefix + "Root",
         "components": [

@@ -88,7 +88,11 @@ void EnemyController::Think(float d, float x, float frameTime) {
         }
     }
     if (d < outerDistanceBorder.x) {
-        if (x > stageBorders) {
+        // Backing off while the bodies touch, it is held where it stands (a
+        // touching fighter does not move on toward +x): pressed on by a
+        // player who only held the drag, it stood for ever. Like a cornered
+        // enemy, it strikes out.
+        if (x > stageBorders || (state == State::Retreat && enemyCollision)) {
             Cornered(frameTime);
         } else {
             switch (state) {

@@ -56,7 +56,8 @@ protected:
 
 private:
     Routine MoveIfNotStarted();
-    /// The near band past the right-hand border: strikes and pauses in turn.
+    /// The near band past the right-hand border, or held in a retreat by the
+    /// touch: strikes and pauses in turn.
     void Cornered(float frameTime);
     /// A random value in [x, y] of a pair.
     float RandomIn(glm::vec2 range);

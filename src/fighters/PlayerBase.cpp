@@ -74,6 +74,7 @@ void PlayerBase::DescribeFields(FieldTable<Component>& t) {
         .Add("ground", &PlayerBase::ground)
         .Add("ownBlade", &PlayerBase::ownBlade)
         .Add("opponentBody", &PlayerBase::opponentBody)
+        .Add("bladeSupport", &PlayerBase::bladeSupport)
         .Add("groundCheckInterval", &PlayerBase::groundCheckInterval)
         .Add("pfxHit", &PlayerBase::pfxHit)
         .Add("hitSoundHalfDamage", &PlayerBase::hitSoundHalfDamage)
@@ -149,6 +150,7 @@ void PlayerBase::OnPhysicsStep() {
         return;
     Rigidbody2D& body = *rBody;
     const float mass = body.GetMass();
+    CancelBladeLift(body);
     if (dir == 0.0f) {
         body.SetVelocity(body.velocity() * decelerationMultiplier);
     } else if (enemyCollision || BladePressing()) {
@@ -175,6 +177,17 @@ void PlayerBase::OnPhysicsStep() {
 bool PlayerBase::BladePressing() const {
     return ownBlade.bits && opponentBody.bits &&
            scene().physics().LayersTouch(ownBlade, opponentBody);
+}
+
+void PlayerBase::CancelBladeLift(Rigidbody2D& body) const {
+    if (!ownBlade.bits || !bladeSupport.bits)
+        return;
+    // The drive walks the body on; against the slope of a blade under this
+    // one it would turn into a climb. Pushing down is one-sided: a blade
+    // pressed down still presses its fighter into the ground.
+    const float lift = scene().physics().ContactForce(ownBlade, bladeSupport).y;
+    if (lift > 0.0f)
+        body.AddForce({0.0f, -lift});
 }
 
 void PlayerBase::TakeDamage(Collider2D* limb, glm::vec3 position, int damage, bool fallBack) {

@@ -35,6 +35,11 @@ public:
     /// touch, so a blade is a weapon and not a ram. Empty: no such rule.
     LayerMask ownBlade;
     LayerMask opponentBody;
+    /// What may hold this fighter's blade up (the opponent's blade and body,
+    /// the ground under a carried cannon): the lift it gives the blade is
+    /// taken back off the fighter, so a sword welded to the body never
+    /// carries it up a slope of the other's blade. Needs `ownBlade`.
+    LayerMask bladeSupport;
     float groundCheckInterval = 0.2f;
     /// Hit effect; a sound on it plays with each accepted hit, louder for more damage.
     Ref<GameObject> pfxHit;
@@ -104,6 +109,8 @@ private:
     void Lose();
     /// Whether this fighter's blade presses into the opponent's body now.
     bool BladePressing() const;
+    /// Pushes the body down by what held its blade up in the last step.
+    void CancelBladeLift(Rigidbody2D& body) const;
     /// The hit sound's share of its clip's volume for a hit of `damage` (above 0).
     float HitLoudness(int damage) const;
     /// The push on a hit limb of `mass` from a damaging object at `from`.

@@ -373,6 +373,10 @@ public:
     /// Whether a solid collider on a layer in `a` touches one on a layer in
     /// `b`, as of the last physics step.
     bool LayersTouch(LayerMask a, LayerMask b) const;
+    /// The force that solid colliders on layers in `from` put on those on
+    /// layers in `on` in the last physics step, in newtons: what their
+    /// contacts pushed and rubbed, summed over every contact between them.
+    glm::vec2 ContactForce(LayerMask on, LayerMask from) const;
 
     /// The bodies held to `body` by welds that are in the simulation now,
     /// directly or through other bodies: `body` first, then breadth first.

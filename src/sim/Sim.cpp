@@ -107,7 +107,7 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
     std::string policyCsv = PolicyCsvHeader();
     int played = 0;
     long steps = 0;
-    std::string failures, rises;
+    std::string failures;
     const auto began = std::chrono::steady_clock::now();
     for (SimPolicy policy : options->policies)
         for (StrokeStyle style : options->strokeStyles) {
@@ -139,7 +139,6 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
                 return 1;
             }
             failures += FailureText(results);
-            rises += HeadRiseText(results);
         }
     if (!WriteFile(options->out / "sim_policies.csv", policyCsv, &error)) {
         std::fprintf(stderr, "inkblade sim: %s\n", error.c_str());
@@ -152,7 +151,6 @@ int RunSim(int argc, const char* const* argv, const TypeRegistry& types,
     std::printf("%ld physics steps played, %.1f per match\n", steps,
                 played ? static_cast<double>(steps) / played : 0.0);
     std::fflush(stdout);  // the failures come after the tables they sum up
-    std::fputs(rises.c_str(), stderr);
     std::fputs(failures.c_str(), stderr);
     return failures.empty() ? 0 : 1;
 }

@@ -68,8 +68,9 @@ const char* SimUsage() {
            "  --match I        play only match I of the batch (0-based), as it plays in it\n"
            "  --trace S        with --match: print the duel's state every S game seconds\n"
            "  --help           print this and exit\n"
-           "Exits with 1 when a body's position went wrong (not a number, or flung far) or\n"
-           "a match gave more than one result.\n";
+           "Exits with 1 when a body's position went wrong (not a number, or flung far), a\n"
+           "match gave more than one result, or a living fighter's head rose more than 3\n"
+           "units above standing for over half a second.\n";
 }
 
 namespace {

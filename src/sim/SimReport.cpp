@@ -180,11 +180,8 @@ std::string FailureText(const std::vector<MatchResult>& results) {
     return MatchesLine(results, "had a body that ran away",
                        [](const MatchResult& r) { return r.runaway; }) +
            MatchesLine(results, "had more than one result",
-                       [](const MatchResult& r) { return r.results > 1; });
-}
-
-std::string HeadRiseText(const std::vector<MatchResult>& results) {
-    return MatchesLine(results, "had a fighter whose head rose off the ground",
+                       [](const MatchResult& r) { return r.results > 1; }) +
+           MatchesLine(results, "had a fighter whose head rose off the ground",
                        [](const MatchResult& r) { return r.headRose; });
 }
 

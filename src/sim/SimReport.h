@@ -93,12 +93,10 @@ std::string TableText(const std::vector<LevelRow>& rows);
 /// where they died (the median and the largest, over the whole batch), and
 /// how many fell off the stage.
 std::string TravelText(const std::vector<MatchResult>& results);
-/// A line for each kind of failed match (a runaway body, two results), with
-/// their count and the first few matches by number; empty when none failed.
+/// A line for each kind of failed match (a runaway body, two results, a head
+/// that rose off the ground), with their count and the first few matches by
+/// number; empty when none failed.
 std::string FailureText(const std::vector<MatchResult>& results);
-/// A line naming the matches in which a living fighter's head rose off the
-/// ground for a while; empty when none did. Reported, not yet a failure.
-std::string HeadRiseText(const std::vector<MatchResult>& results);
 std::string CsvText(const std::vector<LevelRow>& rows);
 /// One line per match, in match order.
 std::string MatchCsvText(const std::vector<MatchResult>& results);

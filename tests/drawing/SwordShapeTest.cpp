@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "attachments/Canon.h"
 #include "drawing/DrawManager.h"
 #include "fighters/EnemyController.h"
 #include "fighters/PlayerController.h"
@@ -37,17 +38,24 @@ TEST_F(SwordShapeTest, StraightStrokeHoldsItsShapeThroughTenSecondsOfADuel) {
         drawn.push_back(FromBase(j->gameObject()));
     const float length = glm::distance(drawn.front(), drawn.back());
 
-    // Hits land but take no health, so the duel goes on for all ten seconds.
+    // Hits land but take no health, so the duel goes on for all ten seconds;
+    // no cannon fires, for a cannonball breaks the joint it meets.
     for (DrawnJoint* j : scene->FindObjectsOfType<DrawnJoint>())
         j->damage = 0;
+    for (Canon* c : scene->FindObjectsOfType<Canon>())
+        c->firstShotDelay = 1e6f;
     PlayerController& player = PlayerController::Instance();
     EnemyController& enemy = EnemyController::Instance();
     enemy.damageForce = player.damageForce = 0.0f;  // and nobody is knocked off the stage
     UIManager::Instance().StartGame();
-    haptics.calls.clear();
     scene->input().Press({640.0f, 300.0f});
     scene->Frame(kFrame);
     float worstStretch = 0.0f, worstTip = 0.0f;
+    const PhysicsSettings& physics = scene->physics().settings();
+    const LayerMask blade = LayerMask::Of(physics.LayerNamed("PlayerSword"));
+    LayerMask struck = LayerMask::Of(physics.LayerNamed("EnemySword"));
+    struck.bits |= LayerMask::Of(physics.LayerNamed("EnemyLimbs")).bits;
+    int touching = 0;  // frames in which the blade met the enemy's blade or body
     for (int frame = 0; frame < 600; ++frame) {
         // Walk in and back off, so the sword swings, strikes and is struck.
         const bool in = std::fmod(frame / 60.0f, 3.0f) < 1.5f;
@@ -59,23 +67,24 @@ TEST_F(SwordShapeTest, StraightStrokeHoldsItsShapeThroughTenSecondsOfADuel) {
             << " enemy x=" << enemy.gameObject().position().x
             << " hp=" << enemy.currentHealthValue();
         for (std::size_t i = 1; i < draw.joints.size(); ++i) {
+            ASSERT_TRUE(draw.joints[i - 1] && draw.joints[i]) << "a joint broke";
             const GameObject& a = draw.joints[i - 1]->gameObject();
             const GameObject& b = draw.joints[i]->gameObject();
             worstStretch = std::max(
                 worstStretch, std::abs(glm::distance(a.position(), b.position()) - 0.2f) / 0.2f);
         }
+        touching += scene->physics().LayersTouch(blade, struck) ? 1 : 0;
         worstTip = std::max(
             worstTip,
             glm::distance(FromBase(draw.joints.back()->gameObject()), drawn.back()) / length);
     }
-    const auto hits = std::count_if(haptics.calls.begin(), haptics.calls.end(), [](const auto& c) {
-        return c.type == HapticType::HeavyImpact;
-    });
-    std::printf("worst neighbour stretch %.2f %%, worst tip drift %.2f %% of the length, %d hits\n",
-                worstStretch * 100, worstTip * 100, static_cast<int>(hits));
+    std::printf(
+        "worst neighbour stretch %.2f %%, worst tip drift %.2f %% of the length, "
+        "%d frames touching\n",
+        worstStretch * 100, worstTip * 100, touching);
     EXPECT_LT(worstStretch, 0.02f);
     EXPECT_LT(worstTip, 0.05f);
-    EXPECT_GT(hits, 0) << "the swords struck";
+    EXPECT_GT(touching, 30) << "the swords met";
 }
 
 TEST_F(SwordShapeTest, APieceCutOffFromTheBaseFallsUnderItsDetachedGravity) {

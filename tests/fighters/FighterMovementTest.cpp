@@ -150,5 +150,47 @@ TEST_F(FighterMovementTest, ABladePressedIntoTheOpponentHoldsTheFighter) {
     }
 }
 
+// A sword is welded to its fighter, and the fighter's drive is far stronger
+// than its weight: walked into a slope of the other's blade, the hilt rode
+// up it and carried the fighter into the air. Whatever holds the blade up
+// now pushes the fighter down as hard.
+class BladeLiftTest : public FighterScene {
+protected:
+    void SetUp() override {
+        FighterScene::SetUp();
+        StartMatch();
+    }
+    /// The root's highest rise over `seconds` of the drag held forward, into
+    /// a ramp of enemy blade rising ahead of the hilt.
+    float RiseIntoRamp(float seconds) {
+        PlayerController& p = player();
+        const glm::vec3 hilt = p.swordGuard()->gameObject().position();
+        // Eight units long at 30 degrees, its low end under the hilt's front.
+        GameObject& ramp =
+            Box("Enemy", "EnemySword", hilt + glm::vec3(3.9f, 1.4f, 0.0f), {8.0f, 0.3f});
+        ramp.SetRotation(Euler(0.0f, 0.0f, 30.0f));
+        const float standing = p.gameObject().position().y;
+        scene->input().Press({640, 360});
+        Step();
+        scene->input().Move({640 + p.joystickWidthPixels(), 360});
+        float highest = 0.0f;
+        for (float t = 0.0f; t < seconds; t += kStep) {
+            Step();
+            highest = std::max(highest, p.gameObject().position().y - standing);
+        }
+        return highest;
+    }
+};
+
+TEST_F(BladeLiftTest, ABladeWalkedIntoASlopeOfTheOtherBladeDoesNotLiftTheFighter) {
+    ASSERT_TRUE(player().bladeSupport.Contains(Layer("EnemySword")));
+    EXPECT_LT(RiseIntoRamp(3.0f), 0.3f);
+}
+
+TEST_F(BladeLiftTest, WithNothingNamedTheSameSlopeLiftsIt) {
+    player().bladeSupport = LayerMask{};
+    EXPECT_GT(RiseIntoRamp(3.0f), 1.0f) << "the ramp no longer shows the climb";
+}
+
 }  // namespace
 }  // namespace ink::test

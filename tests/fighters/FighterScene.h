@@ -93,6 +93,13 @@ protected:
                             : EnemyController::State::RetreatStop;
         e.t = 1.0f;
         e.Think(1.0f, 0.0f, 0.0f);
+        // Held by a touch, a retreat strikes out: the sweet spot's draws
+        // give any direction.
+        for (int draw = 0; draw < 64 && e.direction() != dir; ++draw) {
+            e.state = EnemyController::State::SweetSpot;
+            e.t = 0.0f;
+            e.Think(25.0f, 0.0f, 0.0f);
+        }
         e.state = state;
         e.t = t;
         ASSERT_EQ(e.direction(), dir);

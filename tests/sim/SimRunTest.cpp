@@ -202,7 +202,7 @@ TEST(SimRun, StrokesFromAFileAreDrawnInTurnOnTheChosenLevel) {
     EXPECT_EQ(perMatch[3][4], "0") << "the first stroke again";
 }
 
-TEST(SimReport, AMatchWithMoreThanOneResultFailsTheBatchAndIsNamed) {
+TEST(SimReport, AFailedMatchFailsTheBatchAndIsNamed) {
     std::vector<MatchResult> results(14);
     for (int i = 0; i < 14; ++i) {
         results[i].index = i;
@@ -215,6 +215,7 @@ TEST(SimReport, AMatchWithMoreThanOneResultFailsTheBatchAndIsNamed) {
     results[3].results = 2;  // level 2
     results[5].results = 3;  // level 2
     results[6].runaway = true;
+    results[9].headRose = true;
     const std::vector<LevelRow> rows = Summarize(results);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].doubleResults, 0);
@@ -225,7 +226,9 @@ TEST(SimReport, AMatchWithMoreThanOneResultFailsTheBatchAndIsNamed) {
     EXPECT_THAT(CsvText(rows), HasSubstr(",runaway,double_results\n"));
     EXPECT_EQ(FailureText(results),
               "inkblade sim: 1 of 14 matches had a body that ran away (match 6)\n"
-              "inkblade sim: 2 of 14 matches had more than one result (match 3, 5)\n");
+              "inkblade sim: 2 of 14 matches had more than one result (match 3, 5)\n"
+              "inkblade sim: 1 of 14 matches had a fighter whose head rose off the ground "
+              "(match 9)\n");
 
     for (MatchResult& r : results)
         r.results = 2;

@@ -124,9 +124,9 @@ void Box2DWorld::Step(float dt) {
     // The welds cannot change during the sub-steps of one step.
     if (settings.weldProjection)
         welded.Plan(world);
+    lastSubStep = dt / static_cast<float>(sub);
     for (int i = 0; i < sub; ++i) {
-        world.Step(dt / static_cast<float>(sub), settings.velocityIterations,
-                   settings.positionIterations);
+        world.Step(lastSubStep, settings.velocityIterations, settings.positionIterations);
         // Poses are put right once per step: velocities alone keep a piece
         // rigid through the sub-steps before, and every pose put right
         // costs the broad phase a re-filing of the body.

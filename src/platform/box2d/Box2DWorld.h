@@ -95,6 +95,7 @@ public:
     // Queries (Queries.cpp).
     std::vector<Rigidbody2D*> WeldedTo(Rigidbody2D& body);
     bool LayersTouch(LayerMask a, LayerMask b);
+    glm::vec2 ContactForce(LayerMask on, LayerMask from);
 
     // Compounds (Compounds.cpp).
     /// The body is about to change in a way a compound cannot follow (type,
@@ -132,6 +133,9 @@ public:
     };
 
     const PhysicsSettings& settings;
+    /// The length of the last Box2D step, a sub-step of the game's: the
+    /// impulses its contacts keep were given over this time.
+    float lastSubStep = 0.0f;
     b2World world;
     b2Body* staticBody;  // joints without a connected body hold on to the world
     SlotTable<Collider2D> colliders;

@@ -115,6 +115,42 @@ bool Box2DWorld::LayersTouch(LayerMask a, LayerMask b) {
     return false;
 }
 
+glm::vec2 PhysicsWorld::ContactForce(LayerMask on, LayerMask from) const {
+    return box2d_->ContactForce(on, from);
+}
+
+glm::vec2 Box2DWorld::ContactForce(LayerMask on, LayerMask from) {
+    if (!(lastSubStep > 0.0f))
+        return glm::vec2(0.0f);
+    b2Vec2 total(0.0f, 0.0f);
+    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+        if (!c->IsTouching() || !c->IsEnabled() || c->GetFixtureA()->IsSensor() ||
+            c->GetFixtureB()->IsSensor())
+            continue;
+        const Collider2D* ca = ColliderOf(c->GetFixtureA());
+        const Collider2D* cb = ColliderOf(c->GetFixtureB());
+        if (!ca || !cb)
+            continue;
+        const int la = ca->gameObject().layer(), lb = cb->gameObject().layer();
+        // The solver gives B the impulse along the normal (A to B) and A its opposite.
+        float side = 0.0f;
+        if (on.Contains(lb) && from.Contains(la))
+            side = 1.0f;
+        else if (on.Contains(la) && from.Contains(lb))
+            side = -1.0f;
+        else
+            continue;
+        b2WorldManifold frame;
+        c->GetWorldManifold(&frame);
+        const b2Vec2 tangent = b2Cross(frame.normal, 1.0f);
+        const b2Manifold& m = *c->GetManifold();
+        for (int i = 0; i < m.pointCount; ++i)
+            total += side * (m.points[i].normalImpulse * frame.normal +
+                             m.points[i].tangentImpulse * tangent);
+    }
+    return ToGlm(total) / lastSubStep;
+}
+
 std::vector<Rigidbody2D*> PhysicsWorld::WeldedTo(Rigidbody2D& body) const {
     return box2d_->WeldedTo(body);
 }
