@@ -27,7 +27,7 @@ TEST(Parity, AScriptedMatchEndsInThePoseEveryBuildReaches) {
     cl.frames = 1600;
     const HeadlessResult run = RunHeadless(cl, GameTypes());
     ASSERT_TRUE(run.ok) << run.line;
-    EXPECT_THAT(run.line, HasSubstr(" win=1 digest=d20d05d9f3e950e2 "));
+    EXPECT_THAT(run.line, HasSubstr(" win=1 digest=412f2df391772fa7 "));
 }
 
 }  // namespace
