@@ -3,7 +3,9 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/GameObject.h"
 #include "platform/Physics2D.h"
@@ -13,6 +15,20 @@
 namespace ink {
 
 namespace {
+
+/// The layers of sides A and B of a contact between two solid colliders
+/// that touch as of the last step; nothing for a sensor, a contact that does
+/// not touch or is turned off, or one whose collider is gone.
+std::optional<std::pair<int, int>> TouchingLayers(const Box2DWorld& world, b2Contact& c) {
+    if (!c.IsTouching() || !c.IsEnabled() || c.GetFixtureA()->IsSensor() ||
+        c.GetFixtureB()->IsSensor())
+        return std::nullopt;
+    const Collider2D* a = world.ColliderOf(c.GetFixtureA());
+    const Collider2D* b = world.ColliderOf(c.GetFixtureB());
+    if (!a || !b)
+        return std::nullopt;
+    return std::pair(a->gameObject().layer(), b->gameObject().layer());
+}
 
 /// Collects each collider on a layer of the mask whose shape overlaps the circle, once.
 class CircleOverlap final : public b2QueryCallback {
@@ -101,15 +117,9 @@ bool PhysicsWorld::LayersTouch(LayerMask a, LayerMask b) const {
 
 bool Box2DWorld::LayersTouch(LayerMask a, LayerMask b) {
     for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
-        if (!c->IsTouching() || !c->IsEnabled() || c->GetFixtureA()->IsSensor() ||
-            c->GetFixtureB()->IsSensor())
-            continue;
-        const Collider2D* ca = ColliderOf(c->GetFixtureA());
-        const Collider2D* cb = ColliderOf(c->GetFixtureB());
-        if (!ca || !cb)
-            continue;
-        const int la = ca->gameObject().layer(), lb = cb->gameObject().layer();
-        if ((a.Contains(la) && b.Contains(lb)) || (a.Contains(lb) && b.Contains(la)))
+        const auto layers = TouchingLayers(*this, *c);
+        if (layers && ((a.Contains(layers->first) && b.Contains(layers->second)) ||
+                       (a.Contains(layers->second) && b.Contains(layers->first))))
             return true;
     }
     return false;
@@ -124,14 +134,10 @@ glm::vec2 Box2DWorld::ContactForce(LayerMask on, LayerMask from) {
         return glm::vec2(0.0f);
     b2Vec2 total(0.0f, 0.0f);
     for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
-        if (!c->IsTouching() || !c->IsEnabled() || c->GetFixtureA()->IsSensor() ||
-            c->GetFixtureB()->IsSensor())
+        const auto layers = TouchingLayers(*this, *c);
+        if (!layers)
             continue;
-        const Collider2D* ca = ColliderOf(c->GetFixtureA());
-        const Collider2D* cb = ColliderOf(c->GetFixtureB());
-        if (!ca || !cb)
-            continue;
-        const int la = ca->gameObject().layer(), lb = cb->gameObject().layer();
+        const auto [la, lb] = *layers;
         // The solver gives B the impulse along the normal (A to B) and A its opposite.
         float side = 0.0f;
         if (on.Contains(lb) && from.Contains(la))

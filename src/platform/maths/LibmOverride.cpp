@@ -11,7 +11,7 @@
 
 #include "platform/maths/Maths.h"
 
-// Each definition repeats its declaration's exception specification: glibc's
+// Each definition says what its declaration says of throwing: glibc's
 // headers declare these noexcept (its __THROW), Emscripten's libc does not.
 #ifndef __THROW
 #define __THROW
